@@ -1,0 +1,65 @@
+// The ISA port bus: 8- and 16-bit IN and OUT dispatched to the device that
+// answers each port, with an optional recorder of every access.
+//
+// A 16-bit OUT to an 8-bit device is two bus cycles, low byte to the port
+// and high byte to port + 1: the VGA's index/data pairs take index and data
+// in one instruction this way. A 16-bit IN reads port, then port + 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+class PortDevice {
+public:
+    virtual ~PortDevice() = default;
+    virtual std::uint8_t port_in(std::uint16_t port) = 0;
+    virtual void port_out(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+struct PortAccess {
+    Picoseconds time = 0;
+    std::uint16_t port = 0;
+    std::uint16_t value = 0;
+    std::uint8_t width = 8;  // 8 or 16, as the program issued it
+    bool write = false;
+    bool operator==(const PortAccess&) const = default;
+};
+
+class Bus {
+public:
+    Bus() { devices_.fill(nullptr); }
+
+    // Who answers a port is decided here, once, at machine assembly.
+    void attach(std::uint16_t first, std::uint16_t last, PortDevice* device) {
+        for (unsigned p = first; p <= last; ++p) devices_[p] = device;
+    }
+
+    std::uint8_t read(std::uint16_t port) {
+        PortDevice* d = devices_[port];
+        return d ? d->port_in(port) : 0xFF;  // nothing drives the bus: it floats high
+    }
+    void write(std::uint16_t port, std::uint8_t value) {
+        if (PortDevice* d = devices_[port]) d->port_out(port, value);
+    }
+
+    void record(Picoseconds time, std::uint16_t port, std::uint16_t value, std::uint8_t width, bool write) {
+        if (recording_) log_.push_back({time, port, value, width, write});
+    }
+
+    // The recorder: off unless a test turns it on.
+    void start_recording() { recording_ = true; log_.clear(); }
+    void stop_recording() { recording_ = false; }
+    const std::vector<PortAccess>& recorded() const { return log_; }
+
+private:
+    std::array<PortDevice*, 0x10000> devices_;
+    bool recording_ = false;
+    std::vector<PortAccess> log_;
+};
+
+}  // namespace pc

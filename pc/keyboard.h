@@ -1,0 +1,50 @@
+// The keyboard controller's data side.
+//
+//   60h  read: the last scan code delivered (set 1: make codes, break codes
+//        with bit 7 set, extended keys prefixed by E0h). Reading does not
+//        change it.
+//   64h  read: status, bit 0 set while a delivered byte has not been read
+//
+// Every byte delivered raises IRQ 1. Bytes arrive one at a time, a
+// millisecond apart, as they would over the keyboard's serial line.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "pc/bus.h"
+#include "pc/clock.h"
+
+namespace pc {
+
+class Keyboard final : public PortDevice {
+public:
+    static constexpr Picoseconds byte_interval = 1000 * ps_per_us;
+
+    Keyboard(const Clock& clock, std::function<void(Picoseconds)> arm, std::function<void()> irq1);
+
+    // Queues the bytes of one key event (a make or break code, E0h first for
+    // extended keys).
+    void deliver(std::uint8_t scan_code);
+    void on_event();
+
+    std::uint8_t port_in(std::uint16_t port) override;
+    void port_out(std::uint16_t, std::uint8_t) override {}
+
+    std::uint8_t data() const { return data_; }
+    bool idle() const { return queue_.empty(); }
+
+private:
+    void put_next();
+
+    const Clock& clock_;
+    std::function<void(Picoseconds)> arm_;
+    std::function<void()> irq1_;
+    std::deque<std::uint8_t> queue_;
+    std::uint8_t data_ = 0;
+    bool output_full_ = false;
+    Picoseconds next_free_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,238 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+
+#include "pc/bios.h"
+#include "pc/dos.h"
+
+namespace pc {
+
+Machine::Machine(MachineConfig config, DisplaySink* display, Console* console, AudioSink* audio)
+    : config_(std::move(config)),
+      vga_(clock_),
+      retrace_event_(add_event([this] { on_retrace(); })),
+      pit_event_(add_event([this] { pit_.on_event(); })),
+      keyboard_event_(add_event([this] { keyboard_.on_event(); })),
+      pit_(clock_, [this](Picoseconds t) { arm(pit_event_, t); }, [this] { pic_.raise(0); }),
+      keyboard_(clock_, [this](Picoseconds t) { arm(keyboard_event_, t); }, [this] { pic_.raise(1); }),
+      conventional_(conventional_size, 0),
+      extended_(std::size_t{config_.extended_kb} * 1024, 0),
+      display_(display ? display : &null_display_),
+      console_(console ? console : &null_console_),
+      audio_(audio ? audio : &null_audio_) {
+    bus_.attach(0x20, 0x21, &pic_);
+    bus_.attach(0xA0, 0xA1, &pic_);
+    bus_.attach(0x40, 0x43, &pit_);
+    bus_.attach(0x60, 0x60, &keyboard_);
+    bus_.attach(0x64, 0x64, &keyboard_);
+    bus_.attach(0x3C0, 0x3DF, &vga_);
+    for (int irq = 0; irq < 16; ++irq) {
+        pm_irq_[irq] = [this, irq] {
+            Registers regs;
+            in_real_mode([&] { int86(Pic::vector_of(irq), regs); });
+        };
+    }
+    bios_ = std::make_unique<Bios>(*this);
+    dos_ = std::make_unique<Dos>(*this);
+    arm(retrace_event_, vga_.next_retrace_start(0));
+}
+
+Machine::~Machine() = default;
+
+Machine::EventId Machine::add_event(std::function<void()> fire) {
+    events_.push_back({0, false, std::move(fire)});
+    return static_cast<EventId>(events_.size() - 1);
+}
+
+void Machine::arm(EventId id, Picoseconds when) {
+    Event& e = events_[static_cast<std::size_t>(id)];
+    e.armed = when != 0;
+    e.when = when;
+}
+
+void Machine::run_events_until(Picoseconds target) {
+    if (in_events_) {  // an event's own work (a sink) does not move time
+        clock_.set(target);
+        return;
+    }
+    in_events_ = true;
+    for (;;) {
+        Event* next = nullptr;
+        for (Event& e : events_)
+            if (e.armed && e.when <= target && (!next || e.when < next->when)) next = &e;
+        if (!next) break;
+        clock_.set(next->when);
+        next->armed = false;
+        try {
+            next->fire();
+        } catch (...) {
+            in_events_ = false;
+            throw;
+        }
+    }
+    in_events_ = false;
+    clock_.set(target);
+}
+
+void Machine::spend(Picoseconds cost) {
+    run_events_until(clock_.now() + cost);
+    take_interrupts();
+}
+
+void Machine::idle() {
+    Picoseconds next = 0;
+    for (const Event& e : events_)
+        if (e.armed && (next == 0 || e.when < next)) next = e.when;
+    if (next < clock_.now()) next = clock_.now();
+    run_events_until(next);
+    take_interrupts();
+}
+
+void Machine::sti() {
+    interrupt_flag_ = true;
+    take_interrupts();
+}
+
+void Machine::take_interrupts() {
+    while (interrupt_flag_) {
+        const int irq = pic_.acknowledge();
+        if (irq < 0) return;
+        dispatch_irq(irq);
+    }
+}
+
+void Machine::dispatch_irq(int irq) {
+    // The CPU pushes the flags and clears IF; IRET puts the flags back.
+    const bool saved_if = interrupt_flag_;
+    interrupt_flag_ = false;
+    if (cpu_mode_ == CpuMode::protected_mode) {
+        IrqHandler handler = pm_irq_[irq];
+        if (handler) handler();
+    } else {
+        Registers regs;
+        int86(Pic::vector_of(irq), regs);
+    }
+    interrupt_flag_ = saved_if;
+}
+
+void Machine::in_real_mode(const std::function<void()>& body) {
+    const CpuMode saved = cpu_mode_;
+    cpu_mode_ = CpuMode::real;
+    try {
+        body();
+    } catch (...) {
+        cpu_mode_ = saved;
+        throw;
+    }
+    cpu_mode_ = saved;
+}
+
+void Machine::on_retrace() {
+    FrameInfo info;
+    info.number = frames_shown_;
+    info.time_us = clock_.now_us();
+    info.mode = vga_.frame_mode();
+    info.start = vga_.displayed_start();
+    ++frames_shown_;
+    arm(retrace_event_, vga_.next_retrace_start(clock_.now()));
+    vga_.latch_start_address();
+    display_->frame_shown(info, vga_);
+}
+
+// --- ports
+
+std::uint8_t Machine::in8(std::uint16_t port) {
+    const std::uint8_t v = bus_.read(port);
+    access(port, v, 8, false);
+    spend(port_access_cost);
+    return v;
+}
+
+void Machine::out8(std::uint16_t port, std::uint8_t value) {
+    access(port, value, 8, true);
+    bus_.write(port, value);
+    spend(port_access_cost);
+}
+
+std::uint16_t Machine::in16(std::uint16_t port) {
+    const std::uint16_t v = static_cast<std::uint16_t>(bus_.read(port) | (bus_.read(port + 1) << 8));
+    access(port, v, 16, false);
+    spend(2 * port_access_cost);
+    return v;
+}
+
+void Machine::out16(std::uint16_t port, std::uint16_t value) {
+    access(port, value, 16, true);
+    bus_.write(port, static_cast<std::uint8_t>(value));
+    bus_.write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
+    spend(2 * port_access_cost);
+}
+
+// --- memory
+
+std::uint8_t Machine::read8(std::uint32_t a) const {
+    if (a < conventional_size) {
+        if (a >= 0xA0000 && a < 0xB0000) return vga_.read_window(a - 0xA0000);
+        if (a >= 0xB8000 && a < 0xC0000) return vga_.text_memory()[a - 0xB8000];
+        return conventional_[a];
+    }
+    if (a - extended_base < extended_.size()) return extended_[a - extended_base];
+    return 0xFF;
+}
+
+void Machine::write8(std::uint32_t a, std::uint8_t v) {
+    if (a < conventional_size) {
+        if (a >= 0xA0000 && a < 0xB0000) return vga_.write_window(a - 0xA0000, v);
+        if (a >= 0xB8000 && a < 0xC0000) {
+            vga_.text_memory()[a - 0xB8000] = v;
+            return;
+        }
+        if (a >= 0xC0000) return;  // ROM
+        conventional_[a] = v;
+        return;
+    }
+    if (a - extended_base < extended_.size()) extended_[a - extended_base] = v;
+}
+
+std::uint8_t* Machine::ram(std::uint32_t a, std::uint32_t length) {
+    const std::uint64_t end = std::uint64_t{a} + length;
+    if (end <= 0xA0000) return conventional_.data() + a;
+    if (a >= extended_base && end <= extended_base + extended_.size()) return extended_.data() + (a - extended_base);
+    return nullptr;
+}
+
+// --- real mode
+
+FarPointer Machine::real_mode_vector(std::uint8_t n) const {
+    return {read16(n * 4u), read16(n * 4u + 2)};
+}
+
+void Machine::set_real_mode_vector(std::uint8_t n, FarPointer p) {
+    write16(n * 4u, p.offset);
+    write16(n * 4u + 2, p.segment);
+}
+
+FarPointer Machine::place_routine(std::uint32_t linear, RealModeRoutine routine) {
+    routines_[linear] = std::move(routine);
+    return {static_cast<std::uint16_t>(linear & 0xF), static_cast<std::uint16_t>(linear >> 4)};
+}
+
+FarPointer Machine::place_rom_routine(RealModeRoutine routine) {
+    const std::uint32_t linear = 0xF0000 + next_rom_offset_;
+    next_rom_offset_ = static_cast<std::uint16_t>(next_rom_offset_ + 0x10);
+    routines_[linear] = std::move(routine);
+    return {static_cast<std::uint16_t>(linear - 0xF0000), 0xF000};
+}
+
+void Machine::call_real_mode(FarPointer p, Registers& regs) {
+    const auto it = routines_.find(p.linear());
+    if (it == routines_.end()) return;  // nothing placed there: behaves as a bare IRET
+    RealModeRoutine routine = it->second;  // a copy: the routine may replace itself
+    in_real_mode([&] { routine(regs); });
+}
+
+void Machine::int86(std::uint8_t n, Registers& regs) {
+    call_real_mode(real_mode_vector(n), regs);
+}
+
+}  // namespace pc

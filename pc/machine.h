@@ -1,0 +1,194 @@
+// The emulated PC: one object that owns the clock, the port bus, the devices,
+// the memory and the interrupt machinery, and that programs drive by port
+// accesses, memory accesses, INT calls and idle().
+//
+// Time moves only through this object: each port access costs
+// port_access_cost, BIOS and DOS services cost what their work would, and
+// idle() jumps to the next scheduled event. Events (retrace, timer, keyboard)
+// fire in time order; pending interrupts are taken after every port access
+// and in idle(), when the interrupt flag is set. Handlers run as ordinary
+// calls, nested where the 8259 lets them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "pc/bus.h"
+#include "pc/clock.h"
+#include "pc/exit.h"
+#include "pc/keyboard.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/registers.h"
+#include "pc/sinks.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+class Bios;
+class Dos;
+
+// A real-mode far pointer as the vector table stores it.
+struct FarPointer {
+    std::uint16_t offset = 0;
+    std::uint16_t segment = 0;
+    std::uint32_t linear() const { return (std::uint32_t{segment} << 4) + offset; }
+    bool operator==(const FarPointer&) const = default;
+};
+
+// Code that the emulated CPU runs at a real-mode address: a BIOS or DOS
+// service, or a handler that a program placed in conventional memory.
+using RealModeRoutine = std::function<void(Registers&)>;
+// A protected-mode IRQ handler (the extender's vectors).
+using IrqHandler = std::function<void()>;
+
+enum class CpuMode { real, protected_mode };
+
+struct MachineConfig {
+    std::uint32_t extended_kb = 16384;       // memory above 1 MB
+    std::filesystem::path dos_directory = ".";  // the DOS current directory
+};
+
+class Machine {
+public:
+    static constexpr std::uint32_t conventional_size = 0x100000;
+    static constexpr std::uint32_t extended_base = 0x100000;
+
+    explicit Machine(MachineConfig config = {}, DisplaySink* display = nullptr, Console* console = nullptr,
+                     AudioSink* audio = nullptr);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // --- time
+    const Clock& clock() const { return clock_; }
+    Picoseconds now() const { return clock_.now(); }
+    // Lets time pass: fires the events due, then takes pending interrupts.
+    void spend(Picoseconds cost);
+    // Waits for the next event (the CPU halted until something happens).
+    void idle();
+    std::uint64_t frames_shown() const { return frames_shown_; }
+
+    // A device's or program's own timed event. arm(id, 0) disarms.
+    using EventId = int;
+    EventId add_event(std::function<void()> fire);
+    void arm(EventId id, Picoseconds when);
+
+    // --- ports
+    std::uint8_t in8(std::uint16_t port);
+    void out8(std::uint16_t port, std::uint8_t value);
+    std::uint16_t in16(std::uint16_t port);
+    void out16(std::uint16_t port, std::uint16_t value);
+    Bus& bus() { return bus_; }
+
+    // --- memory (linear addresses): 1 MB conventional, with the VGA windows
+    // at A0000h (graphics) and B8000h (text), then the extended memory.
+    std::uint8_t read8(std::uint32_t linear) const;
+    void write8(std::uint32_t linear, std::uint8_t value);
+    std::uint16_t read16(std::uint32_t linear) const { return read8(linear) | (read8(linear + 1) << 8); }
+    void write16(std::uint32_t linear, std::uint16_t v) { write8(linear, v & 0xFF); write8(linear + 1, v >> 8); }
+    std::uint32_t read32(std::uint32_t linear) const { return read16(linear) | (std::uint32_t{read16(linear + 2)} << 16); }
+    void write32(std::uint32_t linear, std::uint32_t v) { write16(linear, v & 0xFFFF); write16(linear + 2, v >> 16); }
+    // Plain RAM (no device windows) for bulk transfers; nullptr outside RAM.
+    std::uint8_t* ram(std::uint32_t linear, std::uint32_t length);
+    std::uint32_t extended_size() const { return static_cast<std::uint32_t>(extended_.size()); }
+    std::uint32_t memory_top() const { return extended_base + extended_size(); }
+
+    // --- CPU state and interrupts
+    void cli() { interrupt_flag_ = false; }
+    void sti();
+    bool interrupt_flag() const { return interrupt_flag_; }
+    CpuMode cpu_mode() const { return cpu_mode_; }
+    void set_cpu_mode(CpuMode mode) { cpu_mode_ = mode; }
+    // Runs `body` with the CPU in real mode, as a mode switch of an extender does.
+    void in_real_mode(const std::function<void()>& body);
+
+    // Protected-mode IRQ vectors. The default of each reflects the IRQ to
+    // its real-mode vector, as a DPMI host does.
+    IrqHandler protected_mode_irq_handler(int irq) const { return pm_irq_[irq]; }
+    void set_protected_mode_irq_handler(int irq, IrqHandler handler) { pm_irq_[irq] = std::move(handler); }
+
+    // The real-mode interrupt vector table at linear 0..3FFh.
+    FarPointer real_mode_vector(std::uint8_t n) const;
+    void set_real_mode_vector(std::uint8_t n, FarPointer p);
+    // Places a routine at a real-mode address (a handler in conventional
+    // memory); calls to that address run it.
+    FarPointer place_routine(std::uint32_t linear, RealModeRoutine routine);
+    // Places a routine in the BIOS ROM area.
+    FarPointer place_rom_routine(RealModeRoutine routine);
+    // Calls whatever sits at a real-mode address (a routine placed there).
+    void call_real_mode(FarPointer p, Registers& regs);
+    // A software interrupt in real mode through the vector table: INT n.
+    void int86(std::uint8_t n, Registers& regs);
+    // Raises an IRQ line on the 8259s.
+    void raise_irq(int irq) { pic_.raise(irq); }
+
+    // --- devices
+    Vga& vga() { return vga_; }
+    const Vga& vga() const { return vga_; }
+    Pic& pic() { return pic_; }
+    Pit& pit() { return pit_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Bios& bios() { return *bios_; }
+    Dos& dos() { return *dos_; }
+
+    // --- the outside world
+    DisplaySink& display() { return *display_; }
+    Console& console() { return *console_; }
+    AudioSink& audio() { return *audio_; }
+    void set_display(DisplaySink* d) { display_ = d ? d : &null_display_; }
+    void set_console(Console* c) { console_ = c ? c : &null_console_; }
+    void set_audio(AudioSink* a) { audio_ = a ? a : &null_audio_; }
+    const MachineConfig& config() const { return config_; }
+
+private:
+    struct Event {
+        Picoseconds when = 0;
+        bool armed = false;
+        std::function<void()> fire;
+    };
+
+    void run_events_until(Picoseconds target);
+    void take_interrupts();
+    void dispatch_irq(int irq);
+    void on_retrace();
+    void access(std::uint16_t port, std::uint16_t value, std::uint8_t width, bool write) {
+        bus_.record(clock_.now(), port, value, width, write);
+    }
+
+    MachineConfig config_;
+    Clock clock_;
+    Bus bus_;
+    std::vector<Event> events_;
+    bool in_events_ = false;
+    Pic pic_;
+    Vga vga_;
+    EventId retrace_event_ = -1;
+    EventId pit_event_ = -1;
+    EventId keyboard_event_ = -1;
+    Pit pit_;
+    Keyboard keyboard_;
+    std::vector<std::uint8_t> conventional_;
+    std::vector<std::uint8_t> extended_;
+    bool interrupt_flag_ = true;
+    CpuMode cpu_mode_ = CpuMode::real;
+    std::array<IrqHandler, 16> pm_irq_;
+    std::unordered_map<std::uint32_t, RealModeRoutine> routines_;
+    std::uint16_t next_rom_offset_ = 0x1000;
+    std::uint64_t frames_shown_ = 0;
+    NullDisplay null_display_;
+    NullConsole null_console_;
+    NullAudio null_audio_;
+    DisplaySink* display_;
+    Console* console_;
+    AudioSink* audio_;
+    std::unique_ptr<Bios> bios_;
+    std::unique_ptr<Dos> dos_;
+};
+
+}  // namespace pc

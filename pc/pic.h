@@ -1,0 +1,50 @@
+// The two 8259A programmable interrupt controllers of an AT, cascaded on IRQ 2.
+//
+//   20h  command: OCW2 (20h = non-specific end of interrupt), ICW1 starts an
+//        initialisation; read: the interrupt request register
+//   21h  data: OCW1, the interrupt mask register (bit n masks IRQ n)
+//   A0h, A1h  the same for the slave (IRQ 8..15)
+//
+// Requests are edge-triggered: raise() sets the request bit; acknowledge()
+// moves the highest-priority unmasked request to in-service. Priorities are
+// fixed, IRQ 0 highest; the slave's lines rank at IRQ 2's place. A request
+// waits while an equal or higher priority is in service, as on the chip.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/bus.h"
+
+namespace pc {
+
+class Pic final : public PortDevice {
+public:
+    void raise(int irq);
+    // The IRQ that would be delivered now, or -1.
+    int pending() const;
+    // Marks the pending IRQ in service and returns it (or -1).
+    int acknowledge();
+
+    std::uint8_t port_in(std::uint16_t port) override;
+    void port_out(std::uint16_t port, std::uint8_t value) override;
+
+    bool masked(int irq) const { return mask_ & (1u << irq); }
+    void set_masked(int irq, bool m) { mask_ = m ? (mask_ | (1u << irq)) : (mask_ & ~(1u << irq)); }
+    std::uint16_t request_register() const { return irr_; }
+    std::uint16_t in_service_register() const { return isr_; }
+    std::uint16_t mask_register() const { return mask_; }
+
+    // Interrupt vector for an IRQ as the BIOS programs the controllers.
+    static std::uint8_t vector_of(int irq) { return irq < 8 ? 0x08 + irq : 0x70 + (irq - 8); }
+
+private:
+    static int priority(int irq) { return irq < 2 ? irq : irq < 8 ? irq + 8 : irq - 6; }
+    void end_of_interrupt(bool slave);
+
+    std::uint16_t irr_ = 0;
+    std::uint16_t isr_ = 0;
+    std::uint16_t mask_ = 0;  // BIOS leaves all unmasked in our machine
+    std::uint8_t init_step_[2] = {0, 0};
+};
+
+}  // namespace pc

@@ -1,0 +1,111 @@
+// The VGA: 256 KB of planar memory, the sequencer, the graphics controller,
+// the CRTC, the DAC, input status #1 and the scan-out of frames.
+//
+//   3C4h/3C5h  sequencer index/data: 02h map mask, 04h memory mode
+//   3CEh/3CFh  graphics controller index/data: 04h read map select, 05h mode
+//   3D4h/3D5h  CRTC index/data: 0Ch/0Dh start address high/low, 13h offset,
+//              14h underline location, 17h mode control
+//   3C7h       DAC read index (write); DAC state (read)
+//   3C8h       DAC write index
+//   3C9h       DAC data: red, green, blue, then the index moves on
+//   3DAh       input status #1: bit 0 display not drawing, bit 3 vertical retrace
+//
+// Timing of the 320x200 and text modes: 25.175 MHz dot clock, 800 dots by
+// 449 lines, 70.086 Hz; retrace during lines 412 and 413; bit 0 set in each
+// line's horizontal blanking (dots 640..799) and from line 400 on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/bus.h"
+#include "pc/clock.h"
+#include "pc/sinks.h"
+
+namespace pc {
+
+// An RGB picture as the monitor shows it: 320x200 for graphics frames,
+// 640x400 (80x25 cells of 8x16) for text frames, 8 bits a component.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3, row by row
+};
+
+class Vga final : public PortDevice {
+public:
+    static constexpr std::uint64_t dot_clock_hz = 25'175'000;
+    static constexpr int dots_per_line = 800;
+    static constexpr int lines_per_frame = 449;
+    static constexpr int retrace_first_line = 412;
+    static constexpr int retrace_last_line = 413;
+    static constexpr int visible_lines = 400;
+    static constexpr int visible_dots = 640;
+    static constexpr std::uint32_t plane_size = 0x10000;
+
+    explicit Vga(const Clock& clock);
+
+    std::uint8_t port_in(std::uint16_t port) override;
+    void port_out(std::uint16_t port, std::uint8_t value) override;
+
+    // CPU accesses to the graphics window at A0000h (offset 0..FFFFh).
+    void write_window(std::uint32_t offset, std::uint8_t value);
+    std::uint8_t read_window(std::uint32_t offset) const;
+
+    // Colour text memory at B8000h (offset 0..7FFFh).
+    std::uint8_t* text_memory() { return text_.data(); }
+    const std::uint8_t* text_memory() const { return text_.data(); }
+    static constexpr std::uint32_t text_size = 0x8000;
+
+    // Video BIOS services. A mode set programs the registers of the mode and,
+    // unless `keep_memory`, clears video memory (text cells to 0720h).
+    void set_mode(std::uint8_t mode, bool keep_memory = false);
+    std::uint8_t mode() const { return mode_; }
+    void set_cursor(int row, int column) { cursor_row_ = row; cursor_column_ = column; }
+    int cursor_row() const { return cursor_row_; }
+    int cursor_column() const { return cursor_column_; }
+    FrameMode frame_mode() const;
+
+    // Timing. The first picosecond after `t` at which a vertical retrace starts.
+    Picoseconds next_retrace_start(Picoseconds t) const;
+    std::uint8_t input_status_1(Picoseconds t) const;
+
+    // Called by the machine at the start of each vertical retrace, after the
+    // frame has been announced: the CRTC takes its start address for the next frame.
+    void latch_start_address() { displayed_start_ = start_address(); }
+    // The start address of the frame being scanned out now.
+    std::uint16_t displayed_start() const { return displayed_start_; }
+    // The value in the start address registers (0Ch high, 0Dh low).
+    std::uint16_t start_address() const;
+
+    // Renders the frame shown from `start`: memory and DAC as they stand now.
+    void scan_out(std::uint16_t start, Picture& out) const;
+    // The 256 DAC entries, 6-bit red, green, blue.
+    const std::array<std::uint8_t, 768>& dac() const { return dac_; }
+
+    // Register state for tests and the scan-out.
+    std::uint8_t sequencer(std::uint8_t index) const { return seq_[index & 7]; }
+    std::uint8_t graphics(std::uint8_t index) const { return gc_[index & 15]; }
+    std::uint8_t crtc(std::uint8_t index) const { return crtc_[index & 31]; }
+    const std::uint8_t* plane(int p) const { return planes_[p].data(); }
+
+private:
+    const Clock& clock_;
+    std::array<std::vector<std::uint8_t>, 4> planes_;
+    std::vector<std::uint8_t> text_;
+    std::array<std::uint8_t, 8> seq_{};
+    std::array<std::uint8_t, 16> gc_{};
+    std::array<std::uint8_t, 32> crtc_{};
+    std::uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0;
+    std::array<std::uint8_t, 768> dac_{};
+    std::uint8_t dac_write_index_ = 0, dac_read_index_ = 0;
+    int dac_write_component_ = 0, dac_read_component_ = 0;
+    std::array<std::uint8_t, 3> dac_latch_{};
+    bool dac_reading_ = false;
+    std::uint8_t mode_ = 0x03;
+    int cursor_row_ = 0, cursor_column_ = 0;
+    std::uint16_t displayed_start_ = 0;
+};
+
+}  // namespace pc
