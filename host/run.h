@@ -1,0 +1,38 @@
+// The whole life of a program run on the host: options, window or headless
+// sinks, the machine, the run, the text screen left in the terminal, and the
+// process exit code.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/options.h"
+#include "pc/machine.h"
+
+namespace host {
+
+struct ProgramInfo {
+    const char* name = "";     // "advert", "invite"
+    const char* summary = "";  // one line for --help
+    bool takes_xms = false;    // --xms is an option of this program
+};
+
+// What a program gets to run with.
+struct Session {
+    pc::Machine& machine;
+    const Options& options;
+    // The DOS command tail as DOS builds it: the non-host arguments joined by
+    // single spaces after one leading space, at most 126 characters.
+    std::string command_tail;
+    // Set by a program that has a master volume: read for every trace line.
+    std::function<int()> volume_probe;
+};
+
+// Parses the command line, builds host and machine, runs `program` until it
+// ends (pc::ProgramExit, or a host stop), restores the terminal, prints the
+// text screen the program left, and returns the process exit code:
+// the program's return code, 1 for a host failure, 2 for a bad option,
+// 128 + the signal's number after a signal.
+int run(int argc, char** argv, const ProgramInfo& info, const std::function<void(Session&)>& program);
+
+}  // namespace host
