@@ -68,8 +68,11 @@ void Advert::start_up(pc::Machine& m) {
 }
 
 void Advert::frame(pc::Machine& m) {
-    const std::uint16_t base = static_cast<std::uint16_t>(page_bytes * page_index_);
+    draw_page(m);
+    show_page(m);
+}
 
+void Advert::draw_page(pc::Machine& m) {
     // Tile A in bands 1, 3 and 5 moves left; tile B in bands 2 and 4 right.
     band_blit(m, widened_tile_a_, 0, tile_offset_);
     band_blit(m, widened_tile_b_, 40, tile_width - tile_offset_);
@@ -85,7 +88,10 @@ void Advert::frame(pc::Machine& m) {
         build_next_message_page();
     }
     add_text_layer(m);
+}
 
+void Advert::show_page(pc::Machine& m) {
+    const std::uint16_t base = static_cast<std::uint16_t>(page_bytes * page_index_);
     // Write the start address while the display draws, then wait for the
     // retrace that takes it.
     while (m.in8(input_status_1) & display_not_drawing) {

@@ -37,6 +37,10 @@ public:
     void start_up(pc::Machine& machine);
     // One frame: draw the page not on display, show it at the next retrace.
     void frame(pc::Machine& machine);
+    // The drawing half of a frame: bands, tile offset, page timer, text layer.
+    void draw_page(pc::Machine& machine);
+    // The showing half: the start address in the visible part, then the retrace.
+    void show_page(pc::Machine& machine);
     // Polls ESC, then draws 40 rows of `tile` from `start_row` of the page
     // being drawn, moved left by `offset` (0..80) pixels.
     void band_blit(pc::Machine& machine, const WidenedTile& tile, int start_row, int offset);
