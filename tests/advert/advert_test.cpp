@@ -181,24 +181,36 @@ TEST_F(AdvertRun, EscIsSeenAtTheFirstBandBlitPollAndNotPolledAgain) {
 
 TEST_F(AdvertRun, TheFadeTakes63RetracesAndAComponentVIsZeroAfterVSteps) {
     const auto& log = run_->machine.bus().recorded();
+    const auto palette = advert::advert_palette();
     std::vector<pc::Picoseconds> loads;
-    for (const auto& a : log)
-        if (a.port == 0x3C8 && a.write) loads.push_back(a.time);
+    std::vector<std::vector<int>> steps;
+    for (const auto& a : log) {
+        if (a.port == 0x3C8 && a.write) {
+            loads.push_back(a.time);
+            steps.emplace_back();
+        } else if (a.port == 0x3C9 && a.write && !steps.empty()) {
+            steps.back().push_back(a.value);
+        }
+    }
     ASSERT_EQ(loads.size(), 63u);
     for (std::size_t k = 1; k < loads.size(); ++k) {
         const double ms = static_cast<double>(loads[k] - loads[k - 1]) / 1e9;
         EXPECT_NEAR(ms, 1000.0 / 70.086, 0.2) << "step " << k + 1 << " waits for its own retrace";
     }
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        ASSERT_EQ(steps[k].size(), palette.size()) << "step " << k + 1;
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            ASSERT_EQ(steps[k][i], std::max(0, palette[i] - static_cast<int>(k + 1))) << "step " << k + 1 << " byte " << i;
+    }
+    // What the display showed: frames 401..462 carry steps 1..62; step 63
+    // is written after the last retrace, just before text mode.
     const auto& f = run_->frames;
-    ASSERT_EQ(f.size(), esc_frame + 63) << "frames 401..462 show fade steps 1..62; step 63 ends the program";
-    const auto palette = advert::advert_palette();
+    ASSERT_EQ(f.size(), esc_frame + 63);
     for (std::uint64_t k = 1; k <= 62; ++k)
         for (std::size_t i = 0; i < 768; ++i) {
             const int v = i < palette.size() ? palette[i] : 0;
             ASSERT_EQ(f[esc_frame + k].dac[i], std::max(0, v - static_cast<int>(k))) << "step " << k << " byte " << i;
         }
-    const auto& dac = run_->machine.vga().dac();
-    EXPECT_TRUE(std::all_of(dac.begin(), dac.end(), [](std::uint8_t v) { return v == 0; }));
 }
 
 TEST_F(AdvertRun, EndsInTextModeWithTheBannerAndTheCursorAtRow7) {
