@@ -2,13 +2,22 @@
 // other argument belongs to the DOS command tail.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
+
+// What the host knows of the program it runs.
+struct ProgramInfo {
+    const char* name = "";     // "advert", "invite"
+    const char* summary = "";  // one line for --help
+    bool takes_xms = false;    // --xms is an option of this program
+};
 
 struct ScriptedKey {
     std::uint8_t scan = 0;    // set 1 make code (without E0h)
@@ -35,5 +44,32 @@ struct Options {
     std::uint32_t xms_kb = 16384;
     std::vector<std::string> dos_arguments;  // everything that is not a host option
 };
+
+// Where --record writes, told by the file name.
+enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, png_folder };
+RecordFormat record_format(const std::filesystem::path& file);
+
+struct ParsedCommandLine {
+    Options options;
+    std::string command_tail;  // as DOS builds it from options.dos_arguments
+    std::string error;         // empty when the command line is good
+};
+
+// The longest command tail DOS takes (the PSP holds 127 bytes with the CR).
+inline constexpr std::size_t max_command_tail = 126;
+
+// Parses everything after the program name. "--" ends the host options:
+// what follows goes to the DOS command tail as it is.
+ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, const ProgramInfo& info);
+
+// The DOS command tail: one leading space, then the arguments joined by
+// single spaces; empty without arguments.
+std::string dos_command_tail(const std::vector<std::string>& arguments);
+
+// One scripted key by its name in --keys (esc, enter, space, a-z, 0-9,
+// f1-f12, up, down, left, right).
+std::optional<ScriptedKey> scripted_key_named(std::string_view name);
+
+std::string help_text(const ProgramInfo& info);
 
 }  // namespace host

@@ -11,12 +11,6 @@
 
 namespace host {
 
-struct ProgramInfo {
-    const char* name = "";     // "advert", "invite"
-    const char* summary = "";  // one line for --help
-    bool takes_xms = false;    // --xms is an option of this program
-};
-
 // What a program gets to run with.
 struct Session {
     pc::Machine& machine;

@@ -1,0 +1,55 @@
+#include "host/audio.h"
+
+#include <cstdio>
+
+namespace host {
+
+AudioOutput::~AudioOutput() {
+    close();
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::close() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+bool AudioOutput::open(const pc::AudioFormat& format) {
+    if (!subsystem_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        subsystem_ = true;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = format.rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(format.channels);
+    want.samples = 1024;
+    want.callback = nullptr;  // the queue
+    // No changes allowed: SDL converts to what the device takes.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) return false;
+    playing_ = false;  // starts once a little is queued, so that it does not start by running dry
+    return true;
+}
+
+void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) {
+    if (failed_ || format.rate <= 0 || format.channels <= 0) return;
+    if (!format_ || !(*format_ == format)) {
+        close();
+        format_ = format;
+        if (!open(format)) {
+            failed_ = true;
+            std::fprintf(stderr, "%s: no audio device (%s); running silent\n", program_name_.c_str(), SDL_GetError());
+            return;
+        }
+    }
+    const std::uint64_t bytes_per_ms = std::uint64_t(format.rate) * format.channels * 2 / 1000;
+    if (SDL_GetQueuedAudioSize(device_) > bytes_per_ms * max_queued_ms) return;
+    SDL_QueueAudio(device_, interleaved.data(), static_cast<Uint32>(interleaved.size_bytes()));
+    if (!playing_ && SDL_GetQueuedAudioSize(device_) >= bytes_per_ms * start_queued_ms) {
+        SDL_PauseAudioDevice(device_, 0);
+        playing_ = true;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// Recordings of every frame shown: a Y4M file, an MP4 or MKV encoded by
+// ffmpeg from Y4M, or a folder of PNGs (frame_000000.png, ...).
+//
+// All frames of a recording have one size, 640x400: graphics frames are
+// recorded with their pixels doubled and text frames as they are, so that
+// a run that ends in text mode (the advert's banner) keeps one stream.
+// Y4M is 4:4:4, BT.601 limited range ("studio swing", what players assume
+// of Y4M without a colour range tag), 70.086 frames a second as
+// 125875:1796 (25.175 MHz / 800 / 449), pixel aspect 5:6 so that players
+// show the picture at 4:3.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/vga.h"
+
+namespace host {
+
+inline constexpr int record_width = 640;
+inline constexpr int record_height = 400;
+
+// A picture scaled to the recording size by whole pixels (nearest neighbour).
+void scale_to_record_size(const pc::Picture& in, pc::Picture& out);
+
+std::string y4m_header(int width, int height);
+// "FRAME\n", then the Y, Cb and Cr planes of the picture.
+void append_y4m_frame(const pc::Picture& picture, std::vector<std::uint8_t>& out);
+
+class FrameRecorder {
+public:
+    virtual ~FrameRecorder() = default;  // an unfinished recording is removed
+    virtual void frame(const pc::Picture& picture) = 0;
+    virtual void finish() = 0;
+};
+
+// Opens the recording the file name asks for; throws OutputError (one line
+// naming the path, or saying that ffmpeg is missing).
+std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file);
+
+}  // namespace host

@@ -1,0 +1,25 @@
+// SDL key positions as set 1 scan codes of a 101/104-key PC keyboard: the
+// make code, and whether the key sends E0h first. The break code is the
+// make code with bit 7 set.
+#pragma once
+
+#include <SDL_scancode.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace host {
+
+struct Set1Key {
+    std::uint8_t make = 0;
+    bool extended = false;
+};
+
+std::optional<Set1Key> set1_key(SDL_Scancode key);
+
+// The bytes a key event sends: E0h first for extended keys, then the make
+// code, or the break code (make | 80h) on release.
+void append_set1_bytes(const Set1Key& key, bool press, std::vector<std::uint8_t>& out);
+
+}  // namespace host

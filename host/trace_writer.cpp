@@ -1,0 +1,30 @@
+#include "host/trace_writer.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+
+namespace host {
+
+std::string trace_line(const pc::FrameInfo& info, const pc::Picture& picture, const std::array<std::uint8_t, 768>& dac,
+                       std::optional<int> volume) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), picture.rgb.data(), static_cast<uInt>(picture.rgb.size()));
+    char head[160];
+    std::snprintf(head, sizeof head, "{\"frame\":%llu,\"us\":%llu,\"mode\":\"%s\",\"start\":%u,\"crc\":\"%08lx\",\"dac\":\"",
+                  static_cast<unsigned long long>(info.number), static_cast<unsigned long long>(info.time_us),
+                  info.mode == pc::FrameMode::graphics ? "graphics" : "text", unsigned{info.start},
+                  static_cast<unsigned long>(crc));
+    std::string line = head;
+    line.reserve(line.size() + 1536 + 32);
+    for (std::uint8_t v : dac) {
+        line += hex[(v >> 4) & 0x0F];
+        line += hex[v & 0x0F];
+    }
+    line += '"';
+    if (volume) line += ",\"volume\":" + std::to_string(*volume);
+    line += "}\n";
+    return line;
+}
+
+}  // namespace host
