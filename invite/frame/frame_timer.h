@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace pc { class Machine; }
+#include "pc/machine.h"
 
 namespace invite {
 
@@ -15,6 +15,9 @@ class Extender;
 class FrameTimer {
 public:
     static constexpr std::uint16_t initial_reload_count = 0x4100;
+    // Calibration sets the reload count this many ticks short of a frame, so
+    // that the first interrupt comes before the retrace.
+    static constexpr std::uint16_t calibration_lead = 0xC0;
 
     FrameTimer(pc::Machine& machine, Extender& extender);
 
@@ -33,21 +36,28 @@ public:
     bool installed() const { return installed_; }
 
 private:
+    void calibrate();
     void protected_mode_handler();
     void real_mode_handler();
-    void adjust_and_rearm();
+    // Steps 1 to 4 of both handlers: the status read, the +1 / -7
+    // adjustment, the wait for the retrace start and the re-arming.
+    void adjust_and_rearm(std::uint32_t reload_count_linear);
+    void wait_for_retrace_start();
 
     pc::Machine& machine_;
     Extender& extender_;
-    // Shared with the interrupt handlers; they live in the program image so
-    // that the real-mode handler reaches them by segment and offset.
-    std::uint32_t frame_counter_offset_ = 0;  // program offset of the frame counter
-    std::uint32_t reload_count_offset_ = 0;   // program offset of the reload count
+    // Shared with the interrupt handlers. They live in the program image:
+    // the real-mode handler reaches them by segment and offset.
+    std::uint32_t frame_counter_offset_ = 0;  // program offset, 32 bits
+    std::uint32_t reload_count_offset_ = 0;   // program offset, 16 bits
+    // The real-mode handler's code area: it holds the far pointers to the
+    // frame counter (00h) and the reload count (04h) that Install gives it.
+    std::uint32_t real_mode_handler_offset_ = 0;
     std::uint8_t last_seen_frame_ = 0;
     bool installed_ = false;
     // saved for removal
-    std::uint32_t old_vector_8_ = 0;
-    std::uint32_t old_irq0_handler_ = 0;
+    pc::FarPointer old_vector_8_;
+    pc::IrqHandler old_irq0_handler_;
 };
 
 }  // namespace invite
