@@ -1,23 +1,81 @@
-// Placeholder until the VGA lands: timing only.
 #include "pc/vga.h"
+
+#include <algorithm>
 
 namespace pc {
 
 Vga::Vga(const Clock& clock) : clock_(clock) {
     for (auto& p : planes_) p.assign(plane_size, 0);
     text_.assign(text_size, 0);
+    set_mode(0x03);  // the machine starts in 80x25 colour text, as after POST
 }
 
+// --- ports
+
 std::uint8_t Vga::port_in(std::uint16_t port) {
-    if (port == 0x3DA) return input_status_1(clock_.now());
-    return 0xFF;
+    switch (port) {
+    case 0x3C0: return attr_.index();
+    case 0x3C1: return attr_.data();
+    case 0x3C4: return seq_index_;
+    case 0x3C5: return seq_[seq_index_ & 7];
+    case 0x3C7:
+    case 0x3C8:
+    case 0x3C9: return dac_.port_in(port);
+    case 0x3CC: return misc_output_;
+    case 0x3CE: return gc_index_;
+    case 0x3CF: return gc_[gc_index_ & 15];
+    case 0x3D4: return crtc_index_;
+    case 0x3D5: return crtc_[crtc_index_ & 31];
+    case 0x3DA:
+        attr_.reset_flip_flop();  // the next 3C0h write is an index again
+        return input_status_1(clock_.now());
+    default: return 0xFF;
+    }
 }
-void Vga::port_out(std::uint16_t, std::uint8_t) {}
-void Vga::write_window(std::uint32_t, std::uint8_t) {}
-std::uint8_t Vga::read_window(std::uint32_t) const { return 0; }
-void Vga::set_mode(std::uint8_t mode, bool) { mode_ = mode; }
+
+void Vga::port_out(std::uint16_t port, std::uint8_t value) {
+    switch (port) {
+    case 0x3C0: attr_.write(value); break;
+    case 0x3C2: misc_output_ = value; break;
+    case 0x3C4: seq_index_ = value; break;
+    case 0x3C5: seq_[seq_index_ & 7] = value; break;
+    case 0x3C7:
+    case 0x3C8:
+    case 0x3C9: dac_.port_out(port, value); break;
+    case 0x3CE: gc_index_ = value; break;
+    case 0x3CF: gc_[gc_index_ & 15] = value; break;
+    case 0x3D4: crtc_index_ = value; break;
+    case 0x3D5: crtc_[crtc_index_ & 31] = value; break;
+    default: break;
+    }
+}
+
+// --- memory
+
+void Vga::write_window(std::uint32_t offset, std::uint8_t value) {
+    offset &= 0xFFFF;
+    if (seq_[seq_memory_mode] & chain_4) {
+        planes_[offset & 3][offset >> 2] = value;
+        return;
+    }
+    const std::uint8_t mask = seq_[seq_map_mask];
+    for (int p = 0; p < 4; ++p)
+        if (mask & (1 << p)) planes_[p][offset] = value;
+}
+
+std::uint8_t Vga::read_window(std::uint32_t offset) const {
+    offset &= 0xFFFF;
+    if (seq_[seq_memory_mode] & chain_4) return planes_[offset & 3][offset >> 2];
+    return planes_[gc_[gc_read_map_select] & 3][offset];
+}
+
+std::uint16_t Vga::start_address() const {
+    return static_cast<std::uint16_t>(crtc_[crtc_start_address_high] << 8 | crtc_[crtc_start_address_low]);
+}
+
 FrameMode Vga::frame_mode() const { return mode_ == 0x03 ? FrameMode::text : FrameMode::graphics; }
-std::uint16_t Vga::start_address() const { return static_cast<std::uint16_t>(crtc_[0x0C] << 8 | crtc_[0x0D]); }
+
+// --- timing
 
 Picoseconds Vga::next_retrace_start(Picoseconds t) const {
     const std::uint64_t frame_dots = std::uint64_t{dots_per_line} * lines_per_frame;

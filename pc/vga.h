@@ -1,18 +1,33 @@
 // The VGA: 256 KB of planar memory, the sequencer, the graphics controller,
-// the CRTC, the DAC, input status #1 and the scan-out of frames.
+// the CRTC, the attribute controller, the DAC, input status #1 and the
+// scan-out of frames.
 //
+//   3C0h/3C1h  attribute controller (vga_attribute.h)
+//   3C2h       miscellaneous output (write); 3CCh reads it back
 //   3C4h/3C5h  sequencer index/data: 02h map mask, 04h memory mode
+//              (bit 2 odd/even disable, bit 3 chain-4)
+//   3C7h..3C9h DAC (vga_dac.h)
 //   3CEh/3CFh  graphics controller index/data: 04h read map select, 05h mode
 //   3D4h/3D5h  CRTC index/data: 0Ch/0Dh start address high/low, 13h offset,
-//              14h underline location, 17h mode control
-//   3C7h       DAC read index (write); DAC state (read)
-//   3C8h       DAC write index
-//   3C9h       DAC data: red, green, blue, then the index moves on
-//   3DAh       input status #1: bit 0 display not drawing, bit 3 vertical retrace
+//              14h underline location (bit 6 doubleword), 17h mode control
+//   3DAh       input status #1: bit 0 display not drawing, bit 3 vertical
+//              retrace; reading it resets the attribute flip-flop
+// Index ports read back the current index, data ports the indexed register.
+//
+// Memory: four planes of 64 KB behind the 64 KB window at A0000h. With
+// chain-4 off, a write to offset o stores into offset o of every plane in
+// the map mask and a read returns offset o of the plane in read map select.
+// With chain-4 on, offset a is plane a & 3 at plane offset a >> 2: the same
+// compact layout the CRTC walks in doubleword mode, so that mode 13h and the
+// unchained modes show plane p offset o at the same pixel. (Real cards keep
+// the chained byte at plane offset a; no program here can tell the two apart
+// except by unchaining over chained data, which none does.)
+// Colour text memory at B8000h is a separate 32 KB buffer.
 //
 // Timing of the 320x200 and text modes: 25.175 MHz dot clock, 800 dots by
 // 449 lines, 70.086 Hz; retrace during lines 412 and 413; bit 0 set in each
-// line's horizontal blanking (dots 640..799) and from line 400 on.
+// line's horizontal blanking (dots 640..799) and from line 400 on. Mode 12h
+// keeps this timing too (it is only shown for a moment between mode sets).
 #pragma once
 
 #include <array>
@@ -22,11 +37,14 @@
 #include "pc/bus.h"
 #include "pc/clock.h"
 #include "pc/sinks.h"
+#include "pc/vga_attribute.h"
+#include "pc/vga_dac.h"
 
 namespace pc {
 
-// An RGB picture as the monitor shows it: 320x200 for graphics frames,
-// 640x400 (80x25 cells of 8x16) for text frames, 8 bits a component.
+// An RGB picture as the monitor shows it: 320x200 for 256-colour frames,
+// 640x480 for mode 12h, 640x400 (80x25 cells of 8x16) for text frames,
+// 8 bits a component.
 struct Picture {
     int width = 0;
     int height = 0;
@@ -44,6 +62,20 @@ public:
     static constexpr int visible_dots = 640;
     static constexpr std::uint32_t plane_size = 0x10000;
 
+    // Sequencer, graphics controller and CRTC registers by their manual names.
+    static constexpr std::uint8_t seq_map_mask = 0x02;
+    static constexpr std::uint8_t seq_memory_mode = 0x04;
+    static constexpr std::uint8_t chain_4 = 0x08;
+    static constexpr std::uint8_t gc_read_map_select = 0x04;
+    static constexpr std::uint8_t gc_graphics_mode = 0x05;
+    static constexpr std::uint8_t crtc_start_address_high = 0x0C;
+    static constexpr std::uint8_t crtc_start_address_low = 0x0D;
+    static constexpr std::uint8_t crtc_cursor_location_high = 0x0E;
+    static constexpr std::uint8_t crtc_cursor_location_low = 0x0F;
+    static constexpr std::uint8_t crtc_offset = 0x13;
+    static constexpr std::uint8_t crtc_underline_location = 0x14;
+    static constexpr std::uint8_t crtc_mode_control = 0x17;
+
     explicit Vga(const Clock& clock);
 
     std::uint8_t port_in(std::uint16_t port) override;
@@ -58,11 +90,14 @@ public:
     const std::uint8_t* text_memory() const { return text_.data(); }
     static constexpr std::uint32_t text_size = 0x8000;
 
-    // Video BIOS services. A mode set programs the registers of the mode and,
-    // unless `keep_memory`, clears video memory (text cells to 0720h).
+    // Video BIOS services. A mode set programs the registers of the mode,
+    // loads the mode's default palette and, unless `keep_memory`, clears
+    // video memory (text cells to 0720h, planes to 0).
     void set_mode(std::uint8_t mode, bool keep_memory = false);
     std::uint8_t mode() const { return mode_; }
-    void set_cursor(int row, int column) { cursor_row_ = row; cursor_column_ = column; }
+    // Moves the BIOS cursor of page 0; the BIOS also programs the CRTC
+    // cursor location (0Eh/0Fh), which the text scan-out draws.
+    void set_cursor(int row, int column);
     int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }
     FrameMode frame_mode() const;
@@ -71,26 +106,38 @@ public:
     Picoseconds next_retrace_start(Picoseconds t) const;
     std::uint8_t input_status_1(Picoseconds t) const;
 
-    // Called by the machine at the start of each vertical retrace, after the
-    // frame has been announced: the CRTC takes its start address for the next frame.
-    void latch_start_address() { displayed_start_ = start_address(); }
+    // Called by the machine at the start of each vertical retrace, once the
+    // frame that ends there has been described: the CRTC takes its start
+    // address for the next frame, and the blink counter moves on.
+    void latch_start_address() {
+        displayed_start_ = start_address();
+        ++retraces_;
+    }
     // The start address of the frame being scanned out now.
     std::uint16_t displayed_start() const { return displayed_start_; }
     // The value in the start address registers (0Ch high, 0Dh low).
     std::uint16_t start_address() const;
+    // Vertical retraces so far. The frame announced at a retrace is frame
+    // retraces() - 1; text blink follows it (vga_scan_out.cpp).
+    std::uint64_t retraces() const { return retraces_; }
 
     // Renders the frame shown from `start`: memory and DAC as they stand now.
     void scan_out(std::uint16_t start, Picture& out) const;
     // The 256 DAC entries, 6-bit red, green, blue.
-    const std::array<std::uint8_t, 768>& dac() const { return dac_; }
+    const std::array<std::uint8_t, 768>& dac() const { return dac_.entries(); }
 
     // Register state for tests and the scan-out.
     std::uint8_t sequencer(std::uint8_t index) const { return seq_[index & 7]; }
     std::uint8_t graphics(std::uint8_t index) const { return gc_[index & 15]; }
     std::uint8_t crtc(std::uint8_t index) const { return crtc_[index & 31]; }
+    std::uint8_t attribute(std::uint8_t index) const { return attr_.reg(index); }
     const std::uint8_t* plane(int p) const { return planes_[p].data(); }
 
 private:
+    void scan_out_256(std::uint16_t start, Picture& out) const;
+    void scan_out_16(std::uint16_t start, Picture& out) const;
+    void scan_out_text(std::uint16_t start, Picture& out) const;
+
     const Clock& clock_;
     std::array<std::vector<std::uint8_t>, 4> planes_;
     std::vector<std::uint8_t> text_;
@@ -98,14 +145,13 @@ private:
     std::array<std::uint8_t, 16> gc_{};
     std::array<std::uint8_t, 32> crtc_{};
     std::uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0;
-    std::array<std::uint8_t, 768> dac_{};
-    std::uint8_t dac_write_index_ = 0, dac_read_index_ = 0;
-    int dac_write_component_ = 0, dac_read_component_ = 0;
-    std::array<std::uint8_t, 3> dac_latch_{};
-    bool dac_reading_ = false;
+    std::uint8_t misc_output_ = 0;
+    VgaAttributeController attr_;
+    VgaDac dac_;
     std::uint8_t mode_ = 0x03;
     int cursor_row_ = 0, cursor_column_ = 0;
     std::uint16_t displayed_start_ = 0;
+    std::uint64_t retraces_ = 0;
 };
 
 }  // namespace pc

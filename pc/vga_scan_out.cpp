@@ -1,12 +1,172 @@
-// Placeholder until the VGA lands.
+// The scan-out: what the CRTC, attribute controller and DAC make of video
+// memory, as one picture.
+//
+// Which picture comes from the attribute mode control (10h): bit 0 clear is
+// text (640x400, 80x25 cells of 8x16); bit 6 set is 256 colours (320x200, one
+// byte a pixel, the four planes side by side); otherwise 16 colours (640x480,
+// one bit a pixel in each plane, as mode 12h).
+//
+// A line is offset * 2 plane bytes (text: cells) after the one above it. In
+// 256 colours pixel (x, y) is plane x % 4 at start + offset * 2 * y + x / 4;
+// in doubleword mode (13h) the CRTC walks the same compact layout that
+// chain-4 writes make (vga.h), so chained and unchained frames read alike.
+// Addresses wrap at 64 KB (text: 32 KB).
+//
+// Text blink is shown as the hardware shows it when attribute mode control
+// bit 3 is set (the BIOS default): a cell with attribute bit 7 shows its
+// character for 16 frames and only its background for the next 16, counted
+// by the frames since power-on; with bit 3 clear, bit 7 brightens the
+// background instead. The cursor (CRTC 0Ah..0Fh) is drawn in the cell's
+// foreground colour over its scan lines, on for 8 frames and off for 8.
 #include "pc/vga.h"
+#include "pc/vga_font.h"
+
+#include <bit>
+#include <cstring>
 
 namespace pc {
 
-void Vga::scan_out(std::uint16_t, Picture& out) const {
-    out.width = 320;
-    out.height = 200;
-    out.rgb.assign(320 * 200 * 3, 0);
+namespace {
+
+using RgbTable = std::array<std::array<std::uint8_t, 3>, 256>;
+
+RgbTable rgb_table(const std::array<std::uint8_t, 768>& dac) {
+    RgbTable t{};
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) t[i][c] = static_cast<std::uint8_t>((dac[i * 3 + c] * 255 + 31) / 63);
+    return t;
+}
+
+void resize(Picture& out, int width, int height) {
+    out.width = width;
+    out.height = height;
+    out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+}
+
+inline std::uint8_t* put(std::uint8_t* d, const std::array<std::uint8_t, 3>& c) {
+    d[0] = c[0];
+    d[1] = c[1];
+    d[2] = c[2];
+    return d + 3;
+}
+
+}  // namespace
+
+void Vga::scan_out(std::uint16_t start, Picture& out) const {
+    const std::uint8_t mode_control = attr_.reg(VgaAttributeController::mode_control);
+    if (!(mode_control & 0x01)) scan_out_text(start, out);
+    else if (mode_control & 0x40) scan_out_256(start, out);
+    else scan_out_16(start, out);
+}
+
+namespace {
+
+// One line of 256-colour pixels from `line` on, plane by plane, wrapping at 64 KB.
+inline void scan_line_256(const std::uint8_t* const planes[4], std::uint32_t line, const std::uint32_t* packed,
+                          std::uint8_t* d) {
+    constexpr int bytes = 80;
+    if (line + bytes <= Vga::plane_size) {
+        const std::uint8_t *a0 = planes[0] + line, *a1 = planes[1] + line, *a2 = planes[2] + line, *a3 = planes[3] + line;
+        for (int c = 0; c < bytes; ++c, d += 12) {
+            const std::uint32_t c0 = packed[a0[c]], c1 = packed[a1[c]], c2 = packed[a2[c]], c3 = packed[a3[c]];
+            const std::uint32_t w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
+            std::memcpy(d, &w0, 4);
+            std::memcpy(d + 4, &w1, 4);
+            std::memcpy(d + 8, &w2, 4);
+        }
+        return;
+    }
+    for (int c = 0; c < bytes; ++c) {
+        const std::uint32_t a = (line + c) & 0xFFFF;
+        for (int p = 0; p < 4; ++p, d += 3) {
+            const std::uint32_t v = packed[planes[p][a]];
+            d[0] = static_cast<std::uint8_t>(v);
+            d[1] = static_cast<std::uint8_t>(v >> 8);
+            d[2] = static_cast<std::uint8_t>(v >> 16);
+        }
+    }
+}
+
+}  // namespace
+
+void Vga::scan_out_256(std::uint16_t start, Picture& out) const {
+    static_assert(std::endian::native == std::endian::little, "the packed stores assume a little-endian host");
+    constexpr int width = 320, height = 200;
+    resize(out, width, height);
+    // Each entry as red | green << 8 | blue << 16: four pixels are then
+    // three 32-bit stores.
+    std::uint32_t packed[256];
+    {
+        const RgbTable rgb = rgb_table(dac());
+        for (int i = 0; i < 256; ++i) packed[i] = rgb[i][0] | rgb[i][1] << 8 | std::uint32_t{rgb[i][2]} << 16;
+    }
+    const std::uint8_t* const planes[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
+    const std::uint32_t pitch = crtc_[crtc_offset] * 2u;
+    std::uint8_t* d = out.rgb.data();
+    for (int y = 0; y < height; ++y, d += width * 3)
+        scan_line_256(planes, (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF, packed, d);
+}
+
+void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
+    constexpr int width = 640, height = 480;
+    resize(out, width, height);
+    const RgbTable rgb = rgb_table(dac());
+    // Colour plane enable, then the palette registers pick the DAC entry.
+    const std::uint8_t plane_enable = attr_.reg(0x12) & 0x0F;
+    std::array<std::array<std::uint8_t, 3>, 16> colour{};
+    for (int c = 0; c < 16; ++c) colour[c] = rgb[attr_.reg(static_cast<std::uint8_t>(c & plane_enable)) & 0x3F];
+    const std::uint16_t pitch = static_cast<std::uint16_t>(crtc_[crtc_offset] * 2);
+    std::uint8_t* d = out.rgb.data();
+    std::uint16_t line = start;
+    for (int y = 0; y < height; ++y, line = static_cast<std::uint16_t>(line + pitch)) {
+        std::uint16_t a = line;
+        for (int x = 0; x < width; x += 8, ++a) {
+            const unsigned b0 = planes_[0][a], b1 = planes_[1][a], b2 = planes_[2][a], b3 = planes_[3][a];
+            for (int bit = 7; bit >= 0; --bit) {
+                const unsigned c = ((b0 >> bit) & 1) | ((b1 >> bit) & 1) << 1 | ((b2 >> bit) & 1) << 2 | ((b3 >> bit) & 1) << 3;
+                d = put(d, colour[c]);
+            }
+        }
+    }
+}
+
+void Vga::scan_out_text(std::uint16_t start, Picture& out) const {
+    constexpr int columns = 80, rows = 25, width = columns * 8, height = rows * glyph_rows;
+    resize(out, width, height);
+    const RgbTable rgb = rgb_table(dac());
+    std::array<std::array<std::uint8_t, 3>, 16> colour{};
+    for (int c = 0; c < 16; ++c) colour[c] = rgb[attr_.reg(static_cast<std::uint8_t>(c)) & 0x3F];
+
+    const std::uint64_t frame = retraces_ ? retraces_ - 1 : 0;
+    const bool blink_enabled = attr_.reg(VgaAttributeController::mode_control) & VgaAttributeController::blink_enable;
+    const bool blink_hidden = (frame / 16) & 1;
+    const bool cursor_shown = !(crtc_[0x0A] & 0x20) && !((frame / 8) & 1);
+    const int cursor_first = crtc_[0x0A] & 0x1F, cursor_last = crtc_[0x0B] & 0x1F;
+    const std::uint16_t cursor =
+        static_cast<std::uint16_t>(crtc_[crtc_cursor_location_high] << 8 | crtc_[crtc_cursor_location_low]);
+    const std::uint16_t pitch = static_cast<std::uint16_t>(crtc_[crtc_offset] * 2);
+
+    for (int row = 0; row < rows; ++row) {
+        const std::uint16_t line = static_cast<std::uint16_t>(start + row * pitch);
+        for (int column = 0; column < columns; ++column) {
+            const std::uint16_t cell = static_cast<std::uint16_t>(line + column);
+            const std::uint32_t at = (std::uint32_t{cell} * 2) & (text_size - 1);
+            const std::uint8_t ch = text_[at], attribute = text_[at + 1];
+            int fg = attribute & 0x0F;
+            int bg = blink_enabled ? (attribute >> 4) & 0x07 : attribute >> 4;
+            if (blink_enabled && (attribute & 0x80) && blink_hidden) fg = bg;
+            const auto& f = colour[fg];
+            const auto& b = colour[bg];
+            const auto& glyph = code_page_437_font[ch];
+            const bool cursor_here = cursor_shown && cell == cursor;
+            for (int y = 0; y < glyph_rows; ++y) {
+                std::uint8_t bits = glyph[y];
+                if (cursor_here && y >= cursor_first && y <= cursor_last) bits = 0xFF;
+                std::uint8_t* d = out.rgb.data() + ((static_cast<std::size_t>(row) * glyph_rows + y) * width + column * 8) * 3;
+                for (int x = 0; x < 8; ++x) d = put(d, (bits & (0x80 >> x)) ? f : b);
+            }
+        }
+    }
 }
 
 }  // namespace pc

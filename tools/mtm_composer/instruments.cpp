@@ -140,7 +140,7 @@ Sample make_hat(const char* name, double seconds, double decay, uint32_t seed, u
 
 Sample make_crash() {
   // Noise with a metallic shimmer of a few inharmonic partials.
-  std::vector<double> wave = cymbal_noise(1.3, 0.45, 0x43524153, 0.75);
+  std::vector<double> wave = cymbal_noise(2.2, 0.55, 0x43524153, 0.75);
   const double rate = rate_at(cymbal_note);
   const double partials[] = {3120.0, 4410.0, 5870.0, 7330.0};
   double amp = 1.0;
@@ -151,7 +151,7 @@ Sample make_crash() {
     wave[i] += 0.06 * amp * ring;
     amp *= k;
   }
-  fade_tail(wave, wave.size() / 6);
+  fade_tail(wave, wave.size() / 2);
   return make_sample("crash", wave, 0.9, 30);
 }
 

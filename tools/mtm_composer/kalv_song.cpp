@@ -190,12 +190,12 @@ void write_drums(PatternWriter& p, const Section& s) {
         p.note(kick_channel, r + 8, kick, kick_note, 58);
         p.note(kick_channel, r + 10, kick, kick_note, 44);
         if (bar % 2 == 1 && !fill) p.note(kick_channel, r + 14, kick, kick_note, 36);
-        p.note(snare_channel, r + 4, snare, snare_note, 48);
+        p.note(snare_channel, r + 4, snare, snare_note, 58);
         if (!fill) {
-          p.note(snare_channel, r + 12, snare, snare_note, 50);
+          p.note(snare_channel, r + 12, snare, snare_note, 60);
           if (bar % 2 == 0) p.note(snare_channel, r + 15, snare, snare_note, 12);
         }
-        static constexpr int hat_accent[4] = {30, 14, 22, 14};
+        static constexpr int hat_accent[4] = {36, 18, 28, 18};
         for (int i = 0; i < rows_per_bar; ++i) {
           if (bar % 2 == 1 && i == 14) p.note(hat_channel, r + i, open_hat, cymbal_note, 24);
           else if (!(bar % 2 == 1 && i == 15)) p.note(hat_channel, r + i, closed_hat, cymbal_note, hat_accent[i % 4]);
@@ -213,13 +213,13 @@ void write_drums(PatternWriter& p, const Section& s) {
         break;
     }
     if (fill) {
-      static constexpr int fill_volume[4] = {30, 36, 42, 50};
+      static constexpr int fill_volume[4] = {34, 42, 50, 60};
       for (int i = 0; i < 4; ++i) p.note(snare_channel, r + 12 + i, snare, snare_note, fill_volume[i]);
     }
   }
   if (s.crash) {
     if (p.has_note(snare_channel, 0)) throw std::logic_error("crash over a snare");
-    p.note(snare_channel, 0, crash, cymbal_note, 40);
+    p.note(snare_channel, 0, crash, cymbal_note, 36);
   }
 }
 
@@ -231,8 +231,8 @@ void write_bass(PatternWriter& p, const Section& s, const Chord* chords) {
   struct Step {
     int row, length, interval, volume;
   };
-  static constexpr Step groove[] = {{0, 5, 0, 56}, {6, 2, 0, 42}, {8, 2, 0, 48}, {10, 2, 7, 42}, {12, 2, 12, 44}, {14, 2, 0, 40}};
-  static constexpr Step long_note[] = {{0, 16, 0, 50}};
+  static constexpr Step groove[] = {{0, 5, 0, 64}, {6, 2, 0, 50}, {8, 2, 0, 56}, {10, 2, 7, 50}, {12, 2, 12, 52}, {14, 2, 0, 48}};
+  static constexpr Step long_note[] = {{0, 16, 0, 56}};
   const Step* steps = s.bass == Bass::groove ? groove : long_note;
   const int count = s.bass == Bass::groove ? 6 : 1;
   for (int bar = 0; bar < bars_per_pattern; ++bar) {
@@ -249,15 +249,15 @@ void write_bass(PatternWriter& p, const Section& s, const Chord* chords) {
   }
   if (s.fade_out)
     for (int row = 1; row < rows_per_track; ++row)
-      p.try_effect(bass_channel, row, fx_set_volume, static_cast<uint8_t>(scaled(50, row, true)));
+      p.try_effect(bass_channel, row, fx_set_volume, static_cast<uint8_t>(scaled(56, row, true)));
 }
 
 void write_pads(PatternWriter& p, const Section& s, const Chord* chords) {
-  static constexpr int swell[bars_per_pattern] = {18, 26, 34, 40};
+  static constexpr int swell[bars_per_pattern] = {16, 22, 28, 34};
   for (int bar = 0; bar < bars_per_pattern; ++bar) {
     if (bar > 0 && chords[bar] == chords[bar - 1]) continue;  // held over
     const int row = bar * rows_per_bar;
-    const int volume = s.fade_in ? swell[bar] : scaled(40, row, s.fade_out);
+    const int volume = s.fade_in ? swell[bar] : scaled(34, row, s.fade_out);
     p.note(low_pad_channel, row, pad, note_for(pad, place(chords[bar].third(), 57)), volume);
     p.note(high_pad_channel, row, pad, note_for(pad, place(chords[bar].fifth(), 57)), volume - 4);
     // The chord breathes out in the row before the next one.
@@ -270,7 +270,7 @@ void write_pads(PatternWriter& p, const Section& s, const Chord* chords) {
   if (s.fade_out)
     for (int row = 1; row < rows_per_track; ++row)
       for (Channel ch : {low_pad_channel, high_pad_channel})
-        p.try_effect(ch, row, fx_set_volume, static_cast<uint8_t>(scaled(40, row, true)));
+        p.try_effect(ch, row, fx_set_volume, static_cast<uint8_t>(scaled(34, row, true)));
 }
 
 void write_lead(PatternWriter& p, const Section& s) {
@@ -289,7 +289,7 @@ void write_lead(PatternWriter& p, const Section& s) {
     p.note(lead_channel, n.start, lead, note_for(lead, n.midi), scaled(downbeat ? 48 : 44, n.start, s.fade_out));
     // Long notes sing: vibrato from their third row.
     if (n.length >= 6)
-      for (int r = n.start + 2; r < n.start + n.length - 1; ++r) p.effect(lead_channel, r, fx_vibrato, 0x34);
+      for (int r = n.start + 2; r < n.start + n.length - 1; ++r) p.effect(lead_channel, r, fx_vibrato, 0x51);
     // Before a rest the note dies away over its last row.
     const bool rest_follows = i + 1 < notes.size() && notes[i + 1].midi < 0;
     if (rest_follows && n.length >= 2) p.effect(lead_channel, n.start + n.length - 1, fx_volume_slide, 0x04);

@@ -1,0 +1,56 @@
+#include "pc/vga_dac.h"
+
+#include <algorithm>
+
+namespace pc {
+
+std::uint8_t VgaDac::port_in(std::uint16_t port) {
+    switch (port) {
+    case 0x3C7:
+        return read_mode_ ? 0x03 : 0x00;
+    case 0x3C8:
+        return write_index_;
+    case 0x3C9: {
+        const std::uint8_t v = entries_[read_index_ * 3u + static_cast<unsigned>(read_component_)];
+        if (++read_component_ == 3) {
+            read_component_ = 0;
+            ++read_index_;  // wraps 255 -> 0
+        }
+        return v;
+    }
+    default:
+        return 0xFF;
+    }
+}
+
+void VgaDac::port_out(std::uint16_t port, std::uint8_t value) {
+    switch (port) {
+    case 0x3C7:
+        read_index_ = value;
+        read_component_ = 0;
+        read_mode_ = true;
+        break;
+    case 0x3C8:
+        write_index_ = value;
+        write_component_ = 0;
+        read_mode_ = false;
+        break;
+    case 0x3C9:
+        // Only the low six bits of each component are kept.
+        write_latch_[static_cast<std::size_t>(write_component_)] = value & 0x3F;
+        if (++write_component_ == 3) {
+            std::copy(write_latch_.begin(), write_latch_.end(), entries_.begin() + write_index_ * 3);
+            write_component_ = 0;
+            ++write_index_;  // wraps 255 -> 0
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void VgaDac::load(int first, const std::uint8_t* rgb, int count) {
+    for (int i = 0; i < count * 3; ++i) entries_[static_cast<std::size_t>((first * 3 + i) % 768)] = rgb[i] & 0x3F;
+}
+
+}  // namespace pc
