@@ -28,7 +28,7 @@ bool AudioOutput::open(const pc::AudioFormat& format) {
     // No changes allowed: SDL converts to what the device takes.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) return false;
-    SDL_PauseAudioDevice(device_, 0);
+    playing_ = false;  // starts once a little is queued, so that it does not start by running dry
     return true;
 }
 
@@ -46,6 +46,10 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
     const std::uint64_t bytes_per_ms = std::uint64_t(format.rate) * format.channels * 2 / 1000;
     if (SDL_GetQueuedAudioSize(device_) > bytes_per_ms * max_queued_ms) return;
     SDL_QueueAudio(device_, interleaved.data(), static_cast<Uint32>(interleaved.size_bytes()));
+    if (!playing_ && SDL_GetQueuedAudioSize(device_) >= bytes_per_ms * start_queued_ms) {
+        SDL_PauseAudioDevice(device_, 0);
+        playing_ = true;
+    }
 }
 
 }  // namespace host

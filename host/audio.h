@@ -3,7 +3,7 @@
 // silent after one line on stderr. The queue is held to a bounded depth:
 // samples that would queue more than max_queued_ms are dropped (in a window
 // the frame pacing keeps the producer at real speed, so this only trims
-// drift).
+// drift). Playback starts once start_queued_ms are queued.
 #pragma once
 
 #include <SDL.h>
@@ -20,6 +20,7 @@ namespace host {
 class AudioOutput {
 public:
     static constexpr int max_queued_ms = 150;
+    static constexpr int start_queued_ms = 40;
 
     explicit AudioOutput(std::string program_name) : program_name_(std::move(program_name)) {}
     ~AudioOutput();
@@ -36,6 +37,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
     std::optional<pc::AudioFormat> format_;
     bool failed_ = false;
+    bool playing_ = false;
     bool subsystem_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 
 #include "host/audio.h"
@@ -66,6 +67,14 @@ public:
     SdlVideo() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles SIGINT and SIGTERM itself
         ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+        // Without a reachable display SDL falls back to drawing nowhere
+        // (offscreen, dummy); that is no display unless the user asked for it.
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        const char* driver = ok_ ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (ok_ && (!asked || !*asked) && driver && std::string_view(driver) != "x11" && std::string_view(driver) != "wayland") {
+            SDL_SetError("no X11 or Wayland display could be opened");
+            ok_ = false;
+        }
     }
     ~SdlVideo() { SDL_Quit(); }
     bool ok() const { return ok_; }

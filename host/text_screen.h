@@ -1,6 +1,8 @@
 // The text screen a program leaves behind, printed to the terminal in colour
 // when it ends (the advert's banner), so that it stays in the scrollback as
-// it would have stayed on the DOS screen.
+// it would have stayed on the DOS screen. It is printed in colour also when
+// stdout is not a terminal: `advert --headless > out.txt` keeps the banner
+// as it looked (`less -R` or `cat` show it).
 #pragma once
 
 #include <cstdint>

@@ -51,7 +51,13 @@ void Bios::keyboard_service(Registers& r) {
 }
 
 void Bios::timer_tick(Registers&) {
-    machine_.write32(tick_count_address, machine_.read32(tick_count_address) + 1);
+    // 1800B0h ticks make a day: the count starts again and the midnight flag is set.
+    std::uint32_t ticks = machine_.read32(tick_count_address) + 1;
+    if (ticks >= ticks_per_day) {
+        ticks = 0;
+        machine_.write8(midnight_flag_address, 1);
+    }
+    machine_.write32(tick_count_address, ticks);
     machine_.out8(0x20, 0x20);
 }
 

@@ -1,6 +1,7 @@
 // The ROM BIOS services the programs use, and the BIOS's own IRQ handlers.
 //
-//   INT 08h  IRQ 0: time-of-day tick (dword at 0040:006Ch), EOI
+//   INT 08h  IRQ 0: time-of-day tick (dword at 0040:006Ch, midnight flag at
+//            0040:0070h), EOI
 //   INT 09h  IRQ 1: reads port 60h into the BIOS keyboard buffer, EOI
 //   INT 10h  AH=00h set mode (AL, bit 7 keeps video memory), AH=02h set
 //            cursor position (BH page, DH row, DL column), AH=0Fh get mode
@@ -21,6 +22,8 @@ class Machine;
 class Bios {
 public:
     static constexpr std::uint32_t tick_count_address = 0x46C;
+    static constexpr std::uint32_t midnight_flag_address = 0x470;
+    static constexpr std::uint32_t ticks_per_day = 0x1800B0;
     static constexpr Picoseconds mode_set_cost = 1000 * ps_per_us;
 
     explicit Bios(Machine& machine);

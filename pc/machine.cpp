@@ -69,17 +69,30 @@ void Machine::run_events_until(Picoseconds target) {
             in_events_ = false;
             throw;
         }
+        // An interrupt the event raised is taken at the event's time, before
+        // later events (the next keyboard byte, the next timer tick) land.
+        if (interrupt_flag_ && pic_.pending() >= 0) {
+            in_events_ = false;
+            return;
+        }
     }
     in_events_ = false;
     clock_.set(target);
 }
 
 void Machine::spend(Picoseconds cost) {
-    run_events_until(clock_.now() + cost);
-    take_interrupts();
+    const Picoseconds target = clock_.now() + cost;
+    do {
+        run_events_until(target);
+        take_interrupts();
+    } while (clock_.now() < target);
 }
 
 void Machine::idle() {
+    if (interrupt_flag_ && pic_.pending() >= 0) {  // a halted CPU wakes at once for a pending IRQ
+        take_interrupts();
+        return;
+    }
     Picoseconds next = 0;
     for (const Event& e : events_)
         if (e.armed && (next == 0 || e.when < next)) next = e.when;

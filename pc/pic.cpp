@@ -3,10 +3,12 @@
 namespace pc {
 
 void Pic::raise(int irq) {
+    if (irq == 2) irq = 9;  // the bus's IRQ 2 reaches the slave's IRQ 9
     if (irq >= 0 && irq < 16) irr_ |= 1u << irq;
 }
 
 int Pic::pending() const {
+    if (irr_ == 0) return -1;
     int best = -1;
     for (int irq = 0; irq < 16; ++irq) {
         if (irq == 2) continue;  // the cascade line carries the slave's requests
@@ -17,6 +19,9 @@ int Pic::pending() const {
     if (best < 0) return -1;
     for (int irq = 0; irq < 16; ++irq)
         if ((isr_ & (1u << irq)) && priority(irq) <= priority(best)) return -1;
+    // The master sees any slave request as IRQ 2, which is in service while
+    // a slave interrupt is being handled.
+    if (best >= 8 && (isr_ & (1u << 2))) return -1;
     return best;
 }
 
@@ -41,23 +46,33 @@ std::uint8_t Pic::port_in(std::uint16_t port) {
     const bool slave = port >= 0xA0;
     const int shift = slave ? 8 : 0;
     if (port & 1) return static_cast<std::uint8_t>(mask_ >> shift);
-    return static_cast<std::uint8_t>(irr_ >> shift);
+    return static_cast<std::uint8_t>((read_in_service_[slave] ? isr_ : irr_) >> shift);
 }
 
 void Pic::port_out(std::uint16_t port, std::uint8_t value) {
     const bool slave = port >= 0xA0;
     const int shift = slave ? 8 : 0;
-    std::uint8_t& step = init_step_[slave ? 1 : 0];
     if (!(port & 1)) {
-        if (value & 0x10) {  // ICW1: the vector base and cascade words follow on the data port
-            step = 1;
+        if (value & 0x10) {  // ICW1: ICW2 (and ICW3 unless single, ICW4 if asked) follow
+            icw4_expected_[slave] = value & 0x01;
+            init_words_left_[slave] = static_cast<std::uint8_t>(1 + ((value & 0x02) ? 0 : 1) + (icw4_expected_[slave] ? 1 : 0));
+            mask_ = static_cast<std::uint16_t>(mask_ & ~(0xFFu << shift));
+            read_in_service_[slave] = false;
             return;
         }
-        if ((value & 0xE0) == 0x20) end_of_interrupt(slave);  // OCW2 non-specific EOI
+        if (value & 0x08) {  // OCW3: bits 1-0 = 10 request register, 11 in-service register
+            if (value & 0x02) read_in_service_[slave] = value & 0x01;
+            return;
+        }
+        switch (value & 0xE0) {  // OCW2
+        case 0x20: end_of_interrupt(slave); break;
+        case 0x60: isr_ &= ~(1u << ((value & 7) + shift)); break;
+        default: break;  // rotation commands: priorities stay fixed
+        }
         return;
     }
-    if (step > 0) {  // ICW2..ICW4: the BIOS layout is kept whatever is written
-        step = step >= 3 ? 0 : step + 1;
+    if (init_words_left_[slave] > 0) {  // ICW2..ICW4: the BIOS layout is kept whatever is written
+        --init_words_left_[slave];
         return;
     }
     mask_ = static_cast<std::uint16_t>((mask_ & ~(0xFFu << shift)) | (std::uint16_t{value} << shift));

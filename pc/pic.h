@@ -1,14 +1,22 @@
 // The two 8259A programmable interrupt controllers of an AT, cascaded on IRQ 2.
 //
-//   20h  command: OCW2 (20h = non-specific end of interrupt), ICW1 starts an
-//        initialisation; read: the interrupt request register
-//   21h  data: OCW1, the interrupt mask register (bit n masks IRQ n)
+//   20h  write: ICW1 (bit 4 set) starts an initialisation; OCW2 (bits 4-3
+//        00): 20h non-specific end of interrupt, 60h+n specific EOI of
+//        line n; OCW3 (bits 4-3 01): 0Ah / 0Bh select the interrupt request
+//        or in-service register for reads of this port
+//        read: the register OCW3 selected (request register after reset)
+//   21h  write: OCW1, the interrupt mask register (bit n masks IRQ n), or
+//        ICW2..ICW4 during an initialisation; read: the mask register
 //   A0h, A1h  the same for the slave (IRQ 8..15)
 //
 // Requests are edge-triggered: raise() sets the request bit; acknowledge()
 // moves the highest-priority unmasked request to in-service. Priorities are
 // fixed, IRQ 0 highest; the slave's lines rank at IRQ 2's place. A request
-// waits while an equal or higher priority is in service, as on the chip.
+// waits while an equal or higher priority is in service, as on the chip; in
+// the AT's fully nested mode that holds for every slave line while the
+// master has IRQ 2 in service. The ISA bus's IRQ 2 pin is wired to the
+// slave's IRQ 9 on an AT, so raise(2) requests IRQ 9. An initialisation
+// clears the chip's mask; the vector bases stay as the BIOS set them.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +52,10 @@ private:
     std::uint16_t irr_ = 0;
     std::uint16_t isr_ = 0;
     std::uint16_t mask_ = 0;  // BIOS leaves all unmasked in our machine
-    std::uint8_t init_step_[2] = {0, 0};
+    // Per chip: the initialisation words still expected on the data port.
+    std::uint8_t init_words_left_[2] = {0, 0};
+    bool icw4_expected_[2] = {false, false};
+    bool read_in_service_[2] = {false, false};
 };
 
 }  // namespace pc

@@ -8,26 +8,42 @@ Pit::Pit(const Clock& clock, std::function<void(Picoseconds)> arm, std::function
 }
 
 std::uint16_t Pit::count_now() const {
-    if (!counting_) return reload_;
+    if (!counting_) return stopped_count_;
     const std::uint64_t elapsed = now_ticks() - start_tick_;
     const std::uint64_t period = reload();
-    if (mode_ == 0) return static_cast<std::uint16_t>(period - elapsed);  // wraps through 65535 after 0
-    // Mode 3 counts down by two twice per period; the reading is the count
-    // within the current half.
-    const std::uint64_t half = period / 2;
-    const std::uint64_t in_half = (elapsed % period) % (half ? half : 1);
-    return static_cast<std::uint16_t>(period - 2 * in_half);
+    switch (mode_) {
+    case 0:
+    case 4:
+        return static_cast<std::uint16_t>(period - elapsed);  // wraps through 65535 after 0
+    case 2:
+        return static_cast<std::uint16_t>(period - elapsed % period);
+    case 3: {
+        // Counts down by two twice per period; the reading is the count
+        // within the current half.
+        const std::uint64_t half = period / 2;
+        const std::uint64_t in_half = (elapsed % period) % (half ? half : 1);
+        return static_cast<std::uint16_t>(period - 2 * in_half);
+    }
+    default:
+        return static_cast<std::uint16_t>(period);  // waiting for a gate trigger
+    }
 }
 
 void Pit::start_counting() {
     counting_ = true;
     start_tick_ = now_ticks();
-    next_irq_tick_ = start_tick_ + reload();
+    next_irq_tick_ = mode_ == 1 || mode_ == 5 ? ~std::uint64_t{0} : start_tick_ + reload();
     schedule_next();
 }
 
+void Pit::stop_counting() {
+    stopped_count_ = count_now();
+    counting_ = false;
+    arm_(0);
+}
+
 void Pit::schedule_next() {
-    if (!counting_) {
+    if (!counting_ || next_irq_tick_ == ~std::uint64_t{0}) {
         arm_(0);
         return;
     }
@@ -35,16 +51,16 @@ void Pit::schedule_next() {
 }
 
 void Pit::on_event() {
-    if (!counting_) return;
+    if (!counting_ || next_irq_tick_ == ~std::uint64_t{0}) return;
     if (now_ticks() < next_irq_tick_) {  // woken early: wait for the tick itself
         schedule_next();
         return;
     }
     irq0_();
-    if (mode_ == 0) {
-        counting_ = true;  // the counter wraps and keeps counting, without a new interrupt
-        arm_(0);
+    if (mode_ == 0 || mode_ == 4) {
+        // One shot: the counter wraps and keeps counting, without a new interrupt.
         next_irq_tick_ = ~std::uint64_t{0};
+        arm_(0);
         return;
     }
     next_irq_tick_ += reload();
@@ -53,35 +69,54 @@ void Pit::on_event() {
 
 std::uint8_t Pit::port_in(std::uint16_t port) {
     if (port != 0x40) return 0xFF;
+    const std::uint16_t c = latched_ ? latch_ : count_now();
+    if (access_ == 1) {
+        latched_ = false;
+        return static_cast<std::uint8_t>(c);
+    }
+    if (access_ == 2) {
+        latched_ = false;
+        return static_cast<std::uint8_t>(c >> 8);
+    }
     if (!read_high_next_) {
-        const std::uint16_t c = count_now();
-        read_high_byte_ = static_cast<std::uint8_t>(c >> 8);
         read_high_next_ = true;
         return static_cast<std::uint8_t>(c);
     }
-    // Unlatched: the high byte is read from the counter as it runs.
+    // Unlatched, the high byte comes from the counter as it runs now.
     read_high_next_ = false;
-    return static_cast<std::uint8_t>(count_now() >> 8);
+    latched_ = false;
+    return static_cast<std::uint8_t>(c >> 8);
 }
 
 void Pit::port_out(std::uint16_t port, std::uint8_t value) {
     if (port == 0x43) {
-        if ((value >> 6) != 0) return;          // channels 1 and 2 are not modelled
-        if (((value >> 4) & 3) == 0) return;    // latch command: reads stay unlatched here
+        if ((value >> 6) != 0) return;  // channels 1 and 2 are not modelled
+        const int access = (value >> 4) & 3;
+        if (access == 0) {  // counter latch command; a second one before the reads is ignored
+            if (!latched_) latch_ = count_now();
+            latched_ = true;
+            return;
+        }
         int m = (value >> 1) & 7;
-        if (m > 5) m -= 4;                      // 110 and 111 are modes 2 and 3
+        if (m > 5) m -= 4;  // 110 and 111 are modes 2 and 3
         mode_ = m;
+        access_ = access;
         write_high_next_ = false;
         read_high_next_ = false;
-        // A control word stops the count until a new one is written.
-        counting_ = false;
-        arm_(0);
+        latched_ = false;
+        stop_counting();
         return;
     }
     if (port != 0x40) return;
+    if (access_ == 1 || access_ == 2) {
+        reload_ = access_ == 1 ? value : static_cast<std::uint16_t>(value << 8);
+        start_counting();
+        return;
+    }
     if (!write_high_next_) {
         low_written_ = value;
         write_high_next_ = true;
+        if (mode_ == 0) stop_counting();  // mode 0: the first byte disables counting
         return;
     }
     write_high_next_ = false;

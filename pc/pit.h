@@ -1,15 +1,20 @@
 // The 8253 programmable interval timer, channel 0 (IRQ 0), at 1 193 182 Hz.
 //
 //   40h  channel 0 count: written and read low byte, then high byte
-//   43h  control word: bits 7-6 channel (00 = 0), 5-4 access (11 = low then
-//        high), 3-1 mode (000 = interrupt on terminal count, x11 = square wave),
+//   43h  control word: bits 7-6 channel (00 = 0), 5-4 access (00 latch,
+//        01 low byte only, 10 high byte only, 11 low then high), 3-1 mode (000 = interrupt on terminal count, x11 = square wave),
 //        bit 0 BCD (not modelled)
 //
-// Mode 0: the count starts when its high byte is written, the output goes
-// high (IRQ 0) when it reaches 0, and the counter keeps counting down through
-// 65535. Each complete new count restarts it. Mode 3: the output toggles each
-// half count, so IRQ 0 comes once per count; a count of 0 means 65536.
-// Reads without a latch command return the running count.
+// Mode 0 (and 4): the count starts when its high byte is written, IRQ 0
+// comes when it reaches 0, and the counter keeps counting down through
+// 65535 without another interrupt. Writing the low byte stops the count
+// until the high byte follows; each complete new count restarts it.
+// Modes 2 and 3: IRQ 0 comes once per count (the rising edge of the
+// output); a count of 0 means 65536; mode 3 reads count down by two in each
+// half. Modes 1 and 5 wait for a gate trigger that channel 0 never gets.
+// A control word stops the channel until a count is written. Reads without
+// a latch command return the running count, byte by byte as it runs; a
+// latch command (access bits 00) holds the count for the next two reads.
 #pragma once
 
 #include <cstdint>
@@ -40,17 +45,22 @@ public:
 private:
     std::uint64_t now_ticks() const { return ticks_at(clock_.now(), input_hz); }
     void start_counting();
+    void stop_counting();
     void schedule_next();
 
     const Clock& clock_;
     std::function<void(Picoseconds)> arm_;
     std::function<void()> irq0_;
     int mode_ = 3;
+    int access_ = 3;
     std::uint16_t reload_ = 0;  // the BIOS sets mode 3, count 65536
     std::uint64_t start_tick_ = 0;  // tick at which the count was loaded
     bool counting_ = true;
+    std::uint16_t stopped_count_ = 0;  // what the counter holds while stopped
     bool write_high_next_ = false, read_high_next_ = false;
-    std::uint8_t low_written_ = 0, read_high_byte_ = 0;
+    std::uint8_t low_written_ = 0;
+    bool latched_ = false;
+    std::uint16_t latch_ = 0;
     std::uint64_t next_irq_tick_ = 0;
 };
 

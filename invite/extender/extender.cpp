@@ -43,7 +43,7 @@ Extender::Extender(pc::Machine& machine, std::string_view command_tail)
     machine_.set_real_mode_vector(0x1B, machine_.place_routine(stub_area, [](pc::Registers&) {}));
     machine_.set_real_mode_vector(0x23, machine_.place_routine(stub_area + 0x10, [](pc::Registers&) {}));
 
-    exit_block_ = reserve_static(RegisterBlock::size);
+    register_block_ = reserve_static(RegisterBlock::size);
     machine_.set_cpu_mode(pc::CpuMode::protected_mode);
 }
 
@@ -164,9 +164,8 @@ void Extender::exit() {
     machine_.out8(0xA1, saved_slave_mask_);
     machine_.set_real_mode_vector(0x1B, saved_vector_1b_);
     machine_.set_real_mode_vector(0x23, saved_vector_23_);
-    RegisterBlock block(*this, exit_block_);
-    block.set_eax(0x4C00);
-    real_mode_interrupt(0x21, exit_block_);
+    register_block().set_eax(0x4C00);
+    real_mode_interrupt(0x21, register_block_);
     throw pc::ProgramExit{0};  // DOS does not come back
 }
 

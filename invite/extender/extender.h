@@ -64,6 +64,9 @@ public:
     std::uint8_t* ram(std::uint32_t offset, std::uint32_t length) { return machine_.ram(linear(offset), length); }
 
     // --- real-mode interrupts
+    // The program's one extender register block, in the image.
+    std::uint32_t register_block_offset() const { return register_block_; }
+    RegisterBlock register_block() { return RegisterBlock(*this, register_block_); }
     // Issues INT n in real mode with the registers of the register block at
     // program offset `block`, writes the results back into the block and
     // returns the call's carry flag.
@@ -107,7 +110,7 @@ private:
     std::uint32_t high_next_;
     std::uint8_t saved_master_mask_ = 0, saved_slave_mask_ = 0;
     pc::FarPointer saved_vector_1b_, saved_vector_23_;
-    std::uint32_t exit_block_ = 0;
+    std::uint32_t register_block_ = 0;
 };
 
 }  // namespace invite

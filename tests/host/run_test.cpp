@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -74,6 +75,25 @@ TEST_F(RunTest, FramesEndsTheRunWithZero) {
     const fs::path trace = dir / "t.jsonl";
     EXPECT_EQ(run_with({"--headless", "--frames", "4", "--trace", trace.string()}, Fixture{1000, 7}), 0);
     EXPECT_EQ(lines_of(trace).size(), 4u);
+}
+
+TEST_F(RunTest, ASignalEndsTheRunWith128PlusItsNumberAndKeepsOutputs) {
+    const fs::path trace = dir / "t.jsonl";
+    EXPECT_EQ(run_with({"--headless", "--trace", trace.string()},
+                       [](host::Session& s) {
+                           pc::Registers r;
+                           r.eax = 0x0013;
+                           s.machine.int86(0x10, r);
+                           while (s.machine.frames_shown() < 5) s.machine.idle();
+                           std::raise(SIGTERM);
+                           for (;;) s.machine.idle();
+                       }),
+              128 + SIGTERM);
+    EXPECT_EQ(lines_of(trace).size(), 5u);
+    // The handlers are the previous ones again.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(RunTest, BadOptionsExitWith2) {
@@ -199,6 +219,10 @@ TEST_F(RunTest, FailedRunRemovesTheOutputsItHadStarted) {
     for (const auto& name : files()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
 }
 
+std::uintmax_t y4m_size(int frames) {
+    return std::string("YUV4MPEG2 W640 H400 F125875:1796 Ip A5:6 C444\n").size() + frames * (6 + 640 * 400 * 3);
+}
+
 TEST_F(RunTest, RecordingIsY4mOfFixedSizeFrames) {
     const fs::path y4m = dir / "r.y4m";
     ASSERT_EQ(run_with({"--headless", "--frames", "3", "--record", y4m.string()}), 0);
@@ -206,8 +230,7 @@ TEST_F(RunTest, RecordingIsY4mOfFixedSizeFrames) {
     std::string header;
     std::getline(in, header);
     EXPECT_EQ(header, "YUV4MPEG2 W640 H400 F125875:1796 Ip A5:6 C444");
-    const auto size = fs::file_size(y4m);
-    EXPECT_EQ(size, header.size() + 1 + 3 * (6 + 640 * 400 * 3));
+    EXPECT_EQ(fs::file_size(y4m), y4m_size(3));
 }
 
 TEST_F(RunTest, RecordingToAFolderWritesNumberedPngs) {
@@ -230,6 +253,30 @@ TEST_F(RunTest, RecordingThroughFfmpegNeedsFfmpeg) {
     EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "r.mp4").string()}), 1);
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(RunTest, RecordingThroughFfmpegPipesY4mIntoIt) {
+    // A stand-in ffmpeg that keeps what it is given and its arguments.
+    const fs::path bin = dir / "bin";
+    fs::create_directory(bin);
+    {
+        std::ofstream script(bin / "ffmpeg");
+        script << "#!/bin/sh\nfor a; do last=$a; done\necho \"$@\" > \"$(dirname \"$last\")/args.txt\"\ncat > \"$last\"\n";
+    }
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const char* saved = std::getenv("PATH");
+    const std::string path = saved ? saved : "";
+    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const int rc = run_with({"--headless", "--frames", "2", "--record", (dir / "r.mkv").string()});
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(fs::file_size(dir / "r.mkv"), y4m_size(2));
+    std::ifstream args(dir / "args.txt");
+    std::string line;
+    std::getline(args, line);
+    EXPECT_NE(line.find("-f yuv4mpegpipe -i -"), std::string::npos) << line;
+    EXPECT_NE(line.find("-f matroska"), std::string::npos) << line;
+    EXPECT_EQ(files(), (std::vector<std::string>{"args.txt", "bin", "r.mkv"}));
 }
 
 TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {

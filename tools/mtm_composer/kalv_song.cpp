@@ -359,6 +359,13 @@ constexpr const char* variation_1 =
 constexpr const char* variation_2 =
     "A5:3 G5:3 E5:2 -:2 E5:2 G5:2 A5:2 | C6:3 A5:3 F5:2 -:4 A5:2 C6:2 | "
     "B5:3 G5:3 D5:2 -:2 D5:2 E5:2 G5:2 | A5:12 -:4";
+// The second strain once more, an octave higher: the climax of the return.
+constexpr const char* climax_b1 =
+    "F5:4 A5:2 D6:2 C6:4 A5:4 | C6:4 B5:2 A5:2 E5:8 | "
+    "F5:4 A5:2 C6:2 B5:4 A5:4 | G#5:4 A5:2 B5:2 E5:6 -:2";
+constexpr const char* climax_b2 =
+    "A5:4 C6:2 B5:2 A5:4 E5:4 | G5:4 F5:2 E5:2 C5:8 | "
+    "D5:4 E5:2 F5:2 G#5:4 B5:4 | A5:12 -:4";
 constexpr const char* break_line = "A4:8 C5:8 | B4:8 D5:8 | E5:16 | G#4:8 B4:4 -:4";
 constexpr const char* outro_line = "-:2 E5:2 A5:4 G5:2 E5:2 D5:2 E5:2 | C5:6 A4:2 -:8 | -:16 | -:16";
 
@@ -386,9 +393,9 @@ const Section return_1{.chords = {"Am", "F", "C", "G"}, .melody = theme_a1, .dru
                        .arp = Arp::sixteenths, .bass = Bass::groove, .arp_octave = 1, .crash = true};
 const Section return_2{.chords = {"Am", "F", "G", "Am"}, .melody = theme_a2, .drums = Drums::full,
                        .arp = Arp::sixteenths, .bass = Bass::groove, .arp_octave = 1};
-const Section return_3{.chords = {"Dm", "Am", "F", "E"}, .melody = theme_b1, .drums = Drums::full,
+const Section return_3{.chords = {"Dm", "Am", "F", "E"}, .melody = climax_b1, .drums = Drums::full,
                        .arp = Arp::sixteenths, .bass = Bass::groove};
-const Section return_4{.chords = {"Dm", "Am", "E", "Am"}, .melody = theme_b2, .drums = Drums::full,
+const Section return_4{.chords = {"Dm", "Am", "E", "Am"}, .melody = climax_b2, .drums = Drums::full,
                        .arp = Arp::sixteenths, .bass = Bass::groove, .fill = true};
 const Section outro_1{.chords = {"Am", "F", "C", "G"}, .melody = outro_line, .drums = Drums::light,
                       .arp = Arp::eighths, .bass = Bass::long_notes, .crash = true};

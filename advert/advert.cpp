@@ -1,0 +1,191 @@
+#include "advert/advert.h"
+
+#include <algorithm>
+
+#include "advert/closing_screen.h"
+#include "pc/machine.h"
+
+namespace advert {
+
+namespace {
+
+// VGA ports and the register values the advert writes to them.
+constexpr std::uint16_t sequencer = 0x3C4;          // index 02h map mask, 04h memory mode
+constexpr std::uint16_t graphics_controller = 0x3CE; // index 04h read map select
+constexpr std::uint16_t crtc = 0x3D4;               // 0Ch/0Dh start address, 14h underline, 17h mode control
+constexpr std::uint16_t dac_write_index = 0x3C8;
+constexpr std::uint16_t dac_data = 0x3C9;
+constexpr std::uint16_t input_status_1 = 0x3DA;
+constexpr std::uint8_t display_not_drawing = 0x01;  // bits of input status #1
+constexpr std::uint8_t vertical_retrace = 0x08;
+constexpr std::uint16_t keyboard_data = 0x60;
+constexpr std::uint8_t esc_make_code = 0x01;
+
+// The text layer's place: row 76 plus the bounce, 4 pixels in.
+constexpr int text_layer_origin = 76 * 80 + 1;
+
+void set_map_mask(pc::Machine& m, int plane) { m.out16(sequencer, static_cast<std::uint16_t>((1u << plane) << 8 | 0x02)); }
+void set_read_map(pc::Machine& m, int plane) { m.out16(graphics_controller, static_cast<std::uint16_t>(plane << 8 | 0x04)); }
+
+void set_video_mode(pc::Machine& m, std::uint8_t mode) {
+    pc::Registers r;
+    r.set_ax(mode);  // AH=00h set mode
+    m.int86(0x10, r);
+}
+
+// With chain-4 off and the map mask (and for reads the read map select) on
+// plane p alone, the window at A0000h reaches plane p and nothing else: the
+// loops below then run on the plane itself. Otherwise they go through the window.
+std::uint8_t* only_plane(pc::Vga& vga, int p, bool for_reads) {
+    if (vga.sequencer(pc::Vga::seq_memory_mode) & pc::Vga::chain_4) return nullptr;
+    if (vga.sequencer(pc::Vga::seq_map_mask) != (1u << p)) return nullptr;
+    if (for_reads && (vga.graphics(pc::Vga::gc_read_map_select) & 3) != p) return nullptr;
+    return vga.plane(p);
+}
+
+void widen(std::span<const std::uint8_t, tile_size> tile, WidenedTile& widened) {
+    for (int row = 0; row < tile_height; ++row)
+        for (int copy = 0; copy < 5; ++copy)
+            std::copy_n(tile.data() + row * tile_width, tile_width, widened.data() + row * widened_row + copy * tile_width);
+}
+
+}  // namespace
+
+void Advert::run(pc::Machine& machine) {
+    start_up(machine);
+    for (;;) frame(machine);
+}
+
+void Advert::start_up(pc::Machine& m) {
+    set_video_mode(m, 0x13);
+
+    m.out8(dac_write_index, 0);
+    for (std::uint8_t component : advert_palette()) m.out8(dac_data, component);
+    for (int i = advert_palette_size; i < 768; ++i) m.out8(dac_data, 0);  // colours 65..255 black
+
+    // Unchained: memory mode without chain 4, the CRTC addressing bytes.
+    // Video memory is not cleared: every frame draws all 200 rows.
+    m.out16(sequencer, 0x0604);
+    m.out16(crtc, 0x0014);
+    m.out16(crtc, 0xE317);
+
+    message_position_ = 0;
+    widen(tile_a(), widened_tile_a_);
+    widen(tile_b(), widened_tile_b_);
+    build_next_message_page();
+    page_index_ = 0;
+    page_timer_ = frames_per_page;
+}
+
+void Advert::frame(pc::Machine& m) {
+    draw_page(m);
+    show_page(m);
+}
+
+void Advert::draw_page(pc::Machine& m) {
+    // Tile A in bands 1, 3 and 5 moves left; tile B in bands 2 and 4 right.
+    band_blit(m, widened_tile_a_, 0, tile_offset_);
+    band_blit(m, widened_tile_b_, 40, tile_width - tile_offset_);
+    band_blit(m, widened_tile_a_, 80, tile_offset_);
+    band_blit(m, widened_tile_b_, 120, tile_width - tile_offset_);
+    band_blit(m, widened_tile_a_, 160, tile_offset_);
+    if (++tile_offset_ == tile_width) tile_offset_ = 0;
+
+    // The timer is decremented before it is tested: the first page stays
+    // one frame less. A new page shows in this same frame.
+    if (--page_timer_ == 0) {
+        page_timer_ = frames_per_page;
+        build_next_message_page();
+    }
+    add_text_layer(m);
+}
+
+void Advert::show_page(pc::Machine& m) {
+    const std::uint16_t base = static_cast<std::uint16_t>(page_bytes * page_index_);
+    // Write the start address while the display draws, then wait for the
+    // retrace that takes it.
+    while (m.in8(input_status_1) & display_not_drawing) {
+    }
+    m.out16(crtc, static_cast<std::uint16_t>((base & 0xFF00) | 0x0C));
+    m.out16(crtc, static_cast<std::uint16_t>((base & 0x00FF) << 8 | 0x0D));
+    while (m.in8(input_status_1) & vertical_retrace) {
+    }
+    while (!(m.in8(input_status_1) & vertical_retrace)) {
+    }
+    page_index_ = 1 - page_index_;
+}
+
+void Advert::band_blit(pc::Machine& m, const WidenedTile& tile, int start_row, int offset) {
+    if (m.in8(keyboard_data) == esc_make_code) exit_sequence(m);
+
+    pc::Vga& vga = m.vga();
+    const std::uint32_t page = page_bytes * static_cast<std::uint32_t>(page_index_);
+    for (int p = 0; p < 4; ++p) {
+        set_map_mask(m, p);
+        std::uint8_t* plane = only_plane(vga, p, false);
+        for (int r = 0; r < tile_height; ++r) {
+            const std::uint8_t* from = tile.data() + widened_row * r + offset + p;
+            const std::uint32_t to = page + 80 * static_cast<std::uint32_t>(start_row + r);
+            if (plane) {
+                for (int c = 0; c < 80; ++c) plane[to + c] = from[4 * c];
+            } else {
+                for (int c = 0; c < 80; ++c) vga.write_window(to + c, from[4 * c]);
+            }
+        }
+    }
+}
+
+void Advert::add_text_layer(pc::Machine& m) {
+    const int e = bounce_table()[page_timer_ - 1];
+    pc::Vga& vga = m.vga();
+    const std::uint32_t origin = page_bytes * static_cast<std::uint32_t>(page_index_) + text_layer_origin + e;
+    for (int p = 0; p < 4; ++p) {
+        set_map_mask(m, p);
+        set_read_map(m, p);
+        std::uint8_t* plane = only_plane(vga, p, true);
+        for (int y = 0; y < text_layer_height; ++y) {
+            const std::uint8_t* from = text_layer_.data() + text_layer_width * y + p;
+            const std::uint32_t to = origin + 80 * static_cast<std::uint32_t>(y);
+            if (plane) {
+                for (int c = 0; c < 80; ++c) plane[to + c] = static_cast<std::uint8_t>(plane[to + c] + from[4 * c]);
+            } else {
+                for (int c = 0; c < 80; ++c)
+                    vga.write_window(to + c, static_cast<std::uint8_t>(vga.read_window(to + c) + from[4 * c]));
+            }
+        }
+    }
+}
+
+void Advert::exit_sequence(pc::Machine& m) {
+    std::copy_n(advert_palette().begin(), advert_palette_size, work_palette_.begin());
+    // A component of value v is 0 after v steps: 63 steps black out every colour.
+    for (int step = 0; step < 63; ++step) {
+        for (std::uint8_t& component : work_palette_)
+            if (component != 0) --component;
+        while (!(m.in8(input_status_1) & vertical_retrace)) {
+        }
+        m.out8(dac_write_index, 0);
+        for (std::uint8_t component : work_palette_) m.out8(dac_data, component);
+    }
+
+    set_video_mode(m, 0x03);
+    draw_closing_screen(m, closing_screen(), 0);
+
+    pc::Registers r;
+    r.set_ax(0x0200);  // set cursor position: page 0, row 7, column 0
+    r.set_bx(0x0000);
+    r.set_dx(0x0700);
+    m.int86(0x10, r);
+
+    // Terminate with return code 0.
+    r = {};
+    r.set_ax(0x4C00);
+    m.int86(0x21, r);
+    throw pc::ProgramExit{0};  // DOS does not come back from 4Ch
+}
+
+void Advert::build_next_message_page() {
+    message_position_ = advert::build_next_message_page(message_text(), message_position_, big_font(), text_layer_);
+}
+
+}  // namespace advert
