@@ -57,6 +57,8 @@ std::optional<std::uint32_t> SoundSetup::find_switch_position(std::uint8_t lette
     return std::nullopt;
 }
 
+std::string_view SoundSetup::chosen_driver_name() const { return driver_names[chosen_driver_]; }
+
 bool SoundSetup::find_switch(std::uint8_t letter) const { return find_switch_position(letter).has_value(); }
 
 bool SoundSetup::get_switch_parameter(std::uint8_t letter, std::uint32_t scratch) const {

@@ -22,10 +22,6 @@ public:
         std::uint32_t text = 0;  // program offset
     };
 
-    // The card answers' drivers, by the sound system's names.
-    static constexpr std::array<std::string_view, 3> driver_names = {"No soundcard", "Sound Blaster",
-                                                                      "Gravis Ultrasound"};
-
     SoundSetup(Extender& extender, SoundSystem& sound);
 
     // Fills the setup answers, the switch accepted flag, the chosen driver
@@ -41,7 +37,7 @@ public:
     const std::array<std::uint8_t, 4>& setup_answers() const { return setup_answers_; }
     std::uint8_t switch_accepted() const { return switch_accepted_; }
     std::uint8_t chosen_driver() const { return chosen_driver_; }
-    std::string_view chosen_driver_name() const { return driver_names[chosen_driver_]; }
+    std::string_view chosen_driver_name() const;
     std::uint16_t mixing_rate() const { return mixing_rate_; }
 
 private:

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "invite/extender/extender.h"
 #include "invite/frame/fade_out.h"
 #include "invite/music/sound_system.h"
 #include "pc/machine.h"
@@ -15,7 +16,8 @@ struct ShutdownCalled {};
 
 struct FadeFixture : ::testing::Test {
     pc::Machine m;
-    invite::SoundSystem sound{m};
+    invite::Extender ext{m, ""};
+    invite::SoundSystem sound{ext};
     int shutdowns = 0;
     FadeOut fade{m, sound, [this] {
                      ++shutdowns;
@@ -86,7 +88,7 @@ TEST_F(FadeFixture, AHeldEscDoesNotRestartTheFade) {
         }
     }
     EXPECT_EQ(steps, 64);
-    EXPECT_EQ(sound.fade_rate, 2);
+    EXPECT_EQ(sound.fade_rate(), 2);
 }
 
 TEST_F(FadeFixture, ABlackPaletteStillTakesTheFullSixtyFourSteps) {

@@ -56,7 +56,7 @@ struct FrameRig {
     ScriptedConsole console;
     pc::Machine machine;
     invite::Extender extender;
-    invite::SoundSystem sound{machine};
+    invite::SoundSystem sound{extender};
     invite::SoundSetup setup{extender, sound};
     invite::FrameTimer timer{machine, extender};
     invite::KeyboardHandler keyboard{machine, extender};

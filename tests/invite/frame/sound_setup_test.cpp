@@ -17,7 +17,7 @@ struct SetupRun {
     ScriptedConsole console;
     pc::Machine machine{{}, nullptr, &console};
     invite::Extender extender;
-    invite::SoundSystem sound{machine};
+    invite::SoundSystem sound{extender};
     SoundSetup setup{extender, sound};
     explicit SetupRun(std::string_view tail) : extender(machine, tail) {}
 };

@@ -13,7 +13,7 @@ namespace {
 struct VideoFixture : ::testing::Test {
     pc::Machine m;
     invite::Extender ext{m, " /s1"};
-    invite::SoundSystem sound{m};
+    invite::SoundSystem sound{ext};
     invite::FrameTimer timer{m, ext};
     int shutdowns = 0;
     invite::FadeOut fade{m, sound, [this] { ++shutdowns; }};
