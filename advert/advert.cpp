@@ -33,6 +33,16 @@ void set_video_mode(pc::Machine& m, std::uint8_t mode) {
     m.int86(0x10, r);
 }
 
+// With chain-4 off and the map mask (and for reads the read map select) on
+// plane p alone, the window at A0000h reaches plane p and nothing else: the
+// loops below then run on the plane itself. Otherwise they go through the window.
+std::uint8_t* only_plane(pc::Vga& vga, int p, bool for_reads) {
+    if (vga.sequencer(pc::Vga::seq_memory_mode) & pc::Vga::chain_4) return nullptr;
+    if (vga.sequencer(pc::Vga::seq_map_mask) != (1u << p)) return nullptr;
+    if (for_reads && (vga.graphics(pc::Vga::gc_read_map_select) & 3) != p) return nullptr;
+    return vga.plane(p);
+}
+
 void widen(std::span<const std::uint8_t, tile_size> tile, WidenedTile& widened) {
     for (int row = 0; row < tile_height; ++row)
         for (int copy = 0; copy < 5; ++copy)
@@ -112,10 +122,15 @@ void Advert::band_blit(pc::Machine& m, const WidenedTile& tile, int start_row, i
     const std::uint32_t page = page_bytes * static_cast<std::uint32_t>(page_index_);
     for (int p = 0; p < 4; ++p) {
         set_map_mask(m, p);
+        std::uint8_t* plane = only_plane(vga, p, false);
         for (int r = 0; r < tile_height; ++r) {
             const std::uint8_t* from = tile.data() + widened_row * r + offset + p;
             const std::uint32_t to = page + 80 * static_cast<std::uint32_t>(start_row + r);
-            for (int c = 0; c < 80; ++c) vga.write_window(to + c, from[4 * c]);
+            if (plane) {
+                for (int c = 0; c < 80; ++c) plane[to + c] = from[4 * c];
+            } else {
+                for (int c = 0; c < 80; ++c) vga.write_window(to + c, from[4 * c]);
+            }
         }
     }
 }
@@ -127,11 +142,16 @@ void Advert::add_text_layer(pc::Machine& m) {
     for (int p = 0; p < 4; ++p) {
         set_map_mask(m, p);
         set_read_map(m, p);
+        std::uint8_t* plane = only_plane(vga, p, true);
         for (int y = 0; y < text_layer_height; ++y) {
             const std::uint8_t* from = text_layer_.data() + text_layer_width * y + p;
             const std::uint32_t to = origin + 80 * static_cast<std::uint32_t>(y);
-            for (int c = 0; c < 80; ++c)
-                vga.write_window(to + c, static_cast<std::uint8_t>(vga.read_window(to + c) + from[4 * c]));
+            if (plane) {
+                for (int c = 0; c < 80; ++c) plane[to + c] = static_cast<std::uint8_t>(plane[to + c] + from[4 * c]);
+            } else {
+                for (int c = 0; c < 80; ++c)
+                    vga.write_window(to + c, static_cast<std::uint8_t>(vga.read_window(to + c) + from[4 * c]));
+            }
         }
     }
 }

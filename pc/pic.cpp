@@ -8,6 +8,7 @@ void Pic::raise(int irq) {
 }
 
 int Pic::pending() const {
+    if (irr_ == 0) return -1;
     int best = -1;
     for (int irq = 0; irq < 16; ++irq) {
         if (irq == 2) continue;  // the cascade line carries the slave's requests

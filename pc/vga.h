@@ -132,6 +132,9 @@ public:
     std::uint8_t crtc(std::uint8_t index) const { return crtc_[index & 31]; }
     std::uint8_t attribute(std::uint8_t index) const { return attr_.reg(index); }
     const std::uint8_t* plane(int p) const { return planes_[p].data(); }
+    // A plane for bulk copies by a program that has selected it alone (map
+    // mask, read map select, chain-4 off), where the window reaches just it.
+    std::uint8_t* plane(int p) { return planes_[p].data(); }
 
 private:
     void scan_out_256(std::uint16_t start, Picture& out) const;

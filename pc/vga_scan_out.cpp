@@ -28,12 +28,17 @@ namespace pc {
 
 namespace {
 
-using RgbTable = std::array<std::array<std::uint8_t, 3>, 256>;
+// The 256 DAC entries as the monitor shows them, each red | green << 8 |
+// blue << 16, 6-bit components widened to 8.
+using Colours = std::array<std::uint32_t, 256>;
 
-RgbTable rgb_table(const std::array<std::uint8_t, 768>& dac) {
-    RgbTable t{};
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) t[i][c] = static_cast<std::uint8_t>((dac[i * 3 + c] * 255 + 31) / 63);
+Colours shown_colours(const std::array<std::uint8_t, 768>& dac) {
+    Colours t{};
+    for (int i = 0; i < 256; ++i) {
+        std::uint32_t v = 0;
+        for (int c = 0; c < 3; ++c) v |= std::uint32_t((dac[i * 3 + c] * 255 + 31) / 63) << (8 * c);
+        t[i] = v;
+    }
     return t;
 }
 
@@ -43,11 +48,30 @@ void resize(Picture& out, int width, int height) {
     out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
 }
 
-inline std::uint8_t* put(std::uint8_t* d, const std::array<std::uint8_t, 3>& c) {
-    d[0] = c[0];
-    d[1] = c[1];
-    d[2] = c[2];
-    return d + 3;
+// Four pixels as three 32-bit stores.
+inline void store_4_pixels(std::uint8_t* d, std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, std::uint32_t c3) {
+    static_assert(std::endian::native == std::endian::little, "the packed stores assume a little-endian host");
+    const std::uint32_t w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
+    std::memcpy(d, &w0, 4);
+    std::memcpy(d + 4, &w1, 4);
+    std::memcpy(d + 8, &w2, 4);
+}
+
+// One line of 320 pixels of 256 colours from plane offset `line` on,
+// wrapping at 64 KB.
+inline void scan_line_256(const std::uint8_t* const planes[4], std::uint32_t line, const Colours& colours,
+                          std::uint8_t* d) {
+    constexpr std::uint32_t bytes = 80;
+    if (line + bytes <= Vga::plane_size) {
+        const std::uint8_t *a0 = planes[0] + line, *a1 = planes[1] + line, *a2 = planes[2] + line, *a3 = planes[3] + line;
+        for (std::uint32_t c = 0; c < bytes; ++c, d += 12)
+            store_4_pixels(d, colours[a0[c]], colours[a1[c]], colours[a2[c]], colours[a3[c]]);
+        return;
+    }
+    for (std::uint32_t c = 0; c < bytes; ++c, d += 12) {
+        const std::uint32_t a = (line + c) & 0xFFFF;
+        store_4_pixels(d, colours[planes[0][a]], colours[planes[1][a]], colours[planes[2][a]], colours[planes[3][a]]);
+    }
 }
 
 }  // namespace
@@ -59,73 +83,38 @@ void Vga::scan_out(std::uint16_t start, Picture& out) const {
     else scan_out_16(start, out);
 }
 
-namespace {
-
-// One line of 256-colour pixels from `line` on, plane by plane, wrapping at 64 KB.
-inline void scan_line_256(const std::uint8_t* const planes[4], std::uint32_t line, const std::uint32_t* packed,
-                          std::uint8_t* d) {
-    constexpr int bytes = 80;
-    if (line + bytes <= Vga::plane_size) {
-        const std::uint8_t *a0 = planes[0] + line, *a1 = planes[1] + line, *a2 = planes[2] + line, *a3 = planes[3] + line;
-        for (int c = 0; c < bytes; ++c, d += 12) {
-            const std::uint32_t c0 = packed[a0[c]], c1 = packed[a1[c]], c2 = packed[a2[c]], c3 = packed[a3[c]];
-            const std::uint32_t w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
-            std::memcpy(d, &w0, 4);
-            std::memcpy(d + 4, &w1, 4);
-            std::memcpy(d + 8, &w2, 4);
-        }
-        return;
-    }
-    for (int c = 0; c < bytes; ++c) {
-        const std::uint32_t a = (line + c) & 0xFFFF;
-        for (int p = 0; p < 4; ++p, d += 3) {
-            const std::uint32_t v = packed[planes[p][a]];
-            d[0] = static_cast<std::uint8_t>(v);
-            d[1] = static_cast<std::uint8_t>(v >> 8);
-            d[2] = static_cast<std::uint8_t>(v >> 16);
-        }
-    }
-}
-
-}  // namespace
-
 void Vga::scan_out_256(std::uint16_t start, Picture& out) const {
-    static_assert(std::endian::native == std::endian::little, "the packed stores assume a little-endian host");
     constexpr int width = 320, height = 200;
     resize(out, width, height);
-    // Each entry as red | green << 8 | blue << 16: four pixels are then
-    // three 32-bit stores.
-    std::uint32_t packed[256];
-    {
-        const RgbTable rgb = rgb_table(dac());
-        for (int i = 0; i < 256; ++i) packed[i] = rgb[i][0] | rgb[i][1] << 8 | std::uint32_t{rgb[i][2]} << 16;
-    }
+    const Colours colours = shown_colours(dac());
     const std::uint8_t* const planes[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
     const std::uint32_t pitch = crtc_[crtc_offset] * 2u;
     std::uint8_t* d = out.rgb.data();
     for (int y = 0; y < height; ++y, d += width * 3)
-        scan_line_256(planes, (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF, packed, d);
+        scan_line_256(planes, (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF, colours, d);
 }
 
 void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
     constexpr int width = 640, height = 480;
     resize(out, width, height);
-    const RgbTable rgb = rgb_table(dac());
+    const Colours shown = shown_colours(dac());
     // Colour plane enable, then the palette registers pick the DAC entry.
     const std::uint8_t plane_enable = attr_.reg(0x12) & 0x0F;
-    std::array<std::array<std::uint8_t, 3>, 16> colour{};
-    for (int c = 0; c < 16; ++c) colour[c] = rgb[attr_.reg(static_cast<std::uint8_t>(c & plane_enable)) & 0x3F];
-    const std::uint16_t pitch = static_cast<std::uint16_t>(crtc_[crtc_offset] * 2);
+    std::uint32_t colour[16];
+    for (int c = 0; c < 16; ++c) colour[c] = shown[attr_.reg(static_cast<std::uint8_t>(c & plane_enable)) & 0x3F];
+    const std::uint32_t pitch = crtc_[crtc_offset] * 2u;
     std::uint8_t* d = out.rgb.data();
-    std::uint16_t line = start;
-    for (int y = 0; y < height; ++y, line = static_cast<std::uint16_t>(line + pitch)) {
-        std::uint16_t a = line;
-        for (int x = 0; x < width; x += 8, ++a) {
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t line = start + pitch * static_cast<std::uint32_t>(y);
+        for (int x = 0; x < width; x += 8) {
+            const std::uint32_t a = (line + static_cast<std::uint32_t>(x / 8)) & 0xFFFF;
             const unsigned b0 = planes_[0][a], b1 = planes_[1][a], b2 = planes_[2][a], b3 = planes_[3][a];
-            for (int bit = 7; bit >= 0; --bit) {
-                const unsigned c = ((b0 >> bit) & 1) | ((b1 >> bit) & 1) << 1 | ((b2 >> bit) & 1) << 2 | ((b3 >> bit) & 1) << 3;
-                d = put(d, colour[c]);
-            }
+            const auto at = [&](int bit) {
+                return colour[((b0 >> bit) & 1) | ((b1 >> bit) & 1) << 1 | ((b2 >> bit) & 1) << 2 | ((b3 >> bit) & 1) << 3];
+            };
+            store_4_pixels(d, at(7), at(6), at(5), at(4));
+            store_4_pixels(d + 12, at(3), at(2), at(1), at(0));
+            d += 24;
         }
     }
 }
@@ -133,9 +122,9 @@ void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
 void Vga::scan_out_text(std::uint16_t start, Picture& out) const {
     constexpr int columns = 80, rows = 25, width = columns * 8, height = rows * glyph_rows;
     resize(out, width, height);
-    const RgbTable rgb = rgb_table(dac());
-    std::array<std::array<std::uint8_t, 3>, 16> colour{};
-    for (int c = 0; c < 16; ++c) colour[c] = rgb[attr_.reg(static_cast<std::uint8_t>(c)) & 0x3F];
+    const Colours shown = shown_colours(dac());
+    std::uint32_t colour[16];
+    for (int c = 0; c < 16; ++c) colour[c] = shown[attr_.reg(static_cast<std::uint8_t>(c)) & 0x3F];
 
     const std::uint64_t frame = retraces_ ? retraces_ - 1 : 0;
     const bool blink_enabled = attr_.reg(VgaAttributeController::mode_control) & VgaAttributeController::blink_enable;
@@ -155,15 +144,18 @@ void Vga::scan_out_text(std::uint16_t start, Picture& out) const {
             int fg = attribute & 0x0F;
             int bg = blink_enabled ? (attribute >> 4) & 0x07 : attribute >> 4;
             if (blink_enabled && (attribute & 0x80) && blink_hidden) fg = bg;
-            const auto& f = colour[fg];
-            const auto& b = colour[bg];
+            const std::uint32_t f = colour[fg], b = colour[bg];
             const auto& glyph = code_page_437_font[ch];
             const bool cursor_here = cursor_shown && cell == cursor;
             for (int y = 0; y < glyph_rows; ++y) {
                 std::uint8_t bits = glyph[y];
                 if (cursor_here && y >= cursor_first && y <= cursor_last) bits = 0xFF;
                 std::uint8_t* d = out.rgb.data() + ((static_cast<std::size_t>(row) * glyph_rows + y) * width + column * 8) * 3;
-                for (int x = 0; x < 8; ++x) d = put(d, (bits & (0x80 >> x)) ? f : b);
+                for (int half = 0; half < 2; ++half, d += 12, bits = static_cast<std::uint8_t>(bits << 4)) {
+                    const std::uint32_t c0 = bits & 0x80 ? f : b, c1 = bits & 0x40 ? f : b;
+                    const std::uint32_t c2 = bits & 0x20 ? f : b, c3 = bits & 0x10 ? f : b;
+                    store_4_pixels(d, c0, c1, c2, c3);
+                }
             }
         }
     }

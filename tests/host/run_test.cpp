@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -74,6 +75,25 @@ TEST_F(RunTest, FramesEndsTheRunWithZero) {
     const fs::path trace = dir / "t.jsonl";
     EXPECT_EQ(run_with({"--headless", "--frames", "4", "--trace", trace.string()}, Fixture{1000, 7}), 0);
     EXPECT_EQ(lines_of(trace).size(), 4u);
+}
+
+TEST_F(RunTest, ASignalEndsTheRunWith128PlusItsNumberAndKeepsOutputs) {
+    const fs::path trace = dir / "t.jsonl";
+    EXPECT_EQ(run_with({"--headless", "--trace", trace.string()},
+                       [](host::Session& s) {
+                           pc::Registers r;
+                           r.eax = 0x0013;
+                           s.machine.int86(0x10, r);
+                           while (s.machine.frames_shown() < 5) s.machine.idle();
+                           std::raise(SIGTERM);
+                           for (;;) s.machine.idle();
+                       }),
+              128 + SIGTERM);
+    EXPECT_EQ(lines_of(trace).size(), 5u);
+    // The handlers are the previous ones again.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(RunTest, BadOptionsExitWith2) {

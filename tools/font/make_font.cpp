@@ -1,7 +1,7 @@
 // Builds the VGA's code page 437 character generator from a PSF console font
 // (PSF1 or PSF2, gzip'd, 8 dots wide, 16 rows, with a Unicode table): each
-// code page 437 byte takes the glyph the font gives its Unicode character,
-// or else the one drawn for it in the extra glyphs file (text art).
+// code page 437 byte takes the glyph drawn for its Unicode character in the
+// extra glyphs file (text art), or else the one the font gives it.
 //
 //   make_font <font.psf.gz> <extra_glyphs.txt> <output.cpp>
 #include <zlib.h>
@@ -150,10 +150,10 @@ int main(int argc, char** argv) {
         for (int c = 0; c < 256; ++c) {
             const char32_t u = pc::cp437_to_unicode(static_cast<std::uint8_t>(c));
             const std::uint8_t* g = nullptr;
-            if (const auto it = font.glyph_of.find(u); it != font.glyph_of.end())
-                g = data.data() + font.glyphs_at + it->second * font.glyph_bytes;
-            else if (const auto e = extra.find(u); e != extra.end())
+            if (const auto e = extra.find(u); e != extra.end())
                 g = e->second.data();
+            else if (const auto it = font.glyph_of.find(u); it != font.glyph_of.end())
+                g = data.data() + font.glyphs_at + it->second * font.glyph_bytes;
             if (!g) {
                 char msg[80];
                 std::snprintf(msg, sizeof msg, "no glyph for code page 437 %02Xh (U+%04X)", c, unsigned(u));

@@ -2,6 +2,10 @@
 // minute (speed 6), eight channels, sixteen patterns of four bars: intro,
 // theme, variation, break, return of the theme, outro. A pattern lasts ten
 // seconds, about as long as a text page stays on screen.
+//
+// After changing the score or the instruments, rewrite the stored file with
+// `ninja -C build regenerate_kalv`; listen with
+// `build/tools/mtm_composer/mtm_render data/KALV.MTM kalv.wav`.
 #pragma once
 
 #include <cstdint>

@@ -75,6 +75,18 @@ TEST_F(KalvPlayback, EveryChannelPlays) {
     EXPECT_GT(render_->audible_frames[ch], render_->frames / 10) << "channel " << ch;
 }
 
+// Each channel alone is clearly there, and none is so loud that it makes
+// up the mix by itself.
+TEST_F(KalvPlayback, NoChannelDrownsTheOthers) {
+  const double mix = rms_dbfs(render_->stereo, 0, render_->stereo.size());
+  for (int ch = 0; ch < 8; ++ch) {
+    const std::vector<int16_t> solo = kalv_test::render_with_xmp(*bytes_, ch).stereo;
+    const double level = rms_dbfs(solo, 0, solo.size());
+    EXPECT_GT(level, mix - 30.0) << "channel " << ch;
+    EXPECT_LT(level, mix - 2.0) << "channel " << ch;
+  }
+}
+
 TEST_F(KalvPlayback, LibopenmptAgreesOnTheLength) {
   const double openmpt = kalv_test::openmpt_duration(*bytes_);
   EXPECT_NEAR(openmpt, render_->total_seconds, 0.01 * render_->total_seconds);
