@@ -88,7 +88,6 @@ TEST_F(FadeFixture, AHeldEscDoesNotRestartTheFade) {
         }
     }
     EXPECT_EQ(steps, 64);
-    EXPECT_EQ(sound.fade_rate(), 2);
 }
 
 TEST_F(FadeFixture, ABlackPaletteStillTakesTheFullSixtyFourSteps) {

@@ -75,20 +75,21 @@ TEST(Intro, BadModuleFilesEndWithTheirMessageOrPlaySilent) {
         std::optional<std::vector<std::uint8_t>> file;
         std::uint32_t xms_kb;
         const char* message;  // nullptr: the intro goes on
+        bool rejected = false;  // by the sound system's check: silent, with a warning
     };
     const std::vector<Case> cases = {
         {"missing", std::nullopt, 16384, "Nao consegui abrir o arquivo\r\n"},
         {"oversized", module, 64, "Memoria insuficiente\r\n"},
-        {"empty", std::vector<std::uint8_t>{}, 16384, nullptr},
-        {"garbage", garbage, 16384, nullptr},
-        {"truncated", std::vector<std::uint8_t>(module.begin(), module.begin() + 1000), 16384, nullptr},
-        {"whole", module, 16384, nullptr},
+        {"empty", std::vector<std::uint8_t>{}, 16384, nullptr, true},
+        {"garbage", garbage, 16384, nullptr, true},
+        {"truncated", std::vector<std::uint8_t>(module.begin(), module.begin() + 1000), 16384, nullptr, true},
+        {"whole", module, 16384, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         IntroRun r;
         if (c.file) write_file(r.dir.path / "KALV.MTM", *c.file);
-        r.start(" /s1", c.xms_kb);
+        r.start(" /s2631", c.xms_kb);  // a Sound Blaster: the sound system checks the module
         r.run(60);
         EXPECT_EQ(r.exited, c.message != nullptr);
         EXPECT_EQ(r.console.printed, c.message ? c.message : "");
@@ -96,6 +97,8 @@ TEST(Intro, BadModuleFilesEndWithTheirMessageOrPlaySilent) {
             EXPECT_EQ(r.machine->vga().mode(), 0x03);
         } else {
             EXPECT_EQ(r.display.frames.back().mode, pc::FrameMode::graphics);
+            EXPECT_EQ(r.intro->module_warning().has_value(), c.rejected);
+            EXPECT_EQ(r.intro->sound().module_loaded(), !c.rejected);
         }
     }
 }
