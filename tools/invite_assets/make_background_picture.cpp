@@ -95,8 +95,9 @@ void medallion(Layer& l, double cx, double cy) {
         l.m(x, y) = gold;
       }
     }
-  for (int k = 0; k < 8; ++k) {
-    const double a = k * 3.14159 / 4 + 3.14159 / 8;
+  // Studs around the ring, leaving room for the moulding on the right.
+  for (int k : {1, 2, 3, 5, 6, 7}) {
+    const double a = k * 3.14159 / 4;
     rivet(l, cx + 32.5 * std::cos(a), cy + 32.5 * std::sin(a), 1.8, gold);
   }
 }
@@ -159,14 +160,15 @@ int main(int argc, char** argv) {
   for (const auto& p : std::vector<std::pair<double, double>>{
            {9.5, 35}, {62, 35}, {9.5, 172}, {62, 172}, {9.5, 189}, {62, 189}})
     rivet(l, p.first, p.second, 2.6, steel);
-  for (int k = 0; k < 5; ++k) rivet(l, 80 + k * 56, 190, 2.2, steel);
+  rivet(l, 84, 192, 2.2, steel);
+  rivet(l, 300, 192, 2.2, steel);
   // The engraved line in the bottom band, in the page font.
   {
     // "UMA PRODUÇÃO VÉRTICE" in the font's codes.
     const std::vector<int> line = {'U', 'M', 'A', ' ', 'P', 'R', 'O', 'D', 'U', 0x80, 0x8E, 'O', ' ',
                                    'V', 0x90, 'R', 'T', 'I', 'C', 'E'};
     const int text_w = static_cast<int>(line.size()) * 8;
-    const int tx = window_x + (window_w - text_w) / 2, ty = 184;
+    const int tx = window_x + (window_w - text_w) / 2, ty = 186;
     for (std::size_t c = 0; c < line.size(); ++c)
       for (int r = 0; r < glyph_rows; ++r)
         for (int col = 0; col < glyph_columns; ++col)
@@ -194,7 +196,7 @@ int main(int argc, char** argv) {
       const double spec = std::pow(std::max(0.0, dot(n, half)), gloss);
       double base = 0.5;
       if (m == steel) base = 0.42 + 0.1 * value_noise(x * 0.04, y * 1.7, 5) + 0.05 * value_noise(x * 0.5, y * 3.1, 6);
-      if (m == gold) base = 0.62;
+      if (m == gold) base = 0.74;
       if (m == blue) base = 0.55;
       double v = (0.18 + 0.82 * diffuse) * base * l.shade[y * width + x] + 0.55 * spec * l.shade[y * width + x];
       const double grain = 0.04 * (unit(hash(x, y, 7)) - 0.5);

@@ -15,9 +15,10 @@ using namespace invite_assets;
 namespace {
 
 constexpr int width = 320, height = 240;
-constexpr double focal = 250.0, horizon_row = 150.0, eye_height = 2.6;
+constexpr double focal = 250.0, horizon_row = 122.0, eye_height = 8.5;
 
-const Vec sun = normalize({-0.85, 0.32, 0.42});  // low, from the left
+const Vec sun = normalize({-0.8, 0.42, -0.2});  // low, from the left, a little behind the eye
+const Vec planet_glow = normalize({0.5, 0.6, 0.6});  // light reflected by the planet
 
 // One octave of craters: at most one crater in each cell of `size`.
 double craters(double x, double z, double size, double chance, int seed) {
@@ -51,8 +52,8 @@ double ground(double x, double z, double distance = 0) {
   // A range of worn mountains far away.
   const double far = smooth(clamp01((z - 110.0) / 130.0));
   if (far > 0) {
-    const double ridge = 1.0 - std::fabs(2.0 * fbm(x * 0.011 + 3.0, z * 0.006, 5, 31) - 1.0);
-    h += far * (8.0 + 30.0 * ridge * ridge);
+    const double ridge = 1.0 - std::fabs(2.0 * fbm(x * 0.007 + 3.0, z * 0.005, 3, 31) - 1.0);
+    h += far * (5.0 + 26.0 * ridge * ridge + 3.0 * fbm(x * 0.05, z * 0.05, 3, 33));
   }
   return h;
 }
@@ -97,6 +98,7 @@ double trace_ground(Vec dir) {
   const Vec p = eye + dir * hi;
   const Vec n = ground_normal(p.x, p.z, std::max(0.05, 0.004 * hi), hi);
   double light = std::max(0.0, dot(n, sun));
+  const double glow = 0.05 * std::max(0.0, dot(n, planet_glow));
   // Shadow: march toward the sun.
   for (double s = 0.2; s < 90.0 && light > 0; s += std::max(0.15, 0.06 * s)) {
     const Vec q = p + sun * s;
@@ -106,13 +108,13 @@ double trace_ground(Vec dir) {
     }
     if (q.y > 60) break;
   }
-  const double fill = 0.035 * (0.5 + 0.5 * n.y);  // planet light in the shadows
+  const double fill = 0.03 * (0.5 + 0.5 * n.y) + glow;  // sky and planet light in the shadows
   const double haze = clamp01((hi - 60.0) / 360.0);
-  return mix(albedo(p.x, p.z) * (1.05 * light + fill), 0.16, haze * 0.5);
+  return mix(albedo(p.x, p.z) * (1.15 * light + fill), 0.22, haze * 0.55);
 }
 
 struct Planet {
-  double cx = 224, cy = 64, radius = 38;
+  double cx = 226, cy = 56, radius = 37;
   Vec axis = normalize({0.30, 0.92, 0.28});
   Vec light = normalize({-0.8, 0.25, 0.55});
   double ring_inner = 1.35, ring_outer = 2.25;
@@ -120,10 +122,12 @@ struct Planet {
   double ring_density(double r) const {
     if (r < ring_inner || r > ring_outer) return 0;
     const double t = (r - ring_inner) / (ring_outer - ring_inner);
-    double d = 0.55 + 0.3 * std::sin(t * 47.0) * std::sin(t * 13.0 + 1.0);
-    if (t > 0.58 && t < 0.64) d *= 0.12;  // the wide gap
-    if (t > 0.86 && t < 0.88) d *= 0.3;
-    return clamp01(d) * smooth(clamp01(t * 8)) * smooth(clamp01((1 - t) * 10));
+    const auto band = [t](double a, double b) { return smooth(clamp01((t - a) / 0.015)) * smooth(clamp01((b - t) / 0.015)); };
+    double d = 0.22 * band(0.0, 0.2)                                       // faint inner ring
+               + (0.8 + 0.12 * std::sin(t * 70.0)) * band(0.2, 0.55)      // the bright broad ring
+               + (0.62 + 0.08 * std::sin(t * 45.0)) * band(0.62, 0.95);   // outer ring past the gap
+    if (t > 0.84 && t < 0.86) d *= 0.35;                                  // a narrow gap
+    return clamp01(d);
   }
   // Does the ray from `p` toward the light cross the ring? Returns its density.
   double ring_shadow(Vec p) const {
@@ -150,11 +154,11 @@ struct Planet {
       const Vec east = normalize({axis.y, -axis.x, 0});
       const double lon = std::atan2(dot(n, east), n.z);
       const double swirl = fbm(lon * 2.0 + 4.0, lat * 6.0, 4, 51);
-      const double bands = 0.62 + 0.2 * std::sin(lat * 15.0 + 3.0 * swirl) + 0.1 * std::sin(lat * 37.0 + swirl);
+      const double bands = 0.72 + 0.16 * std::sin(lat * 13.0 + 2.5 * swirl) + 0.08 * std::sin(lat * 31.0 + swirl);
       double light_amount = std::max(0.0, dot(n, light));
-      light_amount *= 1.0 - 0.8 * ring_shadow(n);
-      const double limb = 0.55 + 0.45 * n.z;
-      body = bands * limb * (0.08 + 1.05 * light_amount);
+      light_amount *= 1.0 - 0.75 * ring_shadow(n);
+      const double limb = 0.6 + 0.4 * std::sqrt(n.z);
+      body = bands * limb * (0.035 + 1.25 * light_amount);
     }
     // The ring plane, seen along -z.
     double ring = 0, ring_value = 0;
@@ -166,8 +170,7 @@ struct Planet {
       ring = ring_density(r);
       if (ring > 0) {
         ring_front = t > body_z;
-        const double lit = sphere_shadow(q) ? 0.06 : 0.85 + 0.15 * std::fabs(dot(axis, light));
-        ring_value = lit * (0.5 + 0.5 * std::sin(r * 90.0) * 0.3 + 0.35);
+        ring_value = sphere_shadow(q) ? 0.05 : 0.82;
       }
     }
     if (body < 0 && ring <= 0) return false;
@@ -206,55 +209,76 @@ double sky(int x, int y, const Planet& planet) {
     if (dx == 0 && dy == 0) v = std::max(v, b);
     else if ((dx == 0 && dy <= 2) || (dy == 0 && dx <= 2)) v = std::max(v, b * (0.5 - 0.15 * (dx + dy)));
   }
-  const double cover = planet.coverage(x + 0.5, y + 0.5);
-  double p = 0;
-  if (planet.shade(x + 0.5, y + 0.5, p)) v = mix(v, p, std::min(1.0, cover));
+  // The planet and its rings, smoothed by 4x4 samples a pixel.
+  if (std::fabs(x + 0.5 - planet.cx) < 2.4 * planet.radius && std::fabs(y + 0.5 - planet.cy) < 2.4 * planet.radius) {
+    double sum = 0;
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) {
+        const double sx = x + (i + 0.5) / 4, sy = y + (j + 0.5) / 4;
+        double p = 0;
+        sum += planet.shade(sx, sy, p) ? mix(v, p, std::min(1.0, planet.coverage(sx, sy))) : v;
+      }
+    v = sum / 16;
+  }
   return v;
 }
 
-// The dish antenna: a 2D drawing over the ground, lit from the left.
+// The dish antenna: a drawing over the ground at a place in the scene, lit
+// from the left, its bowl turned up toward the planet.
 struct Dish {
-  double bx = 86, by = 172;  // foot of the mast
+  double bx = 0, by = 0, scale = 1;  // foot of the mast on screen, pixels per design unit
+
+  Dish(double world_x, double world_z) {
+    const double eye_y = eye_height + ground(0, 0);
+    bx = width / 2.0 + focal * world_x / world_z;
+    by = horizon_row + focal * (eye_y - ground(world_x, world_z)) / world_z;
+    scale = focal / world_z / 4.4;
+  }
+
   void draw(std::vector<double>& image) const {
-    const double ux = std::sin(0.78), uy = -std::cos(0.78);  // direction of the dish axis (up-right)
-    const double cx = bx - 1, cy = by - 23;                   // dish centre
-    for (int y = static_cast<int>(cy) - 20; y <= by + 2; ++y) {
-      for (int x = static_cast<int>(bx) - 24; x <= bx + 24; ++x) {
+    const double ux = std::sin(0.78), uy = -std::cos(0.78);  // the dish's axis, up and right
+    const int reach = static_cast<int>(45 * scale);
+    for (int y = static_cast<int>(by) - reach; y <= by + 2; ++y) {
+      for (int x = static_cast<int>(bx) - reach; x <= bx + reach; ++x) {
         if (x < 0 || x >= width || y < 0 || y >= height) continue;
         double& px = image[y * width + x];
-        const double fx = x + 0.5, fy = y + 0.5;
-        // Mast: a tapering post with a lit left face.
-        const double t = (by - fy) / 20.0;
+        const double fx = (x + 0.5 - bx) / scale, fy = (y + 0.5 - by) / scale;  // design units
+        // Mast: a tapering post with a lit left face, on a small base.
+        const double t = -fy / 20.0;
         const double half = 2.6 - 1.2 * t;
-        if (t >= 0 && t <= 1 && std::fabs(fx - bx) <= half) {
-          const double side = (fx - bx) / half;
-          px = side < -0.2 ? 0.62 : side < 0.3 ? 0.34 : 0.1;
+        if (t >= 0 && t <= 1 && std::fabs(fx) <= half) {
+          const double side = fx / half;
+          px = side < -0.2 ? 0.7 : side < 0.3 ? 0.38 : 0.12;
         }
-        // Dish: an ellipse across the axis, a concave bowl.
-        const double ax = fx - cx, ay = fy - cy;
+        if (fy > -3 && fy <= 0.5 && std::fabs(fx) <= 6 - (fy + 3)) px = fx < -1 ? 0.55 : 0.2;
+        // Bowl: an ellipse across the axis; inside, the concave face catches
+        // the light on its far side.
+        const double ax = fx + 1, ay = fy + 23;
         const double along = ax * ux + ay * uy, across = -ax * uy + ay * ux;
-        const double e = (across * across) / (15.0 * 15.0) + (along * along) / (6.0 * 6.0);
-        if (e <= 1 && along <= 1.5) {
-          const double rim = e > 0.78 ? 1 : 0;
-          const double inner = 0.25 + 0.65 * clamp01(0.5 + across / 30.0 + along / 20.0);
-          px = rim ? (across < 0 ? 0.9 : 0.45) : inner;
+        const double e = (across * across) / (15.0 * 15.0) + (along * along) / (9.0 * 9.0);
+        if (e <= 1) {
+          // The open face: dark deep inside, bright where it curves up to the rim.
+          const double inner = 0.18 + 0.8 * e * clamp01(0.55 - across / 30.0 + along / 20.0);
+          px = e > 0.82 ? (across > 0 ? 1.0 : 0.55) : inner;
         }
         // Feed arm and receiver.
         const double fd = along - 2, fa = std::fabs(across);
-        if (fd > 0 && fd < 12 && fa < 0.8) px = 0.55;
-        if (fd >= 11 && fd < 14 && fa < 1.7) px = fa < 0.6 ? 0.95 : 0.6;
+        if (fd > 0 && fd < 12 && fa < 0.7) px = 0.6;
+        if (fd >= 11 && fd < 14 && fa < 1.8) px = fa < 0.6 ? 1.0 : 0.62;
       }
     }
     // Its shadow falls away from the sun, to the right.
-    for (int y = static_cast<int>(by) - 1; y <= by + 4; ++y)
-      for (int x = static_cast<int>(bx) + 2; x <= bx + 40; ++x) {
-        const double d = (x - bx - 20) / 20.0, v = (y - by - 1.5) / 3.0;
+    for (int y = static_cast<int>(by) - 1; y <= by + 4 * scale; ++y)
+      for (int x = static_cast<int>(bx) + 2; x <= bx + 44 * scale; ++x) {
+        const double d = (x - bx - 22 * scale) / (22 * scale), v = (y - by - 1.5 * scale) / (3.0 * scale);
         if (d * d + v * v < 1 && x < width && y < height) image[y * width + x] *= 0.35;
       }
   }
-  // Radio waves from the dish toward the planet.
+
+  // Rings of a radio call, spreading from the receiver toward the planet.
   void waves(std::vector<double>& image, const Planet& planet) const {
-    const double sx = bx + 9, sy = by - 33;
+    const double ux = std::sin(0.78), uy = -std::cos(0.78);
+    const double sx = bx + (-1 + 13 * ux) * scale, sy = by + (-23 + 13 * uy) * scale;
     double dx = planet.cx - sx, dy = planet.cy - sy;
     const double length = std::hypot(dx, dy);
     dx /= length;
@@ -263,13 +287,14 @@ struct Dish {
       for (int x = 0; x < width; ++x) {
         const double rx = x + 0.5 - sx, ry = y + 0.5 - sy;
         const double r = std::hypot(rx, ry);
-        if (r < 14 || r > length - planet.radius * 1.1) continue;
+        if (r < 8) continue;
         const double cosine = (rx * dx + ry * dy) / r;
-        if (cosine < 0.985) continue;
-        const double phase = std::fmod(r, 16.0);
-        const double wave = std::exp(-(phase - 8) * (phase - 8) / 1.2) * (cosine - 0.985) / 0.015;
-        const double fade = 1.0 - r / length;
-        image[y * width + x] += 0.22 * wave * fade;
+        const double cone = smooth(clamp01((cosine - 0.93) / 0.05));
+        if (cone <= 0) continue;
+        for (int n = 0; n < 5; ++n) {
+          const double radius = 16 + 14 * n, d = r - radius;
+          image[y * width + x] += 0.42 * (1 - n / 5.0) * cone * std::exp(-d * d / 1.3);
+        }
       }
   }
 };
@@ -279,7 +304,7 @@ struct Dish {
 int main(int argc, char** argv) {
   if (argc != 2) fail("usage: make_scroll_picture OUT.cpp");
   const Planet planet;
-  const Dish dish;
+  const Dish dish(-13.0, 33.0);
   std::vector<double> image(width * height);
   std::vector<bool> is_sky(width * height);
   for (int y = 0; y < height; ++y) {
@@ -292,14 +317,13 @@ int main(int argc, char** argv) {
   }
   std::vector<double> waves(width * height, 0.0);
   dish.waves(waves, planet);
-  for (int i = 0; i < width * height; ++i)
-    if (is_sky[i]) image[i] += waves[i];
+  for (int i = 0; i < width * height; ++i) image[i] += waves[i] * (is_sky[i] ? 1.0 : 0.7);
   dish.draw(image);
 
   std::vector<std::uint8_t> picture(width * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const double v = std::pow(clamp01(image[y * width + x]), 0.85);
+      const double v = std::pow(clamp01(image[y * width + x]), 0.8);
       const int level = std::clamp(static_cast<int>(std::floor(v * 55.0 + 0.5 + bayer(x, y))), 0, 55);
       picture[y * width + x] = static_cast<std::uint8_t>(32 + 4 * level);
     }
