@@ -17,8 +17,9 @@ struct Conversion {
 
 // Runs the converter on `source` and returns its exit status and messages.
 Conversion convert(const std::string& source) {
-  const std::string dir = testing::TempDir();
-  const std::string in = dir + "/pages_source.txt", out = dir + "/pages_out.cpp";
+  // Each test its own files: ctest runs the tests side by side.
+  const std::string base = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string in = base + ".txt", out = base + ".cpp";
   std::ofstream(in, std::ios::binary) << source;
   std::remove(out.c_str());
   const std::string command = std::string(MAKE_TEXT_PAGES) + " " + in + " " + out + " 2>&1";
