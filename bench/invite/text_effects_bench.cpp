@@ -87,4 +87,4 @@ BENCHMARK(BM_PageDissolveFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace invite
 
-BENCHMARK_MAIN();
+
