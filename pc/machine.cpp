@@ -48,10 +48,17 @@ void Machine::arm(EventId id, Picoseconds when) {
     Event& e = events_[static_cast<std::size_t>(id)];
     e.armed = when != 0;
     e.when = when;
+    find_next_event();
+}
+
+void Machine::find_next_event() {
+    next_event_ = ~Picoseconds{0};
+    for (const Event& e : events_)
+        if (e.armed && e.when < next_event_) next_event_ = e.when;
 }
 
 void Machine::run_events_until(Picoseconds target) {
-    if (in_events_) {  // an event's own work (a sink) does not move time
+    if (target < next_event_ || in_events_) {  // nothing due; an event's own work does not move time
         clock_.set(target);
         return;
     }
@@ -63,6 +70,7 @@ void Machine::run_events_until(Picoseconds target) {
         if (!next) break;
         clock_.set(next->when);
         next->armed = false;
+        find_next_event();
         try {
             next->fire();
         } catch (...) {
@@ -77,11 +85,11 @@ void Machine::run_events_until(Picoseconds target) {
         }
     }
     in_events_ = false;
+    find_next_event();
     clock_.set(target);
 }
 
-void Machine::spend(Picoseconds cost) {
-    const Picoseconds target = clock_.now() + cost;
+void Machine::spend_until(Picoseconds target) {
     do {
         run_events_until(target);
         take_interrupts();
@@ -107,7 +115,7 @@ void Machine::sti() {
 }
 
 void Machine::take_interrupts() {
-    while (interrupt_flag_) {
+    while (interrupt_flag_ && pic_.request_register() != 0) {
         const int irq = pic_.acknowledge();
         if (irq < 0) return;
         dispatch_irq(irq);
@@ -153,13 +161,6 @@ void Machine::on_retrace() {
 }
 
 // --- ports
-
-std::uint8_t Machine::in8(std::uint16_t port) {
-    const std::uint8_t v = bus_.read(port);
-    access(port, v, 8, false);
-    spend(port_access_cost);
-    return v;
-}
 
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
     access(port, value, 8, true);

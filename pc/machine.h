@@ -69,7 +69,15 @@ public:
     const Clock& clock() const { return clock_; }
     Picoseconds now() const { return clock_.now(); }
     // Lets time pass: fires the events due, then takes pending interrupts.
-    void spend(Picoseconds cost);
+    void spend(Picoseconds cost) {
+        // The common case, checked inline: nothing falls due and nothing is pending.
+        const Picoseconds target = clock_.now() + cost;
+        if (target < next_event_ && !(interrupt_flag_ && pic_.request_register() != 0)) {
+            clock_.set(target);
+            return;
+        }
+        spend_until(target);
+    }
     // Waits for the next event (the CPU halted until something happens).
     void idle();
     std::uint64_t frames_shown() const { return frames_shown_; }
@@ -80,7 +88,12 @@ public:
     void arm(EventId id, Picoseconds when);
 
     // --- ports
-    std::uint8_t in8(std::uint16_t port);
+    std::uint8_t in8(std::uint16_t port) {
+        const std::uint8_t v = bus_.read(port);
+        access(port, v, 8, false);
+        spend(port_access_cost);
+        return v;
+    }
     void out8(std::uint16_t port, std::uint8_t value);
     std::uint16_t in16(std::uint16_t port);
     void out16(std::uint16_t port, std::uint16_t value);
@@ -153,7 +166,9 @@ private:
         std::function<void()> fire;
     };
 
+    void spend_until(Picoseconds target);
     void run_events_until(Picoseconds target);
+    void find_next_event();
     void take_interrupts();
     void dispatch_irq(int irq);
     void on_retrace();
@@ -165,6 +180,7 @@ private:
     Clock clock_;
     Bus bus_;
     std::vector<Event> events_;
+    Picoseconds next_event_ = ~Picoseconds{0};  // the earliest armed event
     bool in_events_ = false;
     Pic pic_;
     Vga vga_;

@@ -89,11 +89,38 @@ Picoseconds Vga::next_retrace_start(Picoseconds t) const {
 }
 
 std::uint8_t Vga::input_status_1(Picoseconds t) const {
-    const std::uint64_t dot = ticks_at(t, dot_clock_hz) % (std::uint64_t{dots_per_line} * lines_per_frame);
+    // Programs poll this port thousands of times a frame, so the answer is
+    // kept with the span of time over which it holds (up to the next edge of
+    // display enable or retrace); the 128-bit conversion is done once a frame.
+    if (t >= status_valid_from_ && t < status_valid_until_) return status_value_;
+    constexpr std::uint64_t frame_dots = std::uint64_t{dots_per_line} * lines_per_frame;
+    if (t < status_frame_start_ || t >= status_frame_end_) {
+        const std::uint64_t frame = ticks_at(t, dot_clock_hz) / frame_dots;
+        status_frame_start_ = time_of_tick(frame * frame_dots, dot_clock_hz);
+        status_frame_end_ = time_of_tick((frame + 1) * frame_dots, dot_clock_hz);
+        status_frame_remainder_ = static_cast<std::uint64_t>(
+            static_cast<unsigned __int128>(status_frame_start_) * dot_clock_hz % ps_per_second);
+    }
+    const std::uint64_t dot = (status_frame_remainder_ + (t - status_frame_start_) * dot_clock_hz) / ps_per_second;
     const std::uint64_t line = dot / dots_per_line, column = dot % dots_per_line;
     std::uint8_t v = 0;
     if (line >= retrace_first_line && line <= retrace_last_line) v |= 0x08;
     if (line >= visible_lines || column >= visible_dots) v |= 0x01;
+
+    std::uint64_t edge;  // the next dot of this frame at which a bit changes
+    if (line < visible_lines)
+        edge = line * dots_per_line + (column < visible_dots ? visible_dots : dots_per_line);
+    else if (line < retrace_first_line)
+        edge = std::uint64_t{retrace_first_line} * dots_per_line;
+    else if (line <= retrace_last_line)
+        edge = std::uint64_t{retrace_last_line + 1} * dots_per_line;
+    else
+        edge = frame_dots;
+    // First picosecond at which dot `edge` of the frame has begun.
+    const std::uint64_t num = edge * ps_per_second - status_frame_remainder_;
+    status_valid_from_ = t;
+    status_valid_until_ = status_frame_start_ + (num + dot_clock_hz - 1) / dot_clock_hz;
+    status_value_ = v;
     return v;
 }
 

@@ -137,6 +137,11 @@ public:
     std::uint8_t* plane(int p) { return planes_[p].data(); }
 
 private:
+    // input_status_1's cache of the frame that time t lies in
+    mutable Picoseconds status_frame_start_ = 1, status_frame_end_ = 0;
+    mutable std::uint64_t status_frame_remainder_ = 0;
+    mutable Picoseconds status_valid_from_ = 1, status_valid_until_ = 0;
+    mutable std::uint8_t status_value_ = 0;
     void scan_out_256(std::uint16_t start, Picture& out) const;
     void scan_out_16(std::uint16_t start, Picture& out) const;
     void scan_out_text(std::uint16_t start, Picture& out) const;

@@ -26,7 +26,7 @@ bool row_is_blank(const std::uint8_t* row) {
 bool draw_text_overlay(Video& video, const TextBitmap& text_bitmap) {
     constexpr int bytes_per_line = text_bitmap_width / 4;
     // Rows without a pixel are skipped in every plane: found once, not four times.
-    std::array<bool, shown_text_rows> blank{};
+    std::array<bool, shown_text_rows> blank;
     bool text_met = false;
     for (int y = 0; y < shown_text_rows; ++y) {
         blank[y] = row_is_blank(&text_bitmap[y * text_bitmap_width]);
@@ -40,20 +40,12 @@ bool draw_text_overlay(Video& video, const TextBitmap& text_bitmap) {
         for (int y = 0; y < shown_text_rows; ++y) {
             if (blank[y]) continue;
             const std::uint8_t* row = &text_bitmap[y * text_bitmap_width + plane];
-            const std::uint32_t line = window_start + 80 * y;
-            // Each stretch of non-zero pixels goes out as one run; zeros are skipped.
-            int b = 0;
-            while (b < bytes_per_line) {
-                while (b < bytes_per_line && row[4 * b] == 0) ++b;
-                const int first = b;
-                while (b < bytes_per_line && row[4 * b] != 0) {
-                    colours[b] = static_cast<std::uint8_t>(row[4 * b] + text_colour_base);
-                    ++b;
-                }
-                if (b > first)
-                    write_window_run(video, line + first,
-                                     std::span<const std::uint8_t>(colours.data() + first, static_cast<std::size_t>(b - first)));
+            for (int b = 0; b < bytes_per_line; ++b) {
+                const std::uint8_t v = row[4 * b];
+                colours[b] = static_cast<std::uint8_t>(v != 0 ? v + text_colour_base : 0);
             }
+            // Zero pixels leave what is below showing.
+            write_window_skipping_zeros(video, window_start + 80 * y, colours);
         }
     }
     return text_met;

@@ -110,12 +110,14 @@ int main(int argc, char** argv) {
   const std::vector<std::uint8_t> font = read_page_font(argv[2]);
 
   Layer l;
-  // The plate: bevelled at the picture's edge, with an engraved groove inset.
+  // The plate: bevelled at the picture's edge, with an engraved groove inset
+  // that leaves the bottom band under the window to the engraved line.
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int edge = std::min({x, y, width - 1 - x, height - 1 - y});
       l.h(x, y) = std::min(edge, 3) * 1.3;
-      if (edge == 5 && window_distance(x, y) > 7) l.h(x, y) -= 1.5;
+      const bool groove = edge == 5 && window_distance(x, y) > 7;
+      if (groove && (y < window_y + window_h || x < window_x - 8)) l.h(x, y) -= 1.5;
     }
   // The moulding around the window: a rounded gold bead with a dark gap inside.
   for (int y = 0; y < height; ++y)

@@ -36,7 +36,7 @@ double craters(double x, double z, double size, double chance, int seed) {
       const double depth = 0.30 * r * size, rim = 0.09 * r * size;
       const double bowl = d < 1 ? -depth * (1 - d * d) : 0;
       const double ring = rim * std::exp(-(d - 1) * (d - 1) / 0.09);
-      const double ejecta = d > 1 ? 0.25 * rim * std::exp(-(d - 1) * 1.6) : 0;
+      const double ejecta = d > 1 ? 0.25 * rim * std::exp(-(d - 1) * 1.6) * smooth(clamp01((2.2 - d) / 0.6)) : 0;
       h += std::max(bowl, -0.8 * depth) + ring + ejecta;
     }
   }
@@ -110,7 +110,7 @@ double trace_ground(Vec dir) {
   }
   const double fill = 0.03 * (0.5 + 0.5 * n.y) + glow;  // sky and planet light in the shadows
   const double haze = clamp01((hi - 60.0) / 360.0);
-  return mix(albedo(p.x, p.z) * (1.15 * light + fill), 0.22, haze * 0.55);
+  return mix(albedo(p.x, p.z) * (1.32 * light + fill), 0.22, haze * 0.55);
 }
 
 struct Planet {
@@ -291,9 +291,9 @@ struct Dish {
         const double cosine = (rx * dx + ry * dy) / r;
         const double cone = smooth(clamp01((cosine - 0.93) / 0.05));
         if (cone <= 0) continue;
-        for (int n = 0; n < 5; ++n) {
-          const double radius = 16 + 14 * n, d = r - radius;
-          image[y * width + x] += 0.42 * (1 - n / 5.0) * cone * std::exp(-d * d / 1.3);
+        for (int n = 0; n < 6; ++n) {
+          const double radius = 14 + 15 * n, d = r - radius;
+          image[y * width + x] += 0.6 * (1 - n / 6.0) * cone * std::exp(-d * d / 1.4);
         }
       }
   }

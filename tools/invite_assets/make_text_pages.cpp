@@ -28,8 +28,8 @@ constexpr Accent accents[] = {
     {U'õ', 0x94}, {U'á', 0xA0}, {U'ó', 0xA2}, {U'ú', 0xA3},
 };
 
-std::string where(int page, int line, int column) {
-  return "page " + std::to_string(page) + ", line " + std::to_string(line) + ", column " +
+std::string where(const std::string& source, int page, int line, int column) {
+  return source + ": page " + std::to_string(page) + ", line " + std::to_string(line) + ", column " +
          std::to_string(column);
 }
 
@@ -55,18 +55,19 @@ char32_t decode(const std::string& text, std::size_t& i) {
   return c;
 }
 
-std::string shown(char32_t c) {
+std::string shown(char32_t c, const std::string& bytes) {
   if (c == 0xFFFFFFFF) return "an invalid UTF-8 sequence";
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
-  return std::string("character ") + buffer;
+  std::snprintf(buffer, sizeof buffer, " (U+%04X)", static_cast<unsigned>(c));
+  return "'" + (c < 0x20 ? std::string("?") : bytes) + "'" + buffer;
 }
 
-std::vector<std::uint8_t> encode_line(const std::string& text, int page, int line) {
+std::vector<std::uint8_t> encode_line(const std::string& source, const std::string& text, int page, int line) {
   std::vector<std::uint8_t> codes;
   std::size_t i = 0;
   while (i < text.size()) {
     const int column = static_cast<int>(codes.size()) + 1;
+    const std::size_t start = i;
     const char32_t c = decode(text, i);
     std::uint8_t code = 0;
     if (c >= 0x20 && c <= 0x7A) {
@@ -76,11 +77,12 @@ std::vector<std::uint8_t> encode_line(const std::string& text, int page, int lin
         if (a.letter == c) code = a.code;
     }
     if (code == 0)
-      fail(where(page, line, column) + ": " + shown(c) + " is not in the page font's set");
+      fail(where(source, page, line, column) + ": " + shown(c, text.substr(start, i - start)) +
+           " is not a letter of the pages");
     codes.push_back(code);
   }
   if (codes.size() > line_length)
-    fail(where(page, line, line_length + 1) + ": line is longer than " +
+    fail(where(source, page, line, line_length + 1) + ": line is longer than " +
          std::to_string(line_length) + " characters");
   codes.resize(line_length, 0x20);
   return codes;
@@ -117,9 +119,9 @@ int main(int argc, char** argv) {
         fail(source + ":" + std::to_string(number) + ": text after the closing '|'");
       text.erase(bar);
     }
-    const auto codes = encode_line(text, page, line);
+    const auto codes = encode_line(source, text, page, line);
     if (line == 1 && codes[0] != 0x20)
-      fail(where(page, 1, 1) + ": a page must begin with a blank");
+      fail(where(source, page, 1, 1) + ": a page must begin with a blank");
     list.insert(list.end(), codes.begin(), codes.end());
   }
   close_page(number + 1);

@@ -85,7 +85,7 @@ public:
     RecordingDisplay display;
     pc::Machine machine{pc::MachineConfig{}, &display};
     Extender extender{machine, " /s1"};
-    SoundSystem sound{machine};
+    SoundSystem sound{extender};
     FrameTimer timer{machine, extender};
     FadeOut fade_out{machine, sound, [this] { throw ShutdownReached{timer.frame_counter()}; }};
     Video video{machine, extender, timer, fade_out};

@@ -1,0 +1,96 @@
+#include "invite/frame/intro.h"
+
+#include <algorithm>
+
+#include "invite/assets/assets.h"
+#include "pc/machine.h"
+
+namespace invite {
+
+namespace {
+constexpr std::uint8_t esc_make_code = 0x01;
+}
+
+Intro::Intro(pc::Machine& machine, std::string_view command_tail)
+    : machine_(machine),
+      extender_(machine, command_tail),
+      sound_(extender_),
+      setup_(extender_, sound_),
+      timer_(machine, extender_),
+      keyboard_(machine, extender_),
+      shutdown_(extender_, timer_, keyboard_, sound_, setup_),
+      fade_out_(machine, sound_, [this] { shutdown_.shutdown_sequence(); }),
+      video_(machine, extender_, timer_, fade_out_),
+      loader_(extender_, [this](std::uint32_t message) { shutdown_.error_exit(message); }),
+      logo_scene_(context(), assets::logo_images()),
+      picture_scroll_scene_(context(), assets::scroll_picture(), assets::scroll_palette(), assets::scroll_path()),
+      background_fade_in_(context(), assets::background_picture(), assets::background_palette()),
+      fire_text_page_(context(), text_bitmap_, assets::page_font()),
+      page_dissolve_(context(), text_bitmap_) {}
+
+int Intro::master_volume() const { return sound_.master_volume; }
+
+void Intro::run() {
+    machine_.sti();
+    setup_.sound_setup();
+    timer_.install();
+    keyboard_.install();
+    video_.set_video_mode();
+    loader_.read_the_module_file();
+
+    sound_.channel_count = 8;
+    sound_.initialise(setup_.chosen_driver(), setup_.mixing_rate(), 8);  // the rate is 0 but for the Sound Blaster
+    timer_.resynchronise_frame_wait();
+    module_warning_ = sound_.load_module(extender_.linear(loader_.module_buffer()), loader_.module_size());
+    sound_.start_music();
+    timer_.wait_for_next_frame();
+
+    // A scene that sees ESC drives the fade-out to the end itself.
+    logo_scene_.run();
+    picture_scroll_scene_.run();
+    background_fade_in_.run();
+
+    load_text_grey_ramp();
+    page_loop();
+}
+
+void Intro::load_text_grey_ramp() {
+    // DAC entries 29h to 2Fh: seven grey levels, red = green = blue.
+    machine_.out8(0x3C8, 0x29);
+    for (const std::uint8_t level : assets::text_grey_ramp().first(7))
+        for (int component = 0; component < 3; ++component) machine_.out8(0x3C9, level);
+}
+
+void Intro::page_loop() {
+    const std::span<const std::uint8_t> pages = assets::text_pages();
+    for (;;) {
+        // The list ends with a 0 byte: wrap to the first page.
+        while (pages[page_position_] == 0) page_position_ = 0;
+        std::copy_n(pages.begin() + page_position_, page_buffer_size, page_buffer_.begin());
+        page_position_ += page_buffer_size;
+
+        fire_text_page_.run(page_buffer_);
+        if (fade_out_.fade_out_flag() == 1) final_loop();
+
+        for (int i = 0; i < hold_frames; ++i) {
+            if (machine_.in8(0x60) == esc_make_code) {
+                fade_out_.start_fade_out();
+                final_loop();
+            }
+            timer_.wait_for_next_frame();
+        }
+
+        page_dissolve_.run();
+        if (fade_out_.fade_out_flag() == 1) final_loop();
+    }
+}
+
+void Intro::final_loop() {
+    // The fade-out's last step ends the program.
+    for (;;) {
+        timer_.wait_for_next_frame();
+        fade_out_.fade_out_step();
+    }
+}
+
+}  // namespace invite
