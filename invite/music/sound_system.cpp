@@ -147,6 +147,8 @@ bool SoundSystem::initialise(std::uint8_t driver, std::uint16_t mixing_rate, std
 
 std::optional<std::string> SoundSystem::load_module(std::uint32_t linear_address, std::uint32_t size) {
     if (!initialised_) return std::nullopt;  // no card: the module is not even looked at
+    if (std::uint64_t{linear_address} + size > machine_.memory_top())
+        return "music module rejected: it lies beyond the end of memory";
     std::vector<std::uint8_t> image(size);
     if (const std::uint8_t* ram = machine_.ram(linear_address, size)) {
         std::copy_n(ram, size, image.begin());

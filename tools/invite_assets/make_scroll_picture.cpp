@@ -142,7 +142,7 @@ struct Planet {
     const double b = dot(p, light), c = dot(p, p) - 1;
     return b < 0 && b * b - c > 0;
   }
-  // Brightness and coverage of the planet and its rings at a screen pixel.
+  // Brightness of the planet or its rings at a screen point; false where neither is.
   bool shade(double x, double y, double& out) const {
     const double nx = (x - cx) / radius, ny = (cy - y) / radius;
     const double d2 = nx * nx + ny * ny;
@@ -181,7 +181,7 @@ struct Planet {
     out = ring_front ? mix(body, ring_value, ring * 0.9) : body;
     return true;
   }
-  // Ring-only coverage (to blend rings over stars).
+  // How much of a screen point the planet (1) or its thin rings cover, to blend them over the stars.
   double coverage(double x, double y) const {
     const double nx = (x - cx) / radius, ny = (cy - y) / radius;
     if (nx * nx + ny * ny < 1) return 1;

@@ -248,6 +248,14 @@ TEST(SoundSystem, RejectedModulesPlayNothingAndSayWhyInOneLine) {
         intro.sound.shut_down();
     }
     EXPECT_EQ(SoundSystem::check_module(good), std::nullopt);
+
+    Intro intro;
+    intro.sound.card_port = 0x220;
+    intro.sound.card_irq = 5;
+    intro.sound.initialise(SoundSystem::sound_blaster, 22050, 8);
+    const std::optional<std::string> beyond = intro.sound.load_module(0x100000, 0xFFFFFFF0u);
+    ASSERT_TRUE(beyond.has_value());
+    EXPECT_NE(beyond->find("beyond the end of memory"), std::string::npos);
 }
 
 TEST(SoundSystem, TheIntrosModulePassesTheCheck) {
