@@ -144,7 +144,8 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     config.dos_directory = options.dos_directory;
     auto machine = std::make_unique<pc::Machine>(config, &display, &terminal, sound.get());
     display.attach(*machine);
-    Session session{*machine, options, command_line.command_tail, {}};
+    Session session{*machine, options, command_line.command_tail, {},
+                    [&info](const std::string& message) { print_error(info, message); }};
     display.set_volume_probe(&session.volume_probe);
 
     try {

@@ -20,6 +20,8 @@ struct Session {
     std::string command_tail;
     // Set by a program that has a master volume: read for every trace line.
     std::function<int()> volume_probe;
+    // Tells the user something on stderr at once, in one line, and the run goes on.
+    std::function<void(const std::string&)> warn;
 };
 
 // Parses the command line, builds host and machine, runs `program` until it

@@ -42,6 +42,7 @@ void Intro::run() {
     sound_.initialise(setup_.chosen_driver(), setup_.mixing_rate(), 8);  // the rate is 0 but for the Sound Blaster
     timer_.resynchronise_frame_wait();
     module_warning_ = sound_.load_module(extender_.linear(loader_.module_buffer()), loader_.module_size());
+    if (module_warning_ && warn_) warn_("KALV.MTM: " + *module_warning_ + "; the music is silent");
     sound_.start_music();
     timer_.wait_for_next_frame();
 

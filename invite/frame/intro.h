@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ public:
     // Why the sound system rejected the module, if it did: the intro then
     // runs silent, and the host may tell the user.
     const std::optional<std::string>& module_warning() const { return module_warning_; }
+    // Where that is said when it happens (the host's stderr).
+    void set_warning_hook(std::function<void(const std::string&)> hook) { warn_ = std::move(hook); }
 
 private:
     void load_text_grey_ramp();
@@ -66,6 +69,7 @@ private:
     ModuleLoader loader_;
 
     std::optional<std::string> module_warning_;
+    std::function<void(const std::string&)> warn_;
     std::uint32_t page_position_ = 0;
     PageBuffer page_buffer_{};
     TextBitmap text_bitmap_{};
