@@ -201,6 +201,17 @@ TEST_F(FireTextPageTest, DrawsTheGlowInFourByFourBlocksBehindTheText) {
         }
 }
 
+// Code 255 has no glyph in the 255-glyph font: it writes an empty cell
+// instead of reading past the font.
+TEST_F(FireTextPageTest, ACodeBeyondTheFontWritesAnEmptyCell) {
+    std::vector<std::uint8_t> font(255 * glyph_bytes, 7);
+    FireTextPage page(rig.context(), *bitmap, font);
+    rig.begin();
+    page.run(page_of('\xFF'));
+    EXPECT_EQ(rig.waits(), 30u);
+    EXPECT_TRUE(std::ranges::all_of(*bitmap, [](std::uint8_t v) { return v == 0; }));
+}
+
 TEST_F(FireTextPageTest, EscStartsTheFadeOutWhichThePageFlipThenSteps) {
     const std::vector<std::uint8_t> font = empty_font();
     FireTextPage page(rig.context(), *bitmap, font);
