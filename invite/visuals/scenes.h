@@ -2,8 +2,11 @@
 // Each scene keeps its state in its object, which lives for the whole run
 // and is never reset: a scene runs once per program run.
 //
-// The read-only accessors show a scene's state to tests; a sink that is
-// called while the scene waits for a frame sees the state of that frame.
+// The scenes read their assets through the spans they are given, which must
+// outlive them (the stored assets do); only the background fade-in copies
+// its own. The read-only accessors show a scene's state to tests; a sink
+// that is called while the scene waits for a frame sees the state of that
+// frame.
 #pragma once
 
 #include <array>
