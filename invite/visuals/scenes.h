@@ -2,9 +2,9 @@
 // Each scene keeps its state in its object, which lives for the whole run
 // and is never reset: a scene runs once per program run.
 //
-// The scenes read their assets through the spans they are given, which must
-// outlive them (the stored assets do); only the background fade-in copies
-// its own. The read-only accessors show a scene's state to tests; a sink
+// The scroll scene and the fire text page read their assets through the
+// spans they are given, which must outlive them (the stored assets do); the
+// logo scene and the background fade-in copy theirs. The read-only accessors show a scene's state to tests; a sink
 // that is called while the scene waits for a frame sees the state of that
 // frame.
 #pragma once
