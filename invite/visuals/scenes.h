@@ -4,9 +4,10 @@
 //
 // The scroll scene and the fire text page read their assets through the
 // spans they are given, which must outlive them (the stored assets do); the
-// logo scene and the background fade-in copy theirs. The read-only accessors show a scene's state to tests; a sink
-// that is called while the scene waits for a frame sees the state of that
-// frame.
+// logo scene and the background fade-in copy theirs.
+//
+// The read-only accessors show a scene's state to tests; a sink that is
+// called while the scene waits for a frame sees the state of that frame.
 #pragma once
 
 #include <array>
