@@ -1,5 +1,5 @@
-// The whole intro in process, from the start to the second text page: the
-// scenes in their order and lengths, as the frames shown tell them.
+// The whole intro in process, as the frames shown tell it: the scenes in
+// their order and lengths up to the second text page, and the pages' cycle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +94,38 @@ TEST(IntroTimeline, ScenesThenPagesFlipHoldAndDissolve) {
     const std::size_t next_page = f.size() - 1;
     for (std::size_t n = hot + 1; n < next_page; ++n) ASSERT_NE(f[n].info.start, f[n - 1].info.start) << n;
     EXPECT_EQ(intro->page_position(), 2u * assets::text_page_bytes);
+}
+
+// The text in the fire window of each page's hold, 100 frames into it.
+struct HoldRecorder final : pc::DisplaySink {
+    std::vector<std::vector<std::uint8_t>> holds;
+    std::uint16_t start = 0xFFFF;
+    int still = 0;
+    void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override {
+        still = info.start == start ? still + 1 : 0;
+        start = info.start;
+        if (info.number > 500 && still == 100) {
+            std::vector<std::uint8_t>& window = holds.emplace_back();
+            for (int p = 0; p < 4; ++p)
+                for (int y = 0; y < Video::fire_window_lines; ++y)
+                    for (int b = 0; b < Video::fire_window_bytes; ++b)
+                        window.push_back(vga.plane(p)[start + Video::fire_window_offset + 80 * y + b]);
+            if (holds.size() == 13) throw pc::HostStop{0};
+        }
+        if (info.number > 20000) throw pc::HostStop{1};
+    }
+};
+
+TEST(IntroTimeline, AfterTheEleventhPageTheFirstComesAgain) {
+    HoldRecorder recorder;
+    pc::Machine machine(pc::MachineConfig{16384, INVITE_DATA_DIR}, &recorder);
+    auto intro = std::make_unique<Intro>(machine, " /s1");
+    EXPECT_THROW(intro->run(), pc::HostStop);
+    ASSERT_EQ(recorder.holds.size(), 13u);
+    for (std::size_t page = 1; page < 11; ++page)
+        for (std::size_t other = 0; other < page; ++other) EXPECT_NE(recorder.holds[page], recorder.holds[other]) << page << " " << other;
+    EXPECT_EQ(recorder.holds[11], recorder.holds[0]);
+    EXPECT_EQ(recorder.holds[12], recorder.holds[1]);
 }
 
 }  // namespace
