@@ -14,7 +14,10 @@ std::string output_failure(const std::filesystem::path& path, int error_number) 
 
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
-    std::string name = (folder / ("." + target_.filename().string() + ".partial-XXXXXX")).string();
+    std::string leaf = ".";
+    leaf += target_.filename().string();
+    leaf += ".partial-XXXXXX";
+    std::string name = (folder / leaf).string();
     const int fd = mkstemp(name.data());
     if (fd < 0) throw OutputError(output_failure(target_, errno));
     temporary_ = name;

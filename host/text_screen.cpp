@@ -22,7 +22,9 @@ std::string sgr(std::uint8_t attribute) {
     std::string s = "\x1b[0;";
     if (attribute & 0x80) s += "5;";
     s += std::to_string(fg < 8 ? 30 + ansi_colour[fg] : 90 + ansi_colour[fg - 8]);
-    s += ";" + std::to_string(40 + ansi_colour[bg]) + "m";
+    s += ';';
+    s += std::to_string(40 + ansi_colour[bg]);
+    s += 'm';
     return s;
 }
 

@@ -8,7 +8,12 @@ pc::Picture picture(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b
     pc::Picture p;
     p.width = w;
     p.height = h;
-    for (int i = 0; i < w * h; ++i) p.rgb.insert(p.rgb.end(), {r, g, b});
+    p.rgb.resize(static_cast<std::size_t>(w) * h * 3);
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3) {
+        p.rgb[i] = r;
+        p.rgb[i + 1] = g;
+        p.rgb[i + 2] = b;
+    }
     return p;
 }
 

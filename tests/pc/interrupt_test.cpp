@@ -24,7 +24,7 @@ struct Irqs {
                     if (irq >= 8) m.out8(0xA0, 0x20);
                     m.out8(0x20, 0x20);
                 }
-                log.push_back("/" + std::to_string(irq));
+                log.push_back(std::string(1, '/').append(std::to_string(irq)));
             });
     }
     std::string joined() const {
