@@ -116,7 +116,14 @@ TEST_F(TimerFixture, RemoveGivesBackTheStandardRateAndTheBiosClockLosesTheTime) 
     timer.install();
     EXPECT_NE(m.real_mode_vector(0x08), bios_tick);
     for (int i = 0; i < 140; ++i) timer.wait_for_next_frame();  // two seconds
+    m.bus().start_recording();
     timer.remove();
+    m.bus().stop_recording();
+    const std::vector<pc::PortAccess>& log = m.bus().recorded();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], (pc::PortAccess{log[0].time, 0x43, 0x36, 8, true}));
+    EXPECT_EQ(log[1], (pc::PortAccess{log[1].time, 0x40, 0x00, 8, true}));
+    EXPECT_EQ(log[2], (pc::PortAccess{log[2].time, 0x40, 0x00, 8, true}));
     EXPECT_EQ(m.pit().mode(), 3);
     EXPECT_EQ(m.pit().reload(), 65536u);
     EXPECT_EQ(m.real_mode_vector(0x08), bios_tick);
