@@ -90,6 +90,38 @@ TEST_F(FadeFixture, AHeldEscDoesNotRestartTheFade) {
     EXPECT_EQ(steps, 64);
 }
 
+TEST_F(FadeFixture, EachStartCapturesTheWholeDacAndEachStepWritesItBackFromEntryZero) {
+    const auto expect_dac_transfer = [&](std::uint16_t index_port, std::uint16_t data_port, bool data_write) {
+        const std::vector<pc::PortAccess>& log = m.bus().recorded();
+        ASSERT_EQ(log.size(), 769u);
+        EXPECT_EQ(log[0].port, index_port);
+        EXPECT_TRUE(log[0].write);
+        EXPECT_EQ(log[0].value, 0x00);
+        for (std::size_t i = 1; i < log.size(); ++i) {
+            ASSERT_EQ(log[i].port, data_port) << "access " << i;
+            ASSERT_EQ(log[i].write, data_write) << "access " << i;
+            ASSERT_EQ(log[i].width, 8) << "access " << i;
+        }
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        m.bus().start_recording();
+        fade.start_fade_out();
+        m.bus().stop_recording();
+        expect_dac_transfer(0x3C7, 0x3C9, false);
+        m.bus().start_recording();
+        ASSERT_FALSE(step());
+        m.bus().stop_recording();
+        expect_dac_transfer(0x3C8, 0x3C9, true);
+    }
+    // A palette loaded between two starts is what the next step darkens.
+    std::array<std::uint8_t, 768> rgb;
+    rgb.fill(40);
+    load_dac(rgb);
+    fade.start_fade_out();
+    ASSERT_FALSE(step());
+    for (const std::uint8_t v : m.vga().dac()) ASSERT_EQ(v, 39);
+}
+
 TEST_F(FadeFixture, ABlackPaletteStillTakesTheFullSixtyFourSteps) {
     fade.start_fade_out();
     int steps = 1;

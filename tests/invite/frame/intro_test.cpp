@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -133,6 +134,23 @@ TEST(Intro, StartUpRunsInItsFixedOrder) {
     const std::vector<std::string> expected = {"mode 18 timer keyboard", "mode 19 timer keyboard", "open timer keyboard"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(r.intro->sound().channel_count, 8);
+}
+
+// The frame wait is taken afresh before the music starts, so the logo scene
+// begins a whole frame after it, however long the loading took.
+TEST(Intro, TheLogoSceneBeginsAFreshFrameAfterTheMusicStarts) {
+    IntroRun r;
+    write_file(r.dir.path / "KALV.MTM", read_file(kalv_mtm));
+    r.start(" /s2631");  // a Sound Blaster, which takes the module
+    std::vector<bool> black;  // from the first frame shown with the module loaded
+    r.display.each = [&](const pc::FrameInfo&) {
+        if (!r.intro->sound().module_loaded()) return;
+        const auto& dac = r.machine->vga().dac();
+        black.push_back(std::all_of(dac.begin(), dac.end(), [](std::uint8_t v) { return v == 0; }));
+        if (black.size() == 3) throw pc::HostStop{0};
+    };
+    r.run(1000);
+    EXPECT_EQ(black, (std::vector<bool>{false, true, true}));
 }
 
 TEST(Intro, EscDuringTheHoldFadesOutWithoutDissolvingThePage) {

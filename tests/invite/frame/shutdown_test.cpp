@@ -57,6 +57,20 @@ TEST(Shutdown, FadeOutEndsSixtyThreeFramesAfterItsFirstStepInTheShutdownOrder) {
     EXPECT_NE(rig.machine.real_mode_vector(0x08), vector_8);  // the BIOS tick is back
 }
 
+TEST(Shutdown, TheSoundSystemStopsAfterTheCreditsAndBeforeTheExit) {
+    FrameRig rig("");
+    for (const std::uint8_t k : {'2', '6', '3', '1'}) rig.console.type(k);  // Sound Blaster from the menu
+    rig.start_up();
+    ASSERT_TRUE(rig.sound.initialise(rig.setup.chosen_driver(), rig.setup.mixing_rate(), 8));
+    rig.console.printed.clear();
+    bool playing_at_credits = false;
+    rig.console.on_write = [&](const std::string&) { playing_at_credits = rig.sound.initialised(); };
+    EXPECT_TRUE(rig.runs_to_exit([&] { rig.shutdown.shutdown_sequence(); }));
+    EXPECT_EQ(rig.console.printed, credits_message);
+    EXPECT_TRUE(playing_at_credits);
+    EXPECT_FALSE(rig.sound.initialised());
+}
+
 TEST(Shutdown, NoMessageAfterASwitch) {
     FrameRig rig(" /s1");
     rig.start_up();

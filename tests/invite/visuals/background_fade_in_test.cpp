@@ -89,5 +89,45 @@ TEST_F(BackgroundFadeInTest, EscIsNotSeenBeforeTheFirstPassAfterTheLastOrOnceRel
     }
 }
 
+
+// A fade-out started just before the scene (in the scroll scene's last hold
+// frame) is not stepped here: the scene runs to its end as usual.
+TEST_F(BackgroundFadeInTest, ARunningFadeOutIsNotSteppedHere) {
+    BackgroundFadeIn scene(rig.context(), picture, palette);
+    rig.fade_out.start_fade_out();
+    rig.begin();
+    scene.run();
+    EXPECT_EQ(rig.waits(), 66u);
+    EXPECT_EQ(rig.fade_out.steps_left(), 64);
+    EXPECT_TRUE(std::ranges::equal(rig.machine.vga().dac(), scene.background_palette()));
+}
+
+// The DAC is loaded whole from entry 0: once white, then after every pass,
+// the last (which changes nothing) included, before the scene returns.
+TEST_F(BackgroundFadeInTest, LoadsTheWholeDacWhiteThenAfterEveryPass) {
+    std::ranges::fill(palette, 60);
+    BackgroundFadeIn scene(rig.context(), picture, palette);
+    rig.begin();
+    rig.machine.bus().start_recording();
+    scene.run();
+    rig.machine.bus().stop_recording();
+    std::vector<std::vector<std::uint8_t>> loads;
+    for (const pc::PortAccess& a : rig.machine.bus().recorded()) {
+        if (!a.write) continue;
+        if (a.port == 0x3C8) {
+            ASSERT_EQ(a.value, 0);
+            loads.emplace_back();
+        } else if (a.port == 0x3C9) {
+            ASSERT_FALSE(loads.empty());
+            loads.back().push_back(static_cast<std::uint8_t>(a.value));
+        }
+    }
+    ASSERT_EQ(loads.size(), 5u);
+    for (std::size_t n = 0; n < loads.size(); ++n) {
+        const std::uint8_t level = static_cast<std::uint8_t>(std::max<int>(60, 63 - static_cast<int>(n)));
+        EXPECT_EQ(loads[n], std::vector<std::uint8_t>(768, level)) << n;
+    }
+}
+
 }  // namespace
 }  // namespace invite

@@ -79,7 +79,9 @@ TEST(IntroTimeline, ScenesThenPagesFlipHoldAndDissolve) {
     // The first page, 66 frames later: the cold palette, and a page flip every frame.
     const std::size_t page = background + 66;
     EXPECT_EQ(f[page].entry(31), (Rgb{60, 60, 63}));
-    EXPECT_EQ(f[page].entry(0x2F), grey(63));  // the text grey ramp
+    for (int level = 0; level < 7; ++level)  // the text grey ramp in entries 29h..2Fh
+        EXPECT_EQ(f[page].entry(0x29 + level), grey(assets::text_grey_ramp()[level])) << level;
+    EXPECT_EQ(f[page].entry(0x2F), grey(63));
     const std::size_t hot = first(page, [](const Shown& s) { return s.entry(31) == Rgb{60, 60, 28}; });
     // The hold: 700 frames, plus the dissolve's wait before its palette, on one page.
     const std::size_t hold = hot - 701;

@@ -119,3 +119,38 @@ TEST_F(LogoSceneTest, EscAtTheLastWaitIsNotSeen) {
 
 }  // namespace
 }  // namespace invite
+
+namespace invite {
+namespace {
+
+// Every DAC write of the scene, in order: the black set-up, then one entry at
+// a time as index and three components, never a run across entries.
+TEST(LogoSceneDac, WritesEntriesOneAtATimeInTheirOrder) {
+    testing::SceneRig rig;
+    const std::vector<std::uint8_t> images(2 * LogoScene::image_bytes, 0);
+    LogoScene scene(rig.context(), images);
+    rig.begin();
+    rig.machine.bus().start_recording();
+    scene.run();
+    rig.machine.bus().stop_recording();
+
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> told;
+    for (const pc::PortAccess& a : rig.machine.bus().recorded())
+        if (a.port >= 0x3C7 && a.port <= 0x3C9) {
+            ASSERT_TRUE(a.write && a.width == 8) << std::hex << a.port;
+            told.emplace_back(a.port, static_cast<std::uint8_t>(a.value));
+        }
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> want{{0x3C8, 0}};
+    want.insert(want.end(), 768, {0x3C9, 0});
+    const auto grey = [&](std::uint8_t entry, int level) {
+        want.emplace_back(0x3C8, entry);
+        want.insert(want.end(), 3, {0x3C9, static_cast<std::uint8_t>(level)});
+    };
+    for (int level = 1; level <= 63; ++level) grey(1, level), grey(255, level);
+    for (int k = 1; k <= 63; ++k) grey(1, 64 - k), grey(254, k);
+    grey(255, 63);
+    EXPECT_EQ(told, want);
+}
+
+}  // namespace
+}  // namespace invite

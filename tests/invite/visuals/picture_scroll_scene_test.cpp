@@ -109,5 +109,41 @@ TEST_F(PictureScrollSceneTest, APathOfTheEndMarkAloneGoesStraightToTheHold) {
     EXPECT_EQ(rig.machine.vga().start_address(), 0x4B00);
 }
 
+
+// The palette goes in during a vertical retrace: from outside one the scene
+// waits for it; inside one it goes on at once, after a single look.
+TEST_F(PictureScrollSceneTest, LoadsThePaletteInTheRetraceWaitingOnlyWhenOutsideIt) {
+    const std::vector<std::uint8_t> path = path_of({});
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside);
+        SceneRig fresh;
+        PictureScrollScene scene(fresh.context(), picture, palette, path);
+        fresh.begin();  // returns just as the retrace begins
+        if (!inside)
+            while (fresh.machine.in8(0x3DA) & 0x08) {
+            }
+        fresh.machine.bus().start_recording();
+        scene.run();
+        fresh.machine.bus().stop_recording();
+        const auto& log = fresh.machine.bus().recorded();
+        ASSERT_FALSE(log.empty());
+        ASSERT_TRUE(log[0].write && log[0].port == 0x3D4 && log[0].value == 0x4B0C);  // the display start comes first
+        std::size_t index_write = 0;
+        while (index_write < log.size() && !(log[index_write].write && log[index_write].port == 0x3C8)) ++index_write;
+        ASSERT_LT(index_write, log.size());
+        EXPECT_EQ(log[index_write].value, 0);
+        EXPECT_NE(fresh.machine.vga().input_status_1(log[index_write].time) & 0x08, 0);
+        int status_reads = 0;
+        for (std::size_t i = 0; i < index_write; ++i)
+            if (!log[i].write && log[i].port == 0x3DA) ++status_reads;
+        if (inside) {
+            EXPECT_EQ(status_reads, 1);
+        } else {
+            EXPECT_GT(status_reads, 1);
+        }
+        EXPECT_NE(log[index_write - 1].value & 0x08, 0);  // the look that saw the retrace
+    }
+}
+
 }  // namespace
 }  // namespace invite
