@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "invite/visuals/scenes.h"
@@ -275,6 +276,36 @@ INSTANTIATE_TEST_SUITE_P(
                       DissolveCase{"NarrowBlock", 60, 90, 100, 130, 1},     // fronts start inside
                       DissolveCase{"LowRowsOnly", 150, 159, 5, 20, 2}),     // the box sees rows 152..159
     [](const ::testing::TestParamInfo<DissolveCase>& info) { return info.param.name; });
+
+// --- the two palettes: 40 entries each, the rest of the DAC left alone
+
+TEST(TextEffectModel, ColdAndHotPalettesFillEntries0To39) {
+    using Rgb = std::array<std::uint8_t, 3>;
+    SceneRig rig;
+    const std::uint8_t untouched[6] = {1, 2, 3, 4, 5, 6};
+    rig.video.set_palette_entries(40, untouched);  // entries 40 and 41
+    auto entry = [&](int e) {
+        const auto& dac = rig.machine.vga().dac();
+        return Rgb{dac[3 * e], dac[3 * e + 1], dac[3 * e + 2]};
+    };
+    auto bitmap = std::make_unique<TextBitmap>();
+    const std::vector<std::uint8_t> font(255 * 96, 0);
+    PageBuffer blank;
+    blank.fill(' ');
+    FireTextPage page(rig.context(), *bitmap, font);
+    page.run(blank);
+    const std::pair<int, Rgb> cold[] = {{0, {0, 0, 0}},    {1, {0, 0, 4}},      {15, {0, 0, 60}},    {16, {0, 0, 63}},
+                                        {17, {4, 4, 63}},  {31, {60, 60, 63}},  {32, {63, 63, 63}},  {39, {63, 63, 63}},
+                                        {40, {1, 2, 3}},   {41, {4, 5, 6}}};
+    for (const auto& [e, rgb] : cold) EXPECT_EQ(entry(e), rgb) << "cold entry " << e;
+
+    PageDissolve dissolve(rig.context(), *bitmap);
+    dissolve.run();
+    const std::pair<int, Rgb> hot[] = {{0, {0, 0, 0}},     {1, {8, 0, 0}},      {7, {56, 0, 0}},     {8, {60, 0, 0}},
+                                       {9, {60, 4, 0}},    {23, {60, 60, 0}},   {24, {60, 60, 0}},   {25, {60, 60, 4}},
+                                       {39, {60, 60, 60}}, {40, {1, 2, 3}},     {41, {4, 5, 6}}};
+    for (const auto& [e, rgb] : hot) EXPECT_EQ(entry(e), rgb) << "hot entry " << e;
+}
 
 }  // namespace
 }  // namespace invite
