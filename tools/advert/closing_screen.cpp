@@ -28,11 +28,11 @@ const std::map<std::string, int>& colour_names() {
 }
 
 // "{FG}" or "{FG on BG}": the new attribute.
-std::uint8_t parse_colour(const std::filesystem::path& file, int line, const std::string& spec, std::uint8_t attribute) {
-    std::string fg = spec, bg;
-    if (const std::size_t on = spec.find(" on "); on != std::string::npos) {
-        fg = spec.substr(0, on);
-        bg = spec.substr(on + 4);
+std::uint8_t parse_colour(const std::filesystem::path& file, int line, const std::string& what, std::uint8_t attribute) {
+    std::string fg = what, bg;
+    if (const std::size_t on = what.find(" on "); on != std::string::npos) {
+        fg = what.substr(0, on);
+        bg = what.substr(on + 4);
     }
     const auto& names = colour_names();
     const auto f = names.find(fg);
@@ -47,19 +47,19 @@ std::uint8_t parse_colour(const std::filesystem::path& file, int line, const std
 }
 
 // "[XX]" or "[XX*N]": N cells of character XX.
-void parse_character(const std::filesystem::path& file, int line, const std::string& spec, std::uint8_t attribute,
+void parse_character(const std::filesystem::path& file, int line, const std::string& what, std::uint8_t attribute,
                      std::vector<Cell>& row) {
-    const std::size_t star = spec.find('*');
-    const std::string hex = spec.substr(0, star);
+    const std::size_t star = what.find('*');
+    const std::string hex = what.substr(0, star);
     char* end = nullptr;
     const long code = std::strtol(hex.c_str(), &end, 16);
     if (hex.empty() || *end != '\0' || code < 0x20 || code > 0xFF)
-        fail(file, line, "[" + spec + "]: a character is a hex code from 20 to FF");
+        fail(file, line, "[" + what + "]: a character is a hex code from 20 to FF");
     long count = 1;
     if (star != std::string::npos) {
-        const std::string n = spec.substr(star + 1);
+        const std::string n = what.substr(star + 1);
         count = std::strtol(n.c_str(), &end, 10);
-        if (n.empty() || *end != '\0' || count < 1) fail(file, line, "[" + spec + "]: a count is a whole number from 1");
+        if (n.empty() || *end != '\0' || count < 1) fail(file, line, "[" + what + "]: a count is a whole number from 1");
     }
     for (long i = 0; i < count; ++i) row.push_back({static_cast<std::uint8_t>(code), attribute});
 }
@@ -111,9 +111,9 @@ std::vector<std::uint8_t> closing_screen(const std::filesystem::path& file) {
                 const char close = t[i] == '{' ? '}' : ']';
                 const std::size_t j = t.find(close, i);
                 if (j == std::string::npos) fail(file, line.number, std::string("no closing '") + close + "'");
-                const std::string spec = t.substr(i + 1, j - i - 1);
-                if (t[i] == '{') attribute = parse_colour(file, line.number, spec, attribute);
-                else parse_character(file, line.number, spec, attribute, row);
+                const std::string what = t.substr(i + 1, j - i - 1);
+                if (t[i] == '{') attribute = parse_colour(file, line.number, what, attribute);
+                else parse_character(file, line.number, what, attribute, row);
                 i = j + 1;
                 continue;
             }

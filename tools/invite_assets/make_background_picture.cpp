@@ -195,12 +195,12 @@ int main(int argc, char** argv) {
       const Material m = l.m(x, y);
       const double diffuse = std::max(0.0, dot(n, light));
       const double gloss = m == blue ? 12 : 28;
-      const double spec = std::pow(std::max(0.0, dot(n, half)), gloss);
+      const double specular = std::pow(std::max(0.0, dot(n, half)), gloss);
       double base = 0.5;
       if (m == steel) base = 0.42 + 0.1 * value_noise(x * 0.04, y * 1.7, 5) + 0.05 * value_noise(x * 0.5, y * 3.1, 6);
       if (m == gold) base = 0.74;
       if (m == blue) base = 0.55;
-      double v = (0.18 + 0.82 * diffuse) * base * l.shade[y * width + x] + 0.55 * spec * l.shade[y * width + x];
+      double v = (0.18 + 0.82 * diffuse) * base * l.shade[y * width + x] + 0.55 * specular * l.shade[y * width + x];
       const double grain = 0.04 * (unit(hash(x, y, 7)) - 0.5);
       const int level = std::clamp(static_cast<int>(std::floor(clamp01(v + grain) * (ramp_size[m] - 1) + 0.5 + bayer(x, y) * 0.8)),
                                    0, ramp_size[m] - 1);
