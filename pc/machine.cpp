@@ -52,7 +52,7 @@ void Machine::arm(EventId id, Picoseconds when) {
 }
 
 void Machine::find_next_event() {
-    next_event_ = ~Picoseconds{0};
+    next_event_ = no_event;
     for (const Event& e : events_)
         if (e.armed && e.when < next_event_) next_event_ = e.when;
 }
@@ -63,16 +63,14 @@ void Machine::run_events_until(Picoseconds target) {
         return;
     }
     in_events_ = true;
-    for (;;) {
-        Event* next = nullptr;
-        for (Event& e : events_)
-            if (e.armed && e.when <= target && (!next || e.when < next->when)) next = &e;
-        if (!next) break;
-        clock_.set(next->when);
-        next->armed = false;
+    while (next_event_ <= target) {
+        Event& next = *std::find_if(events_.begin(), events_.end(),
+                                    [this](const Event& e) { return e.armed && e.when == next_event_; });
+        clock_.set(next.when);
+        next.armed = false;
         find_next_event();
         try {
-            next->fire();
+            next.fire();
         } catch (...) {
             in_events_ = false;
             throw;
@@ -85,7 +83,6 @@ void Machine::run_events_until(Picoseconds target) {
         }
     }
     in_events_ = false;
-    find_next_event();
     clock_.set(target);
 }
 
@@ -101,10 +98,7 @@ void Machine::idle() {
         take_interrupts();
         return;
     }
-    Picoseconds next = 0;
-    for (const Event& e : events_)
-        if (e.armed && (next == 0 || e.when < next)) next = e.when;
-    if (next < clock_.now()) next = clock_.now();
+    const Picoseconds next = next_event_ == no_event ? clock_.now() : std::max(next_event_, clock_.now());
     run_events_until(next);
     take_interrupts();
 }

@@ -180,7 +180,8 @@ private:
     Clock clock_;
     Bus bus_;
     std::vector<Event> events_;
-    Picoseconds next_event_ = ~Picoseconds{0};  // the earliest armed event
+    static constexpr Picoseconds no_event = ~Picoseconds{0};
+    Picoseconds next_event_ = no_event;  // the earliest armed event
     bool in_events_ = false;
     Pic pic_;
     Vga vga_;
