@@ -33,7 +33,6 @@ public:
     void port_out(std::uint16_t, std::uint8_t) override {}
 
     std::uint8_t data() const { return data_; }
-    bool idle() const { return queue_.empty(); }
 
 private:
     void put_next();

@@ -37,7 +37,6 @@ public:
     void port_out(std::uint16_t port, std::uint8_t value) override;
 
     bool masked(int irq) const { return mask_ & (1u << irq); }
-    void set_masked(int irq, bool m) { mask_ = m ? (mask_ | (1u << irq)) : (mask_ & ~(1u << irq)); }
     std::uint16_t request_register() const { return irr_; }
     std::uint16_t in_service_register() const { return isr_; }
     std::uint16_t mask_register() const { return mask_; }
