@@ -4,9 +4,8 @@
 
 namespace host {
 
-char32_t cp437_code_point(std::uint8_t c) { return pc::cp437_to_unicode(c); }
-
-void append_utf8(std::string& out, char32_t cp) {
+void append_cp437_as_utf8(std::string& out, std::uint8_t c) {
+    const char32_t cp = pc::cp437_to_unicode(c);  // all in the Basic Multilingual Plane
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -18,7 +17,5 @@ void append_utf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-void append_cp437_as_utf8(std::string& out, std::uint8_t c) { append_utf8(out, cp437_code_point(c)); }
 
 }  // namespace host

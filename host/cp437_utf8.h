@@ -6,9 +6,8 @@
 
 namespace host {
 
-// The Unicode character of a code page 437 byte, glyphs 00h..1Fh included.
-char32_t cp437_code_point(std::uint8_t c);
-void append_utf8(std::string& out, char32_t code_point);
+// Appends the UTF-8 form of the character a code page 437 byte shows as,
+// glyphs 00h..1Fh included.
 void append_cp437_as_utf8(std::string& out, std::uint8_t c);
 
 }  // namespace host
