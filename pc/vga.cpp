@@ -104,8 +104,8 @@ std::uint8_t Vga::input_status_1(Picoseconds t) const {
     const std::uint64_t dot = (status_frame_remainder_ + (t - status_frame_start_) * dot_clock_hz) / ps_per_second;
     const std::uint64_t line = dot / dots_per_line, column = dot % dots_per_line;
     std::uint8_t v = 0;
-    if (line >= retrace_first_line && line <= retrace_last_line) v |= 0x08;
-    if (line >= visible_lines || column >= visible_dots) v |= 0x01;
+    if (line >= retrace_first_line && line <= retrace_last_line) v |= vertical_retrace;
+    if (line >= visible_lines || column >= visible_dots) v |= display_disabled;
 
     std::uint64_t edge;  // the next dot of this frame at which a bit changes
     if (line < visible_lines)

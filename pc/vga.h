@@ -8,8 +8,10 @@
 //              (bit 2 odd/even disable, bit 3 chain-4)
 //   3C7h..3C9h DAC (vga_dac.h)
 //   3CEh/3CFh  graphics controller index/data: 04h read map select, 05h mode
-//   3D4h/3D5h  CRTC index/data: 0Ch/0Dh start address high/low, 13h offset,
-//              14h underline location (bit 6 doubleword), 17h mode control
+//   3D4h/3D5h  CRTC index/data: 0Ah cursor start (bit 5 cursor off), 0Bh
+//              cursor end, 0Ch/0Dh start address high/low, 0Eh/0Fh cursor
+//              location high/low, 13h offset, 14h underline location (bit 6
+//              doubleword), 17h mode control
 //   3DAh       input status #1: bit 0 display not drawing, bit 3 vertical
 //              retrace; reading it resets the attribute flip-flop
 // Index ports read back the current index, data ports the indexed register.
@@ -68,6 +70,9 @@ public:
     static constexpr std::uint8_t chain_4 = 0x08;
     static constexpr std::uint8_t gc_read_map_select = 0x04;
     static constexpr std::uint8_t gc_graphics_mode = 0x05;
+    static constexpr std::uint8_t crtc_cursor_start = 0x0A;
+    static constexpr std::uint8_t cursor_disable = 0x20;
+    static constexpr std::uint8_t crtc_cursor_end = 0x0B;
     static constexpr std::uint8_t crtc_start_address_high = 0x0C;
     static constexpr std::uint8_t crtc_start_address_low = 0x0D;
     static constexpr std::uint8_t crtc_cursor_location_high = 0x0E;
@@ -75,6 +80,9 @@ public:
     static constexpr std::uint8_t crtc_offset = 0x13;
     static constexpr std::uint8_t crtc_underline_location = 0x14;
     static constexpr std::uint8_t crtc_mode_control = 0x17;
+    // Input status #1 bits.
+    static constexpr std::uint8_t display_disabled = 0x01;
+    static constexpr std::uint8_t vertical_retrace = 0x08;
 
     explicit Vga(const Clock& clock);
 

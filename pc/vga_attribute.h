@@ -6,10 +6,13 @@
 //   3C0h read   the index
 //   3C1h read   the data of the current index
 //   index 00h..0Fh  palette registers
-//   index 10h       attribute mode control: bit 3 blink enable (text attribute
-//                   bit 7 blinks the character rather than brightening the background)
-//   index 11h..14h  overscan, colour plane enable, horizontal pixel panning,
-//                   colour select (stored)
+//   index 10h       attribute mode control: bit 0 graphics (clear: text),
+//                   bit 3 blink enable (text attribute bit 7 blinks the
+//                   character rather than brightening the background),
+//                   bit 6 8-bit colour (256 colours, one byte a pixel)
+//   index 12h       colour plane enable: bits 0..3 let planes 0..3 into a
+//                   16-colour pixel
+//   index 11h, 13h, 14h  overscan, horizontal pixel panning, colour select (stored)
 #pragma once
 
 #include <array>
@@ -20,7 +23,10 @@ namespace pc {
 class VgaAttributeController {
 public:
     static constexpr std::uint8_t mode_control = 0x10;
+    static constexpr std::uint8_t graphics_mode = 0x01;
     static constexpr std::uint8_t blink_enable = 0x08;
+    static constexpr std::uint8_t eight_bit_colour = 0x40;
+    static constexpr std::uint8_t colour_plane_enable = 0x12;
 
     void write(std::uint8_t value) {
         if (!data_next_) index_ = value & 0x3F;

@@ -78,8 +78,8 @@ inline void scan_line_256(const std::uint8_t* const planes[4], std::uint32_t lin
 
 void Vga::scan_out(std::uint16_t start, Picture& out) const {
     const std::uint8_t mode_control = attr_.reg(VgaAttributeController::mode_control);
-    if (!(mode_control & 0x01)) scan_out_text(start, out);
-    else if (mode_control & 0x40) scan_out_256(start, out);
+    if (!(mode_control & VgaAttributeController::graphics_mode)) scan_out_text(start, out);
+    else if (mode_control & VgaAttributeController::eight_bit_colour) scan_out_256(start, out);
     else scan_out_16(start, out);
 }
 
@@ -99,7 +99,7 @@ void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
     resize(out, width, height);
     const Colours shown = shown_colours(dac());
     // Colour plane enable, then the palette registers pick the DAC entry.
-    const std::uint8_t plane_enable = attr_.reg(0x12) & 0x0F;
+    const std::uint8_t plane_enable = attr_.reg(VgaAttributeController::colour_plane_enable) & 0x0F;
     std::uint32_t colour[16];
     for (int c = 0; c < 16; ++c) colour[c] = shown[attr_.reg(static_cast<std::uint8_t>(c & plane_enable)) & 0x3F];
     const std::uint32_t pitch = crtc_[crtc_offset] * 2u;
@@ -129,8 +129,8 @@ void Vga::scan_out_text(std::uint16_t start, Picture& out) const {
     const std::uint64_t frame = retraces_ ? retraces_ - 1 : 0;
     const bool blink_enabled = attr_.reg(VgaAttributeController::mode_control) & VgaAttributeController::blink_enable;
     const bool blink_hidden = (frame / 16) & 1;
-    const bool cursor_shown = !(crtc_[0x0A] & 0x20) && !((frame / 8) & 1);
-    const int cursor_first = crtc_[0x0A] & 0x1F, cursor_last = crtc_[0x0B] & 0x1F;
+    const bool cursor_shown = !(crtc_[crtc_cursor_start] & cursor_disable) && !((frame / 8) & 1);
+    const int cursor_first = crtc_[crtc_cursor_start] & 0x1F, cursor_last = crtc_[crtc_cursor_end] & 0x1F;
     const std::uint16_t cursor =
         static_cast<std::uint16_t>(crtc_[crtc_cursor_location_high] << 8 | crtc_[crtc_cursor_location_low]);
     const std::uint16_t pitch = static_cast<std::uint16_t>(crtc_[crtc_offset] * 2);
