@@ -43,7 +43,7 @@ void SoundCard::on_block_boundary() {
     if (!playing_) return;
     if (!submitted_) {  // nothing came in time: the DAC plays silence
         std::fill(block_.begin(), block_.end(), std::int16_t{0});
-        emit(block_);
+        emit();
         ++underruns_;
     }
     ++period_;
@@ -56,18 +56,14 @@ bool SoundCard::submit(std::span<const std::int16_t> block) {
     const std::size_t n = std::min(block.size(), block_.size());
     std::copy_n(block.begin(), n, block_.begin());
     std::fill(block_.begin() + static_cast<std::ptrdiff_t>(n), block_.end(), std::int16_t{0});
-    emit(block_);
+    emit();
     return true;
 }
 
-void SoundCard::emit(std::span<const std::int16_t> block) {
-    if (config_.bits == 8) {
-        std::vector<std::int16_t> quantised(block.begin(), block.end());
-        for (std::int16_t& s : quantised) s = static_cast<std::int16_t>(s & ~0xFF);  // the top 8 bits, rounded down
-        machine_.audio().samples(format(), quantised);
-    } else {
-        machine_.audio().samples(format(), block);
-    }
+void SoundCard::emit() {
+    if (config_.bits == 8)
+        for (std::int16_t& s : block_) s = static_cast<std::int16_t>(s & ~0xFF);  // the top 8 bits, rounded down
+    machine_.audio().samples(format(), block_);
     ++blocks_played_;
 }
 

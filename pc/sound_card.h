@@ -71,7 +71,8 @@ public:
 private:
     void on_block_boundary();
     void request_block();
-    void emit(std::span<const std::int16_t> block);
+    // Plays block_ (quantised in place for an 8-bit card).
+    void emit();
 
     Machine& machine_;
     SoundCardConfig config_;
@@ -82,7 +83,7 @@ private:
     std::uint64_t period_ = 0;  // blocks since start
     Picoseconds started_at_ = 0;
     std::uint64_t blocks_played_ = 0, underruns_ = 0;
-    std::vector<std::int16_t> block_;
+    std::vector<std::int16_t> block_;  // the block of this period
 };
 
 }  // namespace pc
