@@ -64,21 +64,33 @@ void append_y4m_frame(const pc::Picture& picture, std::vector<std::uint8_t>& out
 
 namespace {
 
+// Frames at the recording size as Y4M, in buffers kept from frame to frame.
+class Y4mEncoder {
+public:
+    const std::vector<std::uint8_t>& frame(const pc::Picture& picture) {
+        scale_to_record_size(picture, scaled_);
+        bytes_.clear();
+        append_y4m_frame(scaled_, bytes_);
+        return bytes_;
+    }
+
+private:
+    pc::Picture scaled_;
+    std::vector<std::uint8_t> bytes_;
+};
+
 class Y4mRecorder final : public FrameRecorder {
 public:
     explicit Y4mRecorder(const std::filesystem::path& file) : out_(file) { out_.write(y4m_header(record_width, record_height)); }
     void frame(const pc::Picture& picture) override {
-        scale_to_record_size(picture, scaled_);
-        buffer_.clear();
-        append_y4m_frame(scaled_, buffer_);
-        out_.write(buffer_.data(), buffer_.size());
+        const std::vector<std::uint8_t>& bytes = encoder_.frame(picture);
+        out_.write(bytes.data(), bytes.size());
     }
     void finish() override { out_.commit(); }
 
 private:
     OutputFile out_;
-    pc::Picture scaled_;
-    std::vector<std::uint8_t> buffer_;
+    Y4mEncoder encoder_;
 };
 
 class PngFolderRecorder final : public FrameRecorder {
@@ -181,10 +193,8 @@ public:
     }
     ~FfmpegRecorder() override { stop(); }
     void frame(const pc::Picture& picture) override {
-        scale_to_record_size(picture, scaled_);
-        buffer_.clear();
-        append_y4m_frame(scaled_, buffer_);
-        write_all(buffer_.data(), buffer_.size());
+        const std::vector<std::uint8_t>& bytes = encoder_.frame(picture);
+        write_all(bytes.data(), bytes.size());
     }
     void finish() override {
         const int status = stop();
@@ -220,8 +230,7 @@ private:
     OutputFile out_;
     pid_t pid_ = -1;
     std::FILE* pipe_ = nullptr;
-    pc::Picture scaled_;
-    std::vector<std::uint8_t> buffer_;
+    Y4mEncoder encoder_;
 };
 
 }  // namespace
