@@ -63,7 +63,7 @@ void Bios::timer_tick(Registers&) {
 
 void Bios::keyboard_irq(Registers&) {
     const std::uint8_t code = machine_.in8(0x60);
-    if (!(code & 0x80) && code != 0xE0 && type_ahead_.size() < 15) type_ahead_.push_back(code);
+    if (!(code & 0x80) && code != 0xE0 && type_ahead_.size() < type_ahead_size) type_ahead_.push_back(code);
     machine_.out8(0x20, 0x20);
 }
 

@@ -5,10 +5,12 @@
 //   INT 09h  IRQ 1: reads port 60h into the BIOS keyboard buffer, EOI
 //   INT 10h  AH=00h set mode (AL, bit 7 keeps video memory), AH=02h set
 //            cursor position (BH page, DH row, DL column), AH=0Fh get mode
-//   INT 16h  AH=00h wait for a key: AL ASCII (00h for extended keys), AH scan code
+//   INT 16h  AH=00h (and 10h) wait for a key: AL ASCII (00h for extended
+//            keys), AH scan code
 //   other IRQ vectors: an EOI and return
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -25,6 +27,8 @@ public:
     static constexpr std::uint32_t midnight_flag_address = 0x470;
     static constexpr std::uint32_t ticks_per_day = 0x1800B0;
     static constexpr Picoseconds mode_set_cost = 1000 * ps_per_us;
+    // The BIOS ring buffer has 16 slots and keeps one free.
+    static constexpr std::size_t type_ahead_size = 15;
 
     explicit Bios(Machine& machine);
 
