@@ -115,10 +115,7 @@ void BackgroundFadeIn::run() {
         if (!changed) return;
         if (esc_poll(video)) {
             s.context.fade_out.start_fade_out();
-            for (;;) {
-                timer.wait_for_next_frame();
-                s.context.fade_out.fade_out_step();
-            }
+            s.context.fade_out.run_to_end(timer);
         }
     }
 }
