@@ -70,7 +70,7 @@ void Intro::page_loop() {
         page_position_ += page_buffer_size;
 
         fire_text_page_.run(page_buffer_);
-        if (fade_out_.fade_out_flag() == 1) final_loop();
+        if (fade_out_.fading()) final_loop();
 
         for (int i = 0; i < hold_frames; ++i) {
             if (esc_poll(video_)) {
@@ -81,7 +81,7 @@ void Intro::page_loop() {
         }
 
         page_dissolve_.run();
-        if (fade_out_.fade_out_flag() == 1) final_loop();
+        if (fade_out_.fading()) final_loop();
     }
 }
 
