@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace invite {
 
@@ -19,6 +20,17 @@ void in_protected_mode(pc::Machine& machine, const std::function<void()>& body) 
     }
     machine.set_cpu_mode(saved);
 }
+
+// The register block's fields and the registers they carry, in block order.
+constexpr std::pair<std::uint32_t, std::uint32_t pc::Registers::*> dword_fields[] = {
+    {RegisterBlock::edi_field, &pc::Registers::edi}, {RegisterBlock::esi_field, &pc::Registers::esi},
+    {RegisterBlock::ebp_field, &pc::Registers::ebp}, {RegisterBlock::ebx_field, &pc::Registers::ebx},
+    {RegisterBlock::edx_field, &pc::Registers::edx}, {RegisterBlock::ecx_field, &pc::Registers::ecx},
+    {RegisterBlock::eax_field, &pc::Registers::eax}};
+constexpr std::pair<std::uint32_t, std::uint16_t pc::Registers::*> word_fields[] = {
+    {RegisterBlock::flags_field, &pc::Registers::flags}, {RegisterBlock::es_field, &pc::Registers::es},
+    {RegisterBlock::ds_field, &pc::Registers::ds},       {RegisterBlock::fs_field, &pc::Registers::fs},
+    {RegisterBlock::gs_field, &pc::Registers::gs}};
 
 }  // namespace
 
@@ -74,33 +86,13 @@ std::uint32_t Extender::place_static(std::string_view text) {
 bool Extender::real_mode_interrupt(std::uint8_t n, std::uint32_t block_offset) {
     RegisterBlock block(*this, block_offset);
     pc::Registers r;
-    r.edi = block.dword(RegisterBlock::edi_field);
-    r.esi = block.dword(RegisterBlock::esi_field);
-    r.ebp = block.dword(RegisterBlock::ebp_field);
-    r.ebx = block.dword(RegisterBlock::ebx_field);
-    r.edx = block.dword(RegisterBlock::edx_field);
-    r.ecx = block.dword(RegisterBlock::ecx_field);
-    r.eax = block.dword(RegisterBlock::eax_field);
-    r.flags = block.word(RegisterBlock::flags_field);
-    r.es = block.word(RegisterBlock::es_field);
-    r.ds = block.word(RegisterBlock::ds_field);
-    r.fs = block.word(RegisterBlock::fs_field);
-    r.gs = block.word(RegisterBlock::gs_field);
+    for (const auto& [field, reg] : dword_fields) r.*reg = block.dword(field);
+    for (const auto& [field, reg] : word_fields) r.*reg = block.word(field);
 
     machine_.in_real_mode([&] { machine_.int86(n, r); });
 
-    block.set_dword(RegisterBlock::edi_field, r.edi);
-    block.set_dword(RegisterBlock::esi_field, r.esi);
-    block.set_dword(RegisterBlock::ebp_field, r.ebp);
-    block.set_dword(RegisterBlock::ebx_field, r.ebx);
-    block.set_dword(RegisterBlock::edx_field, r.edx);
-    block.set_dword(RegisterBlock::ecx_field, r.ecx);
-    block.set_dword(RegisterBlock::eax_field, r.eax);
-    block.set_word(RegisterBlock::flags_field, r.flags);
-    block.set_word(RegisterBlock::es_field, r.es);
-    block.set_word(RegisterBlock::ds_field, r.ds);
-    block.set_word(RegisterBlock::fs_field, r.fs);
-    block.set_word(RegisterBlock::gs_field, r.gs);
+    for (const auto& [field, reg] : dword_fields) block.set_dword(field, r.*reg);
+    for (const auto& [field, reg] : word_fields) block.set_word(field, r.*reg);
     return r.carry();
 }
 

@@ -1,5 +1,6 @@
 #include "invite/frame/fade_out.h"
 
+#include "invite/frame/frame_timer.h"
 #include "invite/music/sound_system.h"
 #include "pc/machine.h"
 
@@ -24,6 +25,13 @@ void FadeOut::fade_out_step() {
     for (const std::uint8_t component : fade_out_palette_) machine_.out8(0x3C9, component);
     sound_.master_volume = static_cast<std::uint8_t>(fade_out_steps_left_ >> 2);
     if (--fade_out_steps_left_ == 0) shutdown_sequence_();
+}
+
+void FadeOut::run_to_end(FrameTimer& timer) {
+    for (;;) {
+        timer.wait_for_next_frame();
+        fade_out_step();
+    }
 }
 
 }  // namespace invite

@@ -9,6 +9,7 @@ namespace pc { class Machine; }
 
 namespace invite {
 
+class FrameTimer;
 class SoundSystem;
 
 class FadeOut {
@@ -20,6 +21,8 @@ public:
     // One step a frame: darkens the captured palette, lowers the master
     // volume; the 64th step runs the shutdown sequence and does not return.
     void fade_out_step();
+    // The steps left, one each frame, to the end of the program.
+    [[noreturn]] void run_to_end(FrameTimer& timer);
 
     bool fading() const { return fade_out_flag_ == 1; }
     std::uint8_t fade_out_flag() const { return fade_out_flag_; }

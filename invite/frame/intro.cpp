@@ -1,15 +1,13 @@
 #include "invite/frame/intro.h"
 
 #include <algorithm>
+#include <array>
 
 #include "invite/assets/assets.h"
+#include "invite/visuals/esc_poll.h"
 #include "pc/machine.h"
 
 namespace invite {
-
-namespace {
-constexpr std::uint8_t esc_make_code = 0x01;
-}
 
 Intro::Intro(pc::Machine& machine, std::string_view command_tail)
     : machine_(machine),
@@ -57,9 +55,10 @@ void Intro::run() {
 
 void Intro::load_text_grey_ramp() {
     // DAC entries 29h to 2Fh: seven grey levels, red = green = blue.
-    machine_.out8(0x3C8, 0x29);
-    for (const std::uint8_t level : assets::text_grey_ramp().first(7))
-        for (int component = 0; component < 3; ++component) machine_.out8(0x3C9, level);
+    std::array<std::uint8_t, 7 * 3> rgb;
+    const std::span<const std::uint8_t> levels = assets::text_grey_ramp().first(7);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = levels[i / 3];
+    video_.set_palette_entries(0x29, rgb);
 }
 
 void Intro::page_loop() {
@@ -71,10 +70,10 @@ void Intro::page_loop() {
         page_position_ += page_buffer_size;
 
         fire_text_page_.run(page_buffer_);
-        if (fade_out_.fade_out_flag() == 1) final_loop();
+        if (fade_out_.fading()) final_loop();
 
         for (int i = 0; i < hold_frames; ++i) {
-            if (machine_.in8(0x60) == esc_make_code) {
+            if (esc_poll(video_)) {
                 fade_out_.start_fade_out();
                 final_loop();
             }
@@ -82,16 +81,10 @@ void Intro::page_loop() {
         }
 
         page_dissolve_.run();
-        if (fade_out_.fade_out_flag() == 1) final_loop();
+        if (fade_out_.fading()) final_loop();
     }
 }
 
-void Intro::final_loop() {
-    // The fade-out's last step ends the program.
-    for (;;) {
-        timer_.wait_for_next_frame();
-        fade_out_.fade_out_step();
-    }
-}
+void Intro::final_loop() { fade_out_.run_to_end(timer_); }
 
 }  // namespace invite

@@ -30,9 +30,14 @@ std::uint32_t dword_at(std::span<const std::uint8_t> b, std::size_t at) {
 struct SoundSystem::Player {
     Player() : context(xmp_create_context()) {}
     ~Player() {
+        release_module();
+        xmp_free_context(context);
+    }
+    // Ends playback and lets the module go, as far as either was begun.
+    void release_module() {
         if (started) xmp_end_player(context);
         if (loaded) xmp_release_module(context);
-        xmp_free_context(context);
+        loaded = started = false;
     }
     xmp_context context;
     bool loaded = false;
@@ -156,9 +161,7 @@ std::optional<std::string> SoundSystem::load_module(std::uint32_t linear_address
         for (std::uint32_t i = 0; i < size; ++i) image[i] = machine_.read8(linear_address + i);
     }
     if (player_->loaded) {
-        if (player_->started) xmp_end_player(player_->context);
-        xmp_release_module(player_->context);
-        player_->loaded = player_->started = false;
+        player_->release_module();
         module_loaded_ = false;
     }
     const std::string rejected = "music module rejected: ";

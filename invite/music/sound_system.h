@@ -101,7 +101,6 @@ private:
 
     void sound_interrupt();
     void render_tick();
-    void release_player();
 
     Extender& extender_;
     pc::Machine& machine_;

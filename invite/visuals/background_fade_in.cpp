@@ -10,7 +10,6 @@
 #include "invite/visuals/esc_poll.h"
 #include "invite/visuals/scenes.h"
 #include "invite/visuals/video.h"
-#include "invite/visuals/window_run.h"
 
 namespace invite {
 
@@ -80,8 +79,8 @@ void BackgroundFadeIn::State::draw_into_both_pages() {
     for (int plane = 0; plane < 4; ++plane) {
         video.select_planes(static_cast<std::uint8_t>(1 << plane));
         for (int i = 0; i < plane_bytes; ++i) plane_bytes_run[i] = background_picture[4 * i + plane];
-        write_window_run(video, first_page, plane_bytes_run);
-        write_window_run(video, second_page, plane_bytes_run);
+        video.write_run(first_page, plane_bytes_run);
+        video.write_run(second_page, plane_bytes_run);
     }
 }
 
@@ -116,10 +115,7 @@ void BackgroundFadeIn::run() {
         if (!changed) return;
         if (esc_poll(video)) {
             s.context.fade_out.start_fade_out();
-            for (;;) {
-                timer.wait_for_next_frame();
-                s.context.fade_out.fade_out_step();
-            }
+            s.context.fade_out.run_to_end(timer);
         }
     }
 }

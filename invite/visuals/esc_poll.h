@@ -1,4 +1,4 @@
-// The scenes' look at the keyboard: the keyboard controller's data port
+// The intro's look at the keyboard: the keyboard controller's data port
 // still holds the last scan code, and 01h is the make code of ESC.
 #pragma once
 

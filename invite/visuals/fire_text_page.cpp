@@ -11,7 +11,6 @@
 #include "invite/visuals/scenes.h"
 #include "invite/visuals/text_overlay.h"
 #include "invite/visuals/video.h"
-#include "invite/visuals/window_run.h"
 
 namespace invite {
 
@@ -137,7 +136,7 @@ void FireTextPage::State::draw_heat() {
     for (int r = first_shown_heat_row; r <= last_shown_heat_row; ++r) {
         const std::span<const std::uint8_t> cells_shown(heat() + r * columns + first_shown_heat_column,
                                                         Video::fire_window_bytes);
-        for (int k = 0; k < 4; ++k, line += 80) write_window_run(video, line, cells_shown);
+        for (int k = 0; k < 4; ++k, line += 80) video.write_run(line, cells_shown);
     }
 }
 

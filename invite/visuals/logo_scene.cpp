@@ -72,10 +72,7 @@ void LogoScene::State::set_grey(std::uint8_t entry, std::uint8_t level) {
 void LogoScene::State::esc_test() {
     if (!esc_poll(context.video)) return;
     context.fade_out.start_fade_out();
-    for (;;) {
-        context.timer.wait_for_next_frame();
-        context.fade_out.fade_out_step();
-    }
+    context.fade_out.run_to_end(context.timer);
 }
 
 void LogoScene::State::hold(int frames) {

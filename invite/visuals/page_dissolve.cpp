@@ -12,7 +12,6 @@
 #include "invite/visuals/scenes.h"
 #include "invite/visuals/text_overlay.h"
 #include "invite/visuals/video.h"
-#include "invite/visuals/window_run.h"
 
 namespace invite {
 
@@ -159,7 +158,7 @@ void PageDissolve::State::draw_flames() {
         for (int r = first_shown_flame_row; r <= last_shown_flame_row; ++r) {
             const std::uint8_t* row = flames() + r * columns + plane;
             for (int b = 0; b < Video::fire_window_bytes; ++b) colours[b] = std::min(row[4 * b], brightest_drawn);
-            for (int k = 0; k < 4; ++k, line += 80) write_window_run(video, line, colours);
+            for (int k = 0; k < 4; ++k, line += 80) video.write_run(line, colours);
         }
     }
 }

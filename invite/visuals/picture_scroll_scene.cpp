@@ -64,7 +64,7 @@ void PictureScrollScene::run() {
 
     for (int held = 0; held < hold_frames;) {
         timer.wait_for_next_frame();
-        if (fade_out.fade_out_flag() == 1) {
+        if (fade_out.fading()) {
             fade_out.fade_out_step();  // a frame of the fade, not of the hold
             continue;
         }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "invite/visuals/video.h"
-#include "invite/visuals/window_run.h"
 
 namespace invite {
 
@@ -45,7 +44,7 @@ bool draw_text_overlay(Video& video, const TextBitmap& text_bitmap) {
                 colours[b] = static_cast<std::uint8_t>(v != 0 ? v + text_colour_base : 0);
             }
             // Zero pixels leave what is below showing.
-            write_window_skipping_zeros(video, window_start + 80 * y, colours);
+            video.write_run_skipping_zeros(window_start + 80 * y, colours);
         }
     }
     return text_met;

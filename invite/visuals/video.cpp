@@ -63,7 +63,7 @@ void Video::page_flip_step() {
     // frame's computation.
     timer_.resynchronise_frame_wait();
     timer_.wait_for_next_frame();
-    if (fade_out_.fade_out_flag() == 1) fade_out_.fade_out_step();
+    if (fade_out_.fading()) fade_out_.fade_out_step();
     draw_page_ = draw_page_ != 0 ? 0 : 0x7D00;
 }
 

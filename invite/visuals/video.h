@@ -10,9 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
-namespace pc { class Machine; }
+#include "pc/machine.h"
 
 namespace invite {
 
@@ -45,14 +46,62 @@ public:
 
     // A byte into video memory at a window offset (every plane in the map mask).
     void write(std::uint32_t offset, std::uint8_t value);
+    // A run of bytes at consecutive window offsets, each into every plane
+    // in the map mask: what a string move into video memory does, done as
+    // one copy per selected plane.
+    void write_run(std::uint32_t offset, std::span<const std::uint8_t> bytes);
+    // The same for a picture with holes: bytes that are 0 leave video
+    // memory as it is, as a write of only the non-zero pixels would.
+    void write_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     pc::Machine& machine() { return machine_; }
 
 private:
+    // Whether a run can go straight into the planes: they are unchained and
+    // the run stays inside them. Otherwise it goes byte by byte through the
+    // window, with the addressing and wrap-around that brings.
+    bool planes_take_run(std::uint32_t offset, std::size_t length) const {
+        const pc::Vga& vga = machine_.vga();
+        return (vga.sequencer(pc::Vga::seq_memory_mode) & pc::Vga::chain_4) == 0 &&
+               offset + length <= pc::Vga::plane_size;
+    }
+
     pc::Machine& machine_;
     Extender& extender_;
     FrameTimer& timer_;
     FadeOut& fade_out_;
     std::uint16_t draw_page_ = 0;
 };
+
+// The runs are inline: the text effects write hundreds of fixed-length
+// runs a frame, and a copy of known length is what keeps them fast.
+inline void Video::write_run(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+    if (!planes_take_run(offset, bytes.size())) {
+        for (std::uint8_t b : bytes) write(offset++, b);
+        return;
+    }
+    pc::Vga& vga = machine_.vga();
+    const std::uint8_t map_mask = vga.sequencer(pc::Vga::seq_map_mask);
+    for (int p = 0; p < 4; ++p)
+        if (map_mask & (1 << p)) std::memcpy(vga.plane(p) + offset, bytes.data(), bytes.size());
+}
+
+inline void Video::write_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+    if (!planes_take_run(offset, bytes.size())) {
+        for (std::uint8_t b : bytes) {
+            if (b != 0) write(offset, b);
+            ++offset;
+        }
+        return;
+    }
+    pc::Vga& vga = machine_.vga();
+    const std::uint8_t map_mask = vga.sequencer(pc::Vga::seq_map_mask);
+    const std::size_t n = bytes.size();
+    const std::uint8_t* source = bytes.data();
+    for (int p = 0; p < 4; ++p) {
+        if ((map_mask & (1 << p)) == 0) continue;
+        std::uint8_t* destination = vga.plane(p) + offset;
+        for (std::size_t i = 0; i < n; ++i) destination[i] = source[i] != 0 ? source[i] : destination[i];
+    }
+}
 
 }  // namespace invite

@@ -19,13 +19,8 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-
-TEST(Shutdown, FadeOutEndsSixtyThreeFramesAfterItsFirstStepInTheShutdownOrder) {
-    FrameRig rig("");
-    rig.console.type('1');  // the menu: no card
-    rig.start_up();
-    rig.console.printed.clear();
-    std::vector<Event> events;
+// Records the switch to text mode and every print into `events`.
+void record_exit_events(FrameRig& rig, std::vector<Event>& events) {
     invite_test::hook_interrupt(rig.machine, 0x10, [&](pc::Registers& r, const std::function<void()>& original) {
         if (r.ax() == 0x0003) events.push_back({"text mode", rig.timer.installed(), rig.keyboard.installed()});
         original();
@@ -33,6 +28,16 @@ TEST(Shutdown, FadeOutEndsSixtyThreeFramesAfterItsFirstStepInTheShutdownOrder) {
     rig.console.on_write = [&](const std::string& text) {
         events.push_back({"print " + text, rig.timer.installed(), rig.keyboard.installed()});
     };
+}
+
+
+TEST(Shutdown, FadeOutEndsSixtyThreeFramesAfterItsFirstStepInTheShutdownOrder) {
+    FrameRig rig("");
+    rig.console.type('1');  // the menu: no card
+    rig.start_up();
+    rig.console.printed.clear();
+    std::vector<Event> events;
+    record_exit_events(rig, events);
     const pc::FarPointer vector_8 = rig.machine.real_mode_vector(0x08);
     rig.fade_out.start_fade_out();
     int steps = 0;
@@ -87,13 +92,7 @@ TEST(Shutdown, ErrorExitRemovesTheHandlersBeforeTextModeAndPrintsTheMessageLast)
         rig.console.printed.clear();
         const std::uint32_t message = rig.extender.place_static("Mensagem\r\n$");
         std::vector<Event> events;
-        invite_test::hook_interrupt(rig.machine, 0x10, [&](pc::Registers& r, const std::function<void()>& original) {
-            if (r.ax() == 0x0003) events.push_back({"text mode", rig.timer.installed(), rig.keyboard.installed()});
-            original();
-        });
-        rig.console.on_write = [&](const std::string& text) {
-            events.push_back({"print " + text, rig.timer.installed(), rig.keyboard.installed()});
-        };
+        record_exit_events(rig, events);
         EXPECT_TRUE(rig.runs_to_exit([&] { rig.shutdown.error_exit(message); }));
         std::vector<Event> expected = {{"text mode", false, false}};
         if (menu) expected.push_back({"print " + credits_message, false, false});
