@@ -1,7 +1,5 @@
 #include "pc/vga.h"
 
-#include <algorithm>
-
 namespace pc {
 
 Vga::Vga(const Clock& clock) : clock_(clock) {

@@ -1,7 +1,6 @@
 // The video BIOS's side of the VGA: the register sets and default palettes
 // of modes 03h, 12h and 13h, as an IBM-compatible BIOS programs them.
 #include <algorithm>
-#include <cstring>
 
 #include "pc/vga.h"
 
