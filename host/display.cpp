@@ -86,10 +86,7 @@ void Display::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
     stop_if_signalled();
     try {
         frame_outputs(info, vga);
-    } catch (const OutputError& e) {
-        failure_ = e.what();
-        throw pc::HostStop{1};
-    } catch (const std::runtime_error& e) {  // the window could not be made
+    } catch (const std::runtime_error& e) {  // an OutputError, or the window could not be made
         failure_ = e.what();
         throw pc::HostStop{1};
     }
