@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <deque>
 #include <vector>
 
 #include "pc/bus.h"
@@ -179,7 +180,7 @@ private:
     MachineConfig config_;
     Clock clock_;
     Bus bus_;
-    std::vector<Event> events_;
+    std::deque<Event> events_;  // a deque: a firing event may add another without moving itself
     static constexpr Picoseconds no_event = ~Picoseconds{0};
     Picoseconds next_event_ = no_event;  // the earliest armed event
     bool in_events_ = false;
