@@ -240,7 +240,8 @@ std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& 
     case RecordFormat::y4m: return std::make_unique<Y4mRecorder>(file);
     case RecordFormat::png_folder: return std::make_unique<PngFolderRecorder>(file);
     case RecordFormat::ffmpeg_mp4:
-    case RecordFormat::ffmpeg_mkv: return std::make_unique<FfmpegRecorder>(file, format);
+    case RecordFormat::ffmpeg_mkv:
+    case RecordFormat::ffmpeg_webm: return std::make_unique<FfmpegRecorder>(file, format);
     }
     return nullptr;
 }

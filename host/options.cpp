@@ -96,6 +96,7 @@ RecordFormat record_format(const std::filesystem::path& file) {
     if (ext == ".y4m") return RecordFormat::y4m;
     if (ext == ".mp4") return RecordFormat::ffmpeg_mp4;
     if (ext == ".mkv") return RecordFormat::ffmpeg_mkv;
+    if (ext == ".webm") return RecordFormat::ffmpeg_webm;
     return RecordFormat::png_folder;
 }
 
@@ -137,14 +138,16 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
         else if (name == "--square-pixels") flag = &o.square_pixels;
         else if (name == "--integer-scaling") flag = &o.integer_scaling;
         else if (name == "--headless") flag = &o.headless;
+        else if (name == "--vsync") flag = &o.vsync;
+        else if (name == "--stats") flag = &o.stats;
         if (flag) {
             if (inline_value) return fail("option " + name + " takes no value");
             *flag = true;
             continue;
         }
 
-        static constexpr std::array<std::string_view, 9> valued{"--scale", "--dir",    "--xms",  "--frames", "--keys",
-                                                                "--screenshot", "--record", "--wav", "--trace"};
+        static constexpr std::array<std::string_view, 10> valued{"--scale",      "--dir",    "--console", "--xms",  "--frames",
+                                                                 "--keys", "--screenshot", "--record",  "--wav",  "--trace"};
         const bool known = std::find(valued.begin(), valued.end(), name) != valued.end() &&
                            (name != "--xms" || info.takes_xms);
         if (!known) return fail("unknown option " + name);
@@ -165,6 +168,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
             std::error_code ec;
             if (value.empty() || !std::filesystem::is_directory(value, ec)) return bad("not a folder");
             o.dos_directory = value;
+        } else if (name == "--console") {
+            if (value == "window") o.console = ConsoleChoice::window;
+            else if (value == "terminal") o.console = ConsoleChoice::terminal;
+            else return bad("window or terminal");
         } else if (name == "--xms") {
             const auto n = parse_number<std::uint32_t>(value, 0, 1048576);
             if (!n) return bad("kilobytes from 0 to 1048576");
@@ -223,6 +230,10 @@ std::string help_text(const ProgramInfo& info) {
     t += "  --square-pixels         show pixels square instead of at 4:3\n";
     t += "  --integer-scaling       scale by whole numbers only, with borders\n";
     t += "  --dir DIR               the DOS current directory (default: this one)\n";
+    t += "  --console WHERE         the DOS console: window or terminal (default: the\n";
+    t += "                          terminal, or the window when started from a desktop)\n";
+    t += "  --vsync                 present at each display refresh the frame due then\n";
+    t += "  --stats                 print the pacing figures at exit\n";
     if (info.takes_xms) t += "  --xms KB                size of extended memory in KB (default 16384)\n";
     t += "  --headless              no window, no sound device; run as fast as possible\n";
     t += "  --frames N              end after N frames have been shown\n";

@@ -31,11 +31,18 @@ struct Screenshot {
     std::filesystem::path file;
 };
 
+// Where the DOS console is: the terminal (or a pipe or file on standard
+// input), or the window. Automatic picks the window for a desktop start.
+enum class ConsoleChoice { automatic, window, terminal };
+
 struct Options {
     bool help = false, version = false;
     bool fullscreen = false, square_pixels = false, integer_scaling = false;
     int scale = 0;  // 0: the host picks
     bool headless = false;
+    ConsoleChoice console = ConsoleChoice::automatic;
+    bool vsync = false;  // present at each display refresh the frame due then
+    bool stats = false;  // print the pacing figures at exit
     std::optional<std::uint64_t> frames;
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
@@ -46,7 +53,7 @@ struct Options {
 };
 
 // Where --record writes, told by the file name.
-enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, png_folder };
+enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, ffmpeg_webm, png_folder };
 RecordFormat record_format(const std::filesystem::path& file);
 
 struct ParsedCommandLine {
