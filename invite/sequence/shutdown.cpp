@@ -1,10 +1,10 @@
-#include "invite/frame/shutdown.h"
+#include "invite/sequence/shutdown.h"
 
 #include "invite/extender/extender.h"
-#include "invite/frame/dos_console.h"
-#include "invite/frame/frame_timer.h"
-#include "invite/frame/keyboard_handler.h"
-#include "invite/frame/sound_setup.h"
+#include "invite/sequence/dos_console.h"
+#include "invite/services/frame_timer.h"
+#include "invite/sequence/keyboard_handler.h"
+#include "invite/sequence/sound_setup.h"
 #include "invite/music/sound_system.h"
 
 namespace invite {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "invite/assets/assets.h"
-#include "invite/frame/intro.h"
+#include "invite/sequence/intro.h"
 #include "pc/machine.h"
 
 namespace invite {

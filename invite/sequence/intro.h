@@ -11,16 +11,16 @@
 #include <string_view>
 
 #include "invite/extender/extender.h"
-#include "invite/frame/fade_out.h"
-#include "invite/frame/frame_timer.h"
-#include "invite/frame/keyboard_handler.h"
-#include "invite/frame/module_loader.h"
-#include "invite/frame/shutdown.h"
-#include "invite/frame/sound_setup.h"
+#include "invite/services/fade_out.h"
+#include "invite/services/frame_timer.h"
+#include "invite/sequence/keyboard_handler.h"
+#include "invite/sequence/module_loader.h"
+#include "invite/sequence/shutdown.h"
+#include "invite/sequence/sound_setup.h"
 #include "invite/music/sound_system.h"
 #include "invite/visuals/scenes.h"
 #include "invite/visuals/text_bitmap.h"
-#include "invite/visuals/video.h"
+#include "invite/services/video.h"
 
 namespace pc { class Machine; }
 

@@ -1,6 +1,6 @@
-#include "invite/frame/fade_out.h"
+#include "invite/services/fade_out.h"
 
-#include "invite/frame/frame_timer.h"
+#include "invite/services/frame_timer.h"
 #include "invite/music/sound_system.h"
 #include "pc/machine.h"
 

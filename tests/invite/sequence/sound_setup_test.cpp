@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "invite/extender/extender.h"
-#include "invite/frame/sound_setup.h"
+#include "invite/sequence/sound_setup.h"
 #include "invite/music/sound_system.h"
 #include "scripted_console.h"
 

@@ -1,8 +1,8 @@
-#include "invite/visuals/video.h"
+#include "invite/services/video.h"
 
 #include "invite/extender/extender.h"
-#include "invite/frame/fade_out.h"
-#include "invite/frame/frame_timer.h"
+#include "invite/services/fade_out.h"
+#include "invite/services/frame_timer.h"
 #include "pc/machine.h"
 
 namespace invite {

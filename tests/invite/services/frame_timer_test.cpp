@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "invite/extender/extender.h"
-#include "invite/frame/frame_timer.h"
+#include "invite/services/frame_timer.h"
 #include "pc/bios.h"
 
 namespace {

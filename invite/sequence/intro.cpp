@@ -1,10 +1,10 @@
-#include "invite/frame/intro.h"
+#include "invite/sequence/intro.h"
 
 #include <algorithm>
 #include <array>
 
 #include "invite/assets/assets.h"
-#include "invite/visuals/esc_poll.h"
+#include "invite/services/esc_poll.h"
 #include "pc/machine.h"
 
 namespace invite {

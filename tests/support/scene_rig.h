@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "invite/extender/extender.h"
-#include "invite/frame/fade_out.h"
-#include "invite/frame/frame_timer.h"
+#include "invite/services/fade_out.h"
+#include "invite/services/frame_timer.h"
 #include "invite/music/sound_system.h"
 #include "invite/visuals/scenes.h"
-#include "invite/visuals/video.h"
+#include "invite/services/video.h"
 #include "pc/machine.h"
 
 namespace invite::testing {

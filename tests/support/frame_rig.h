@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "invite/extender/extender.h"
-#include "invite/frame/fade_out.h"
-#include "invite/frame/frame_timer.h"
-#include "invite/frame/keyboard_handler.h"
-#include "invite/frame/module_loader.h"
-#include "invite/frame/shutdown.h"
-#include "invite/frame/sound_setup.h"
+#include "invite/services/fade_out.h"
+#include "invite/services/frame_timer.h"
+#include "invite/sequence/keyboard_handler.h"
+#include "invite/sequence/module_loader.h"
+#include "invite/sequence/shutdown.h"
+#include "invite/sequence/sound_setup.h"
 #include "invite/music/sound_system.h"
 #include "scripted_console.h"
 

@@ -1,4 +1,4 @@
-#include "invite/frame/dos_console.h"
+#include "invite/sequence/dos_console.h"
 
 #include "invite/extender/extender.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "invite/visuals/video.h"
+#include "invite/services/video.h"
 #include "pc/machine.h"
 
 namespace invite {

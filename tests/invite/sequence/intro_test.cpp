@@ -8,7 +8,7 @@
 
 #include "frame_rig.h"
 #include "invite/assets/assets.h"
-#include "invite/frame/intro.h"
+#include "invite/sequence/intro.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "invite/frame/frame_timer.h"
+#include "invite/services/frame_timer.h"
 
 #include "invite/extender/extender.h"
 

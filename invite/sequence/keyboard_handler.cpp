@@ -1,4 +1,4 @@
-#include "invite/frame/keyboard_handler.h"
+#include "invite/sequence/keyboard_handler.h"
 
 #include "invite/extender/extender.h"
 

@@ -1,6 +1,6 @@
 // invite: the invitation intro, run on the emulated PC by the host.
 #include "host/run.h"
-#include "invite/frame/intro.h"
+#include "invite/sequence/intro.h"
 
 int main(int argc, char** argv) {
     return host::run(argc, argv, {"invite", "the invitation intro", true}, [](host::Session& s) {

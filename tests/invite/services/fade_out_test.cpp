@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "invite/extender/extender.h"
-#include "invite/frame/fade_out.h"
+#include "invite/services/fade_out.h"
 #include "invite/music/sound_system.h"
 #include "pc/machine.h"
 

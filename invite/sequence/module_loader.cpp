@@ -1,4 +1,4 @@
-#include "invite/frame/module_loader.h"
+#include "invite/sequence/module_loader.h"
 
 #include <algorithm>
 #include <cstring>
