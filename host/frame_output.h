@@ -16,7 +16,7 @@ namespace host {
 // and its pixels on demand.
 class ShownFrame {
 public:
-    ShownFrame(const pc::FrameInfo& info, const pc::Vga& vga, pc::Picture& scratch) : info(info), vga(vga), picture_(scratch) {}
+    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, pc::Picture& scratch) : info(shown), vga(card), picture_(scratch) {}
     const pc::FrameInfo& info;
     const pc::Vga& vga;
     // 320x200 (graphics) or 640x400 (text), rendered at the first call.
