@@ -35,8 +35,9 @@ Rgba parse_colour(const std::string& text, const std::string& where) {
     if (text == "transparent") return {};
     if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         fail(where + ": colour '" + text + "' is not RRGGBB or transparent");
-    const unsigned long v = std::stoul(text, nullptr, 16);
-    return {((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0, 1.0};
+    const auto v = static_cast<unsigned>(std::stoul(text, nullptr, 16));
+    auto component = [v](int shift) { return static_cast<double>((v >> shift) & 0xFFu) / 255.0; };
+    return {component(16), component(8), component(0), 1.0};
 }
 
 IconSource read_source(const std::filesystem::path& file, const std::filesystem::path& root) {
