@@ -15,6 +15,7 @@
 
 #include "host/audio.h"
 #include "host/console_choice.h"
+#include "host/data_folder.h"
 #include "host/pacing.h"
 #include "host/quiet_stderr.h"
 #include "host/run_loop.h"
@@ -214,7 +215,8 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
 
     pc::MachineConfig config;
     config.extended_kb = options.xms_kb;
-    config.dos_directory = options.dos_directory;
+    // Without --dir: the installed data's folder, else the current one.
+    config.dos_directory = options.dos_directory.value_or(installed_data_folder().value_or("."));
     auto machine = std::make_unique<pc::Machine>(config, &loop, &terminal, sound.get());
     machine->set_key_source(&keys);
     std::optional<pc::BiosTeletype> teletype;
