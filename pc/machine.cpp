@@ -15,8 +15,8 @@ Machine::Machine(MachineConfig config, DisplaySink* display, Console* console, A
       keyboard_event_(add_event([this] { keyboard_.on_event(); })),
       pit_(clock_, [this](Picoseconds t) { arm(pit_event_, t); }, [this] { pic_.raise(0); }),
       keyboard_(clock_, [this](Picoseconds t) { arm(keyboard_event_, t); }, [this] { pic_.raise(1); }),
-      conventional_(conventional_size, 0),
-      extended_(std::size_t{config_.extended_kb} * 1024, 0),
+      conventional_(conventional_size),
+      extended_(std::size_t{config_.extended_kb} * 1024),
       display_(display ? display : &null_display_),
       console_(console ? console : &null_console_),
       audio_(audio ? audio : &null_audio_) {

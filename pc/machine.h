@@ -25,6 +25,7 @@
 #include "pc/keyboard.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
+#include "pc/ram.h"
 #include "pc/registers.h"
 #include "pc/sinks.h"
 #include "pc/vga.h"
@@ -199,8 +200,8 @@ private:
     EventId keyboard_event_ = -1;
     Pit pit_;
     Keyboard keyboard_;
-    std::vector<std::uint8_t> conventional_;
-    std::vector<std::uint8_t> extended_;
+    Ram conventional_;
+    Ram extended_;
     bool interrupt_flag_ = true;
     CpuMode cpu_mode_ = CpuMode::real;
     std::array<IrqHandler, 16> pm_irq_;
