@@ -1,6 +1,6 @@
 #include "host/trace_writer.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdio>
 
@@ -9,7 +9,8 @@ namespace host {
 std::string trace_line(const pc::FrameInfo& info, const pc::Picture& picture, const std::array<std::uint8_t, 768>& dac,
                        std::optional<int> volume) {
     static constexpr char hex[] = "0123456789abcdef";
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), picture.rgb.data(), static_cast<uInt>(picture.rgb.size()));
+    // The CRC-32 of zlib and PNG, computed with carry-less multiplies where the CPU has them.
+    const std::uint32_t crc = libdeflate_crc32(0, picture.rgb.data(), picture.rgb.size());
     char head[160];
     std::snprintf(head, sizeof head, "{\"frame\":%llu,\"us\":%llu,\"mode\":\"%s\",\"start\":%u,\"crc\":\"%08lx\",\"dac\":\"",
                   static_cast<unsigned long long>(info.number), static_cast<unsigned long long>(info.time_us),
