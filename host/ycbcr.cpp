@@ -1,0 +1,80 @@
+#include "host/ycbcr.h"
+
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+inline std::uint8_t mean4(int a, int b, int c, int d) { return static_cast<std::uint8_t>((a + b + c + d + 2) >> 2); }
+
+}  // namespace
+
+void YCbCrConverter::convert(const pc::Picture& in, int factor, Chroma chroma, const PlanesOut& out) {
+    const int w = in.width, h = in.height;
+    const std::uint8_t* rgb = in.rgb.data();
+    const std::size_t in_pitch = std::size_t(w) * 3;
+    if (factor == 2) {
+        for (int sy = 0; sy < h; ++sy) {
+            const std::uint8_t* p = rgb + sy * in_pitch;
+            std::uint8_t* y = out.y + std::ptrdiff_t(2 * sy) * out.y_pitch;
+            if (chroma == Chroma::full) {
+                std::uint8_t* cb = out.cb + std::ptrdiff_t(2 * sy) * out.chroma_pitch;
+                std::uint8_t* cr = out.cr + std::ptrdiff_t(2 * sy) * out.chroma_pitch;
+                for (int sx = 0; sx < w; ++sx, p += 3) {
+                    const YCbCr v = lookup(p);
+                    y[2 * sx] = y[2 * sx + 1] = v.y;
+                    cb[2 * sx] = cb[2 * sx + 1] = v.cb;
+                    cr[2 * sx] = cr[2 * sx + 1] = v.cr;
+                }
+                std::memcpy(cb + out.chroma_pitch, cb, std::size_t(2 * w));
+                std::memcpy(cr + out.chroma_pitch, cr, std::size_t(2 * w));
+            } else {
+                std::uint8_t* cb = out.cb + std::ptrdiff_t(sy) * out.chroma_pitch;
+                std::uint8_t* cr = out.cr + std::ptrdiff_t(sy) * out.chroma_pitch;
+                for (int sx = 0; sx < w; ++sx, p += 3) {
+                    const YCbCr v = lookup(p);
+                    y[2 * sx] = y[2 * sx + 1] = v.y;
+                    cb[sx] = v.cb;
+                    cr[sx] = v.cr;
+                }
+            }
+            std::memcpy(y + out.y_pitch, y, std::size_t(2 * w));
+        }
+        return;
+    }
+    if (chroma == Chroma::full) {
+        for (int sy = 0; sy < h; ++sy) {
+            const std::uint8_t* p = rgb + sy * in_pitch;
+            std::uint8_t* y = out.y + std::ptrdiff_t(sy) * out.y_pitch;
+            std::uint8_t* cb = out.cb + std::ptrdiff_t(sy) * out.chroma_pitch;
+            std::uint8_t* cr = out.cr + std::ptrdiff_t(sy) * out.chroma_pitch;
+            for (int sx = 0; sx < w; ++sx, p += 3) {
+                const YCbCr v = lookup(p);
+                y[sx] = v.y;
+                cb[sx] = v.cb;
+                cr[sx] = v.cr;
+            }
+        }
+        return;
+    }
+    for (int sy = 0; sy + 1 < h; sy += 2) {
+        const std::uint8_t* p0 = rgb + sy * in_pitch;
+        const std::uint8_t* p1 = p0 + in_pitch;
+        std::uint8_t* y0 = out.y + std::ptrdiff_t(sy) * out.y_pitch;
+        std::uint8_t* y1 = y0 + out.y_pitch;
+        std::uint8_t* cb = out.cb + std::ptrdiff_t(sy / 2) * out.chroma_pitch;
+        std::uint8_t* cr = out.cr + std::ptrdiff_t(sy / 2) * out.chroma_pitch;
+        for (int sx = 0; sx + 1 < w; sx += 2, p0 += 6, p1 += 6) {
+            const YCbCr a = lookup(p0), b = lookup(p0 + 3), c = lookup(p1), d = lookup(p1 + 3);
+            y0[sx] = a.y;
+            y0[sx + 1] = b.y;
+            y1[sx] = c.y;
+            y1[sx + 1] = d.y;
+            cb[sx / 2] = mean4(a.cb, b.cb, c.cb, d.cb);
+            cr[sx / 2] = mean4(a.cr, b.cr, c.cr, d.cr);
+        }
+    }
+}
+
+}  // namespace host
