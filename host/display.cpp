@@ -64,7 +64,7 @@ void Display::frame_outputs(const pc::FrameInfo& info, const pc::Vga& vga) {
             }
         }
     }
-    if (recorder_) recorder_->frame(picture_);
+    if (recorder_) recorder_->frame(info, picture_);
 }
 
 void Display::save_window_screenshot() {

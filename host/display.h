@@ -43,6 +43,8 @@ public:
     // Why an output failed during the run (the run then stopped with exit code 1).
     const std::string& failure() const { return failure_; }
     void close_window() { window_.reset(); }
+    // The recording, which takes the music too; nullptr when there is none.
+    FrameRecorder* recorder() { return recorder_.get(); }
 
 private:
     void frame_outputs(const pc::FrameInfo& info, const pc::Vga& vga);

@@ -37,15 +37,20 @@ public:
         if (options.wav) wav_ = std::make_unique<WavWriter>(*options.wav);
         if (!options.headless) device_ = std::make_unique<AudioOutput>(program_name);
     }
+    // The recording takes the music too, placed by the machine's clock.
+    void record_into(FrameRecorder* recorder, const pc::Machine& machine) {
+        recorder_ = recorder;
+        machine_ = &machine;
+    }
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) override {
-        if (wav_) {
-            try {
-                wav_->samples(format, interleaved);
-            } catch (const OutputError& e) {
-                failure_ = e.what();
-                wav_.reset();
-                throw pc::HostStop{exit_host_failure};
-            }
+        try {
+            if (wav_) wav_->samples(format, interleaved);
+            if (recorder_) recorder_->samples(format, interleaved, machine_->now() / pc::ps_per_us);
+        } catch (const OutputError& e) {
+            failure_ = e.what();
+            wav_.reset();
+            recorder_ = nullptr;
+            throw pc::HostStop{exit_host_failure};
         }
         if (device_) device_->samples(format, interleaved);
     }
@@ -57,6 +62,8 @@ public:
 
 private:
     std::unique_ptr<WavWriter> wav_;
+    FrameRecorder* recorder_ = nullptr;
+    const pc::Machine* machine_ = nullptr;
     std::unique_ptr<AudioOutput> device_;
     std::string failure_;
 };
@@ -144,6 +151,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     config.dos_directory = options.dos_directory;
     auto machine = std::make_unique<pc::Machine>(config, &display, &terminal, sound.get());
     display.attach(*machine);
+    sound->record_into(display.recorder(), *machine);
     Session session{*machine, options, command_line.command_tail, {},
                     [&info](const std::string& message) { print_error(info, message); }};
     display.set_volume_probe(&session.volume_probe);
