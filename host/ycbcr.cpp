@@ -10,10 +10,27 @@ inline std::uint8_t mean4(int a, int b, int c, int d) { return static_cast<std::
 
 }  // namespace
 
+// The converter's cache, through a local pointer: the byte stores into the
+// planes cannot then make the compiler read it again.
+class ColourLookup {
+public:
+    explicit ColourLookup(YCbCrConverter& converter) : cache_(converter.cache_.data()) {}
+    YCbCr operator()(const std::uint8_t* rgb) {
+        const std::uint32_t key = std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 | std::uint32_t{rgb[2]} << 16 | 1u << 24;
+        YCbCrConverter::Entry& e = cache_[(key * 0x9E3779B1u) >> (32 - YCbCrConverter::cache_bits)];
+        if (e.key != key) e = {key, ycbcr_of(rgb[0], rgb[1], rgb[2])};
+        return e.value;
+    }
+
+private:
+    YCbCrConverter::Entry* cache_;
+};
+
 void YCbCrConverter::convert(const pc::Picture& in, int factor, Chroma chroma, const PlanesOut& out) {
     const int w = in.width, h = in.height;
     const std::uint8_t* rgb = in.rgb.data();
     const std::size_t in_pitch = std::size_t(w) * 3;
+    ColourLookup lookup(*this);
     if (factor == 2) {
         for (int sy = 0; sy < h; ++sy) {
             const std::uint8_t* p = rgb + sy * in_pitch;

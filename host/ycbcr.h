@@ -47,15 +47,9 @@ private:
         std::uint32_t key = 0;  // red | green << 8 | blue << 16 | 1 << 24 once filled
         YCbCr value{};
     };
-    YCbCr lookup(const std::uint8_t* rgb) {
-        const std::uint32_t key = std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 | std::uint32_t{rgb[2]} << 16 | 1u << 24;
-        Entry& e = cache_[(key * 0x9E3779B1u) >> (32 - cache_bits)];
-        if (e.key != key) e = {key, ycbcr_of(rgb[0], rgb[1], rgb[2])};
-        return e.value;
-    }
-
     static constexpr int cache_bits = 10;
     std::array<Entry, 1u << cache_bits> cache_{};
+    friend class ColourLookup;
 };
 
 }  // namespace host
