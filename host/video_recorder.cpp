@@ -292,10 +292,9 @@ void VideoRecorder::start_muxing() {
     check(written, "header");
     muxing_ = true;
     while (!held_.empty()) {
-        AVPacket* p = held_.front();
+        write(held_.front());  // stays held, and freed with the others, if writing fails
+        av_packet_free(&held_.front());
         held_.pop_front();
-        write(p);
-        av_packet_free(&p);
     }
     held_bytes_ = 0;
 }
