@@ -6,6 +6,12 @@ namespace host {
 
 namespace {
 
+// A doubled pixel's two bytes in one store.
+inline void store_pair(std::uint8_t* to, std::uint8_t v) {
+    const auto pair = static_cast<std::uint16_t>(v * 0x0101);
+    std::memcpy(to, &pair, 2);
+}
+
 inline std::uint8_t mean4(int a, int b, int c, int d) { return static_cast<std::uint8_t>((a + b + c + d + 2) >> 2); }
 
 }  // namespace
@@ -17,13 +23,18 @@ public:
     explicit ColourLookup(YCbCrConverter& converter) : cache_(converter.cache_.data()) {}
     YCbCr operator()(const std::uint8_t* rgb) {
         const std::uint32_t key = std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 | std::uint32_t{rgb[2]} << 16 | 1u << 24;
+        if (key == last_key_) return last_;  // runs of one colour are the common case
+        last_key_ = key;
         YCbCrConverter::Entry& e = cache_[(key * 0x9E3779B1u) >> (32 - YCbCrConverter::cache_bits)];
         if (e.key != key) e = {key, ycbcr_of(rgb[0], rgb[1], rgb[2])};
-        return e.value;
+        last_ = e.value;
+        return last_;
     }
 
 private:
     YCbCrConverter::Entry* cache_;
+    std::uint32_t last_key_ = 0;
+    YCbCr last_{};
 };
 
 void YCbCrConverter::convert(const pc::Picture& in, int factor, Chroma chroma, const PlanesOut& out) {
@@ -40,9 +51,9 @@ void YCbCrConverter::convert(const pc::Picture& in, int factor, Chroma chroma, c
                 std::uint8_t* cr = out.cr + std::ptrdiff_t(2 * sy) * out.chroma_pitch;
                 for (int sx = 0; sx < w; ++sx, p += 3) {
                     const YCbCr v = lookup(p);
-                    y[2 * sx] = y[2 * sx + 1] = v.y;
-                    cb[2 * sx] = cb[2 * sx + 1] = v.cb;
-                    cr[2 * sx] = cr[2 * sx + 1] = v.cr;
+                    store_pair(y + 2 * sx, v.y);
+                    store_pair(cb + 2 * sx, v.cb);
+                    store_pair(cr + 2 * sx, v.cr);
                 }
                 std::memcpy(cb + out.chroma_pitch, cb, std::size_t(2 * w));
                 std::memcpy(cr + out.chroma_pitch, cr, std::size_t(2 * w));
@@ -51,7 +62,7 @@ void YCbCrConverter::convert(const pc::Picture& in, int factor, Chroma chroma, c
                 std::uint8_t* cr = out.cr + std::ptrdiff_t(sy) * out.chroma_pitch;
                 for (int sx = 0; sx < w; ++sx, p += 3) {
                     const YCbCr v = lookup(p);
-                    y[2 * sx] = y[2 * sx + 1] = v.y;
+                    store_pair(y + 2 * sx, v.y);
                     cb[sx] = v.cb;
                     cr[sx] = v.cr;
                 }
