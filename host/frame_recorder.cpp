@@ -75,12 +75,9 @@ void append_y4m_frame(const pc::Picture& picture, std::vector<std::uint8_t>& out
     converter.convert(picture, 1, Chroma::full, planes_444(out.data() + base, picture.width, picture.height));
 }
 
-const std::vector<std::uint8_t>& Y4mEncoder::frame(const pc::Picture& picture) {
-    if (!bytes_.empty() && picture.width == last_.width && picture.height == last_.height && picture.rgb == last_.rgb)
-        return bytes_;
-    last_.width = picture.width;
-    last_.height = picture.height;
-    last_.rgb.assign(picture.rgb.begin(), picture.rgb.end());
+const std::vector<std::uint8_t>& Y4mEncoder::frame(const pc::Picture& picture, std::uint64_t picture_version) {
+    if (version_ == picture_version) return bytes_;
+    version_ = picture_version;
     bytes_.resize(y4m_tag_size + 3 * std::size_t{record_width} * record_height);
     std::copy_n(y4m_frame_tag, y4m_tag_size, bytes_.begin());
     const PlanesOut out = planes_444(bytes_.data() + y4m_tag_size, record_width, record_height);
@@ -100,8 +97,8 @@ namespace {
 class Y4mRecorder final : public FrameRecorder {
 public:
     explicit Y4mRecorder(const std::filesystem::path& file) : out_(file) { out_.write(y4m_header(record_width, record_height)); }
-    void frame(const pc::FrameInfo&, const pc::Picture& picture) override {
-        const std::vector<std::uint8_t>& bytes = encoder_.frame(picture);
+    void frame(const pc::FrameInfo&, const pc::Picture& picture, std::uint64_t picture_version) override {
+        const std::vector<std::uint8_t>& bytes = encoder_.frame(picture, picture_version);
         out_.write(bytes.data(), bytes.size());
     }
     void finish() override { out_.commit(); }
@@ -131,7 +128,7 @@ public:
     ~PngFolderRecorder() override {
         if (!finished_) remove_written();
     }
-    void frame(const pc::FrameInfo&, const pc::Picture& picture) override {
+    void frame(const pc::FrameInfo&, const pc::Picture& picture, std::uint64_t) override {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06zu.png", written_.size());
         scale_to_record_size(picture, scaled_);

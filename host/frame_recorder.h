@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,13 +39,14 @@ std::string y4m_header(int width, int height);
 void append_y4m_frame(const pc::Picture& picture, std::vector<std::uint8_t>& out);
 
 // Frames at the recording size as Y4M, in a buffer kept from frame to frame:
-// a picture like the one before is not converted again.
+// a picture of the version before (the VGA's picture version: the same
+// picture) is not converted again.
 class Y4mEncoder {
 public:
-    const std::vector<std::uint8_t>& frame(const pc::Picture& picture);
+    const std::vector<std::uint8_t>& frame(const pc::Picture& picture, std::uint64_t picture_version);
 
 private:
-    pc::Picture last_;
+    std::optional<std::uint64_t> version_;
     pc::Picture scaled_;
     std::vector<std::uint8_t> bytes_;
     YCbCrConverter converter_;
@@ -53,8 +55,9 @@ private:
 class FrameRecorder {
 public:
     virtual ~FrameRecorder() = default;  // an unfinished recording is removed
-    // A frame as shown; `info.time_us` places the music against it.
-    virtual void frame(const pc::FrameInfo& info, const pc::Picture& picture) = 0;
+    // A frame as shown; `info.time_us` places the music against it. Frames
+    // of equal `picture_version` show the same picture.
+    virtual void frame(const pc::FrameInfo& info, const pc::Picture& picture, std::uint64_t picture_version) = 0;
     // The music as played: a block of samples that began at virtual time
     // `time_us`. A recording without sound drops it.
     virtual void samples(const pc::AudioFormat&, std::span<const std::int16_t>, std::uint64_t /*time_us*/) {}

@@ -65,7 +65,7 @@ public:
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-    void frame(const pc::FrameInfo& info, const pc::Picture& picture) override;
+    void frame(const pc::FrameInfo& info, const pc::Picture& picture, std::uint64_t picture_version) override;
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override;
     void finish() override;
 
@@ -100,7 +100,8 @@ private:
     std::uint64_t frames_ = 0;
     bool have_origin_ = false;
     double origin_us_ = 0;  // virtual time at which frame 0 began to be scanned out
-    pc::Picture last_, scaled_;
+    std::optional<std::uint64_t> filled_version_;  // the picture in picture_'s buffer
+    pc::Picture scaled_;
     YCbCrConverter converter_;
 
     AVCodecContext* sound_ = nullptr;
@@ -358,7 +359,7 @@ void VideoRecorder::fill_frame(const pc::Picture& picture) {
     }
 }
 
-void VideoRecorder::frame(const pc::FrameInfo& info, const pc::Picture& picture) {
+void VideoRecorder::frame(const pc::FrameInfo& info, const pc::Picture& picture, std::uint64_t picture_version) {
     if (!have_origin_) {
         origin_us_ = static_cast<double>(info.time_us) - frame_period_us;
         have_origin_ = true;
@@ -366,12 +367,9 @@ void VideoRecorder::frame(const pc::FrameInfo& info, const pc::Picture& picture)
     if (!muxing_ && !sound_ && frames_ >= sound_wait_frames) start_muxing();
     // The encoder may still hold the last frame; a new buffer keeps its pixels.
     check(av_frame_make_writable(picture_), "frame buffer");
-    const bool same = frames_ > 0 && picture.width == last_.width && picture.height == last_.height && picture.rgb == last_.rgb;
-    if (!same) {
+    if (filled_version_ != picture_version) {
         fill_frame(picture);
-        last_.width = picture.width;
-        last_.height = picture.height;
-        last_.rgb.assign(picture.rgb.begin(), picture.rgb.end());
+        filled_version_ = picture_version;
     }
     picture_->pts = static_cast<std::int64_t>(frames_++);
     encode(video_, picture_);

@@ -33,7 +33,10 @@ void BM_Y4mGraphicsFrame(benchmark::State& state) {
     const auto frames = advert_frames();
     host::Y4mEncoder encoder;
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(encoder.frame(frames[i++ & 1]).data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder.frame(frames[i & 1], i).data());
+        ++i;
+    }
 }
 BENCHMARK(BM_Y4mGraphicsFrame);
 
@@ -50,7 +53,10 @@ void BM_Y4mTextFrame(benchmark::State& state) {
     }
     host::Y4mEncoder encoder;
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(encoder.frame(frames[i++ & 1]).data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder.frame(frames[i & 1], i).data());
+        ++i;
+    }
 }
 BENCHMARK(BM_Y4mTextFrame);
 

@@ -1,0 +1,73 @@
+// The frames shown, on their way out of the host: one fan-out hands every
+// frame the machine shows to each output in turn (trace, screenshots,
+// recording). The pixels are rendered once, by the first output that asks
+// for them, not at all when none does, and not again while the picture
+// stays the same.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "pc/sinks.h"
+#include "pc/vga.h"
+
+namespace host {
+
+// The last picture rendered, and the VGA's picture version it shows.
+struct RenderedPicture {
+    pc::Picture picture;
+    std::optional<std::uint64_t> version;
+};
+
+// A frame as it was shown: its facts, the VGA as it stood at the retrace,
+// and its pixels on demand.
+class ShownFrame {
+public:
+    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, RenderedPicture& last) : info(shown), vga(card), last_(last) {}
+    const pc::FrameInfo& info;
+    const pc::Vga& vga;
+    // 320x200 (graphics) or 640x400 (text). A frame that shows the picture
+    // rendered last (the same picture version) is not scanned out again.
+    const pc::Picture& picture() const {
+        if (last_.version != picture_version()) {
+            vga.scan_out(info.start, last_.picture);
+            last_.version = picture_version();
+        }
+        return last_.picture;
+    }
+    // Frames with equal versions show the same picture: an output may keep
+    // what it made of the last one.
+    std::uint64_t picture_version() const { return vga.picture_version(); }
+
+private:
+    RenderedPicture& last_;
+};
+
+class FrameOutput {
+public:
+    virtual ~FrameOutput() = default;
+    // Throws OutputError when it cannot write.
+    virtual void frame(const ShownFrame& frame) = 0;
+    // Puts what it wrote in place at the end of a run that went well;
+    // throws OutputError.
+    virtual void finish() {}
+};
+
+class FrameOutputs {
+public:
+    void add(std::unique_ptr<FrameOutput> output) { outputs_.push_back(std::move(output)); }
+    bool empty() const { return outputs_.empty(); }
+    void frame(const ShownFrame& frame) {
+        for (auto& o : outputs_) o->frame(frame);
+    }
+    void finish() {
+        for (auto& o : outputs_) o->finish();
+    }
+
+private:
+    std::vector<std::unique_ptr<FrameOutput>> outputs_;
+};
+
+}  // namespace host
