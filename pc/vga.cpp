@@ -97,7 +97,10 @@ void Vga::latch_start_address() {
     ++retraces_;
 }
 
-FrameMode Vga::frame_mode() const { return mode_ == 0x03 ? FrameMode::text : FrameMode::graphics; }
+FrameMode Vga::frame_mode() const {
+    return attr_.reg(VgaAttributeController::mode_control) & VgaAttributeController::graphics_mode ? FrameMode::graphics
+                                                                                                   : FrameMode::text;
+}
 
 // --- timing
 
