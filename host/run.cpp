@@ -107,8 +107,8 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
         return 0;
     }
 
-    // A reader that went away makes writes fail instead of killing the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    // From here every signal that would end the process ends the run instead;
+    // a reader that went away makes writes fail with EPIPE.
     SignalGuard signals;
 
     std::optional<SdlVideo> video;
@@ -135,6 +135,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
         display.open_outputs();
         sound = std::make_unique<Sound>(options, info.name);
     } catch (const OutputError& e) {
+        if (const int sig = caught_signal()) return 128 + sig;
         print_error(info, e.what());
         return exit_host_failure;
     }
