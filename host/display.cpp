@@ -25,8 +25,7 @@ void Display::open_outputs() {
     if (options_.record) recorder_ = open_frame_recorder(*options_.record);
     for (const Screenshot& s : screenshots_left_) {
         // Found out now rather than at the frame: a folder that cannot take the file.
-        const auto folder = s.file.has_parent_path() ? s.file.parent_path() : std::filesystem::path(".");
-        OutputFile probe(folder / s.file.filename());
+        check_output_path(s.file);
     }
 }
 
