@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -177,7 +178,14 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
 
     const std::string screen = text_screen_left(machine->vga());
     std::fputs(screen.c_str(), stdout);
-    if (std::fflush(stdout) != 0 && exit_code == 0) exit_code = exit_host_failure;
+    // Console text lost on the way out (a full disk, a closed pipe) is a
+    // failure even when it happened long before the end.
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && failure.empty()) {
+        const int e = terminal.output_error() ? terminal.output_error() : errno ? errno : EIO;
+        failure = output_failure("standard output", e);
+        if (exit_code == 0) exit_code = exit_host_failure;
+    }
     if (!failure.empty()) print_error(info, failure);
     if (const int sig = caught_signal(); sig && exit_code == 0) exit_code = 128 + sig;
     return exit_code;

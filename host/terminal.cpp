@@ -149,8 +149,9 @@ Terminal::~Terminal() { restore(); }
 
 void Terminal::write(std::span<const std::uint8_t> cp437) {
     const std::string text = console_bytes_as_utf8(cp437);
-    std::fwrite(text.data(), 1, text.size(), output_);
-    std::fflush(output_);
+    errno = 0;
+    if ((std::fwrite(text.data(), 1, text.size(), output_) != text.size() || std::fflush(output_) != 0) && !output_error_)
+        output_error_ = errno ? errno : EIO;
 }
 
 void Terminal::enter_raw_mode() {

@@ -51,6 +51,8 @@ public:
 
     void write(std::span<const std::uint8_t> cp437) override;
     std::optional<pc::KeyPress> read_key() override;
+    // The errno of the first console write that failed, or 0.
+    int output_error() const { return output_error_; }
     // Leaves raw mode (safe to call more than once).
     void restore();
 
@@ -63,6 +65,7 @@ private:
     bool input_is_terminal_;
     bool raw_ = false;
     bool ended_ = false;
+    int output_error_ = 0;
     termios saved_{};
     std::optional<std::uint8_t> pending_;
 };
