@@ -1,6 +1,7 @@
 // The keyboard controller's data port and IRQ 1, and the BIOS keyboard.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -70,7 +71,7 @@ TEST(Keyboard, StatusShowsAnUnreadByte) {
 TEST(Keyboard, TheBiosHandlerQueuesMakeCodesOnly) {
     pc::Machine m;  // real mode: IRQ 1 reaches the BIOS's INT 09h
     m.out8(0x21, 0x01);
-    for (const std::uint8_t b : {0x1E, 0x9E, 0xE0, 0x48, 0xE0, 0xC8}) m.keyboard().deliver(b);
+    for (const std::uint8_t b : std::to_array<std::uint8_t>({0x1E, 0x9E, 0xE0, 0x48, 0xE0, 0xC8})) m.keyboard().deliver(b);
     const pc::Picoseconds end = m.now() + 20 * pc::Keyboard::byte_interval;
     while (m.now() < end) m.idle();
     EXPECT_EQ(m.bios().type_ahead(), (std::deque<std::uint8_t>{0x1E, 0x48}));
@@ -92,7 +93,7 @@ TEST(BiosKeyboard, Int16ReadsTheConsoleAndEndOfInputIsEsc) {
     console.keys = {{'2', 0x03}, {0x00, 0x48}, {'\r', 0x1C}};
     pc::Machine m({}, nullptr, &console);
     std::vector<std::uint16_t> got;
-    for (const std::uint8_t function : {0x00, 0x10, 0x00, 0x00, 0x00}) {
+    for (const std::uint8_t function : std::to_array<std::uint8_t>({0x00, 0x10, 0x00, 0x00, 0x00})) {
         pc::Registers r;
         r.set_ax(static_cast<std::uint16_t>(function << 8));
         m.int86(0x16, r);

@@ -2,6 +2,7 @@
 // what the BIOS mode sets leave behind.
 #include <gtest/gtest.h>
 
+#include <array>
 #include "pc/vga.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(VgaMemory, ModeSetsClearMemoryUnlessAskedToKeepIt) {
                 if (vga.plane(p)[o] != v) return false;
         return true;
     };
-    for (std::uint8_t mode : {0x03, 0x12, 0x13}) {
+    for (std::uint8_t mode : std::to_array<std::uint8_t>({0x03, 0x12, 0x13})) {
         fill_junk();
         vga.set_mode(mode);
         EXPECT_EQ(vga.mode(), mode);
