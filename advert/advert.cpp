@@ -104,14 +104,11 @@ void Advert::show_page(pc::Machine& m) {
     const std::uint16_t base = static_cast<std::uint16_t>(page_bytes * page_index_);
     // Write the start address while the display draws, then wait for the
     // retrace that takes it.
-    while (m.in8(input_status_1) & display_not_drawing) {
-    }
+    m.in8_while(input_status_1, display_not_drawing, display_not_drawing);
     m.out16(crtc, static_cast<std::uint16_t>((base & 0xFF00) | 0x0C));
     m.out16(crtc, static_cast<std::uint16_t>((base & 0x00FF) << 8 | 0x0D));
-    while (m.in8(input_status_1) & vertical_retrace) {
-    }
-    while (!(m.in8(input_status_1) & vertical_retrace)) {
-    }
+    m.in8_while(input_status_1, vertical_retrace, vertical_retrace);
+    m.in8_while(input_status_1, vertical_retrace, 0);
     page_index_ = 1 - page_index_;
 }
 
@@ -162,8 +159,7 @@ void Advert::exit_sequence(pc::Machine& m) {
     for (int step = 0; step < 63; ++step) {
         for (std::uint8_t& component : work_palette_)
             if (component != 0) --component;
-        while (!(m.in8(input_status_1) & vertical_retrace)) {
-        }
+        m.in8_while(input_status_1, vertical_retrace, 0);
         m.out8(dac_write_index, 0);
         for (std::uint8_t component : work_palette_) m.out8(dac_data, component);
     }

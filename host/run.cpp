@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/audio.h"
+#include "host/data_folder.h"
 #include "host/display.h"
 #include "host/signals.h"
 #include "host/terminal.h"
@@ -141,7 +142,8 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
 
     pc::MachineConfig config;
     config.extended_kb = options.xms_kb;
-    config.dos_directory = options.dos_directory;
+    // Without --dir: the installed data's folder, else the current one.
+    config.dos_directory = options.dos_directory.value_or(installed_data_folder().value_or("."));
     auto machine = std::make_unique<pc::Machine>(config, &display, &terminal, sound.get());
     display.attach(*machine);
     Session session{*machine, options, command_line.command_tail, {},

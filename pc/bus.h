@@ -19,6 +19,13 @@ public:
     virtual ~PortDevice() = default;
     virtual std::uint8_t port_in(std::uint16_t port) = 0;
     virtual void port_out(std::uint16_t port, std::uint8_t value) = 0;
+    // For a port whose answer depends on time alone (a status register): the
+    // first picosecond after `t` at which the bits `mask` of a read may differ
+    // from those of a read at `t`, where further reads in between change
+    // nothing. 0 when the device cannot say, as for most ports.
+    virtual Picoseconds answer_holds_until(std::uint16_t /*port*/, Picoseconds /*t*/, std::uint8_t /*mask*/) {
+        return 0;
+    }
 };
 
 struct PortAccess {
@@ -47,6 +54,11 @@ public:
         if (PortDevice* d = devices_[port]) d->port_out(port, value);
     }
 
+    Picoseconds answer_holds_until(std::uint16_t port, Picoseconds t, std::uint8_t mask) {
+        PortDevice* d = devices_[port];
+        return d ? d->answer_holds_until(port, t, mask) : 0;
+    }
+
     void record(Picoseconds time, std::uint16_t port, std::uint16_t value, std::uint8_t width, bool write) {
         if (recording_) log_.push_back({time, port, value, width, write});
     }
@@ -54,6 +66,7 @@ public:
     // The recorder: off unless a test turns it on.
     void start_recording() { recording_ = true; log_.clear(); }
     void stop_recording() { recording_ = false; }
+    bool recording() const { return recording_; }
     const std::vector<PortAccess>& recorded() const { return log_; }
 
 private:

@@ -33,25 +33,54 @@ std::uint8_t Vga::port_in(std::uint16_t port) {
 
 void Vga::port_out(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-    case 0x3C0: attr_.write(value); break;
-    case 0x3C2: misc_output_ = value; break;
+    case 0x3C0: attr_.write(value); picture_dirty_ = true; break;
+    case 0x3C2: misc_output_ = value; picture_dirty_ = true; break;
     case 0x3C4: seq_index_ = value; break;
-    case 0x3C5: seq_[seq_index_ & 7] = value; break;
+    case 0x3C5:
+        seq_[seq_index_ & 7] = value;
+        if ((seq_index_ & 7) != seq_map_mask) picture_dirty_ = true;  // the map mask only steers writes
+        break;
     case 0x3C7:
-    case 0x3C8:
-    case 0x3C9: dac_.port_out(port, value); break;
+    case 0x3C8: dac_.port_out(port, value); break;
+    case 0x3C9: dac_.port_out(port, value); picture_dirty_ = true; break;
     case 0x3CE: gc_index_ = value; break;
-    case 0x3CF: gc_[gc_index_ & 15] = value; break;
+    case 0x3CF:
+        gc_[gc_index_ & 15] = value;
+        if ((gc_index_ & 15) != gc_read_map_select) picture_dirty_ = true;  // only steers reads
+        break;
     case 0x3D4: crtc_index_ = value; break;
-    case 0x3D5: crtc_[crtc_index_ & 31] = value; break;
+    case 0x3D5: {
+        const std::uint8_t index = crtc_index_ & 31;
+        crtc_[index] = value;
+        // The start address is compared where it is latched.
+        if (index != crtc_start_address_high && index != crtc_start_address_low) picture_dirty_ = true;
+        break;
+    }
     default: break;
     }
+}
+
+Picoseconds Vga::answer_holds_until(std::uint16_t port, Picoseconds t, std::uint8_t mask) {
+    if (port != 0x3DA) return 0;
+    if (mask & ~vertical_retrace) {
+        input_status_1(t);
+        return status_valid_until_;
+    }
+    // Only the retrace bit: it changes where a retrace starts and ends.
+    constexpr std::uint64_t frame_dots = std::uint64_t{dots_per_line} * lines_per_frame;
+    constexpr std::uint64_t first = std::uint64_t{retrace_first_line} * dots_per_line;
+    constexpr std::uint64_t after = std::uint64_t{retrace_last_line + 1} * dots_per_line;
+    const std::uint64_t dot = ticks_at(t, dot_clock_hz);
+    const std::uint64_t frame = dot / frame_dots * frame_dots, in_frame = dot % frame_dots;
+    const std::uint64_t edge = in_frame < first ? frame + first : in_frame < after ? frame + after : frame + frame_dots + first;
+    return time_of_tick(edge, dot_clock_hz);
 }
 
 // --- memory
 
 void Vga::write_window(std::uint32_t offset, std::uint8_t value) {
     offset &= 0xFFFF;
+    picture_dirty_ = true;
     if (seq_[seq_memory_mode] & chain_4) {
         planes_[offset & 3][offset >> 2] = value;
         return;
@@ -69,6 +98,22 @@ std::uint8_t Vga::read_window(std::uint32_t offset) const {
 
 std::uint16_t Vga::start_address() const {
     return static_cast<std::uint16_t>(crtc_[crtc_start_address_high] << 8 | crtc_[crtc_start_address_low]);
+}
+
+void Vga::latch_start_address() {
+    // The frame announced now shows displayed_start_, with blink and cursor
+    // counted from retraces_ (vga_scan_out.cpp): text pictures change with
+    // the 8-frame cursor phase, which the 16-frame blink phase follows.
+    const bool text = !(attr_.reg(VgaAttributeController::mode_control) & VgaAttributeController::graphics_mode);
+    const std::uint64_t text_phase = text ? retraces_ / 8 : 0;
+    unchanged_ = !picture_dirty_ && displayed_start_ == last_shown_start_ && text_phase == last_text_phase_;
+    if (!unchanged_) ++picture_version_;
+    picture_dirty_ = false;
+    last_shown_start_ = displayed_start_;
+    last_text_phase_ = text_phase;
+
+    displayed_start_ = start_address();
+    ++retraces_;
 }
 
 FrameMode Vga::frame_mode() const { return mode_ == 0x03 ? FrameMode::text : FrameMode::graphics; }

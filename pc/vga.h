@@ -88,13 +88,20 @@ public:
 
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
+    // Input status #1 holds until the next edge of display enable (bit 0) or
+    // of retrace (bit 3), whichever the mask asks about.
+    Picoseconds answer_holds_until(std::uint16_t port, Picoseconds t, std::uint8_t mask) override;
 
     // CPU accesses to the graphics window at A0000h (offset 0..FFFFh).
     void write_window(std::uint32_t offset, std::uint8_t value);
     std::uint8_t read_window(std::uint32_t offset) const;
 
     // Colour text memory at B8000h (offset 0..7FFFh).
-    std::uint8_t* text_memory() { return text_.data(); }
+    // Writing through the pointer counts as changing the picture.
+    std::uint8_t* text_memory() {
+        picture_dirty_ = true;
+        return text_.data();
+    }
     const std::uint8_t* text_memory() const { return text_.data(); }
     static constexpr std::uint32_t text_size = 0x8000;
 
@@ -116,11 +123,20 @@ public:
 
     // Called by the machine at the start of each vertical retrace, once the
     // frame that ends there has been described: the CRTC takes its start
-    // address for the next frame, and the blink counter moves on.
-    void latch_start_address() {
-        displayed_start_ = start_address();
-        ++retraces_;
-    }
+    // address for the next frame, and the blink counter moves on. The frame
+    // announced now is marked as the same picture as the one before when
+    // nothing its scan-out reads has changed.
+    void latch_start_address();
+
+    // The "unchanged since the last scan-out" mark. picture_version() names
+    // the picture of the frame announced last: it moves on whenever video
+    // memory, the DAC, a register the scan-out reads, the start address shown
+    // or (in text) the blink and cursor phase may have changed since the frame
+    // before. Frames with equal versions show the same picture, so an output
+    // may keep its last picture (and its CRC) instead of scanning out again.
+    std::uint64_t picture_version() const { return picture_version_; }
+    // Whether the frame announced last shows the picture of the one before it.
+    bool unchanged_since_last_scan_out() const { return unchanged_; }
     // The start address of the frame being scanned out now.
     std::uint16_t displayed_start() const { return displayed_start_; }
     // The value in the start address registers (0Ch high, 0Dh low).
@@ -142,7 +158,10 @@ public:
     const std::uint8_t* plane(int p) const { return planes_[p].data(); }
     // A plane for bulk copies by a program that has selected it alone (map
     // mask, read map select, chain-4 off), where the window reaches just it.
-    std::uint8_t* plane(int p) { return planes_[p].data(); }
+    std::uint8_t* plane(int p) {
+        picture_dirty_ = true;
+        return planes_[p].data();
+    }
 
 private:
     // input_status_1's cache of the frame that time t lies in
@@ -168,6 +187,12 @@ private:
     int cursor_row_ = 0, cursor_column_ = 0;
     std::uint16_t displayed_start_ = 0;
     std::uint64_t retraces_ = 0;
+    // The mark: something the scan-out reads has changed since the last frame.
+    bool picture_dirty_ = true;
+    bool unchanged_ = false;
+    std::uint64_t picture_version_ = 0;
+    std::uint16_t last_shown_start_ = 0;
+    std::uint64_t last_text_phase_ = 0;
 };
 
 }  // namespace pc

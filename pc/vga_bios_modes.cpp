@@ -103,6 +103,7 @@ void Vga::set_mode(std::uint8_t mode, bool keep_memory) {
     if (it == mode_table.end()) return;  // a mode this card's BIOS does not offer: left as it was
     const ModeRegisters& m = *it;
     mode_ = mode;
+    picture_dirty_ = true;
     misc_output_ = m.misc_output;
     seq_.fill(0);
     std::copy(m.sequencer.begin(), m.sequencer.end(), seq_.begin());
@@ -133,6 +134,7 @@ void Vga::set_mode(std::uint8_t mode, bool keep_memory) {
 }
 
 void Vga::set_cursor(int row, int column) {
+    picture_dirty_ = true;
     cursor_row_ = row;
     cursor_column_ = column;
     const int location = row * 80 + column;
