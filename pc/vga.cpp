@@ -76,26 +76,6 @@ Picoseconds Vga::answer_holds_until(std::uint16_t port, Picoseconds t, std::uint
     return time_of_tick(edge, dot_clock_hz);
 }
 
-// --- memory
-
-void Vga::write_window(std::uint32_t offset, std::uint8_t value) {
-    offset &= 0xFFFF;
-    picture_dirty_ = true;
-    if (seq_[seq_memory_mode] & chain_4) {
-        planes_[offset & 3][offset >> 2] = value;
-        return;
-    }
-    const std::uint8_t mask = seq_[seq_map_mask];
-    for (int p = 0; p < 4; ++p)
-        if (mask & (1 << p)) planes_[p][offset] = value;
-}
-
-std::uint8_t Vga::read_window(std::uint32_t offset) const {
-    offset &= 0xFFFF;
-    if (seq_[seq_memory_mode] & chain_4) return planes_[offset & 3][offset >> 2];
-    return planes_[gc_[gc_read_map_select] & 3][offset];
-}
-
 std::uint16_t Vga::start_address() const {
     return static_cast<std::uint16_t>(crtc_[crtc_start_address_high] << 8 | crtc_[crtc_start_address_low]);
 }

@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pc/bus.h"
@@ -68,8 +69,13 @@ public:
     static constexpr std::uint8_t seq_map_mask = 0x02;
     static constexpr std::uint8_t seq_memory_mode = 0x04;
     static constexpr std::uint8_t chain_4 = 0x08;
+    static constexpr std::uint8_t gc_set_reset = 0x00;
+    static constexpr std::uint8_t gc_enable_set_reset = 0x01;
+    static constexpr std::uint8_t gc_data_rotate = 0x03;  // bits 0-2 rotate count, 3-4 function
     static constexpr std::uint8_t gc_read_map_select = 0x04;
     static constexpr std::uint8_t gc_graphics_mode = 0x05;
+    static constexpr std::uint8_t write_mode_bits = 0x03;
+    static constexpr std::uint8_t gc_bit_mask = 0x08;
     static constexpr std::uint8_t crtc_cursor_start = 0x0A;
     static constexpr std::uint8_t cursor_disable = 0x20;
     static constexpr std::uint8_t crtc_cursor_end = 0x0B;
@@ -92,9 +98,18 @@ public:
     // of retrace (bit 3), whichever the mask asks about.
     Picoseconds answer_holds_until(std::uint16_t port, Picoseconds t, std::uint8_t mask) override;
 
-    // CPU accesses to the graphics window at A0000h (offset 0..FFFFh).
+    // CPU accesses to the graphics window at A0000h (offset 0..FFFFh), with
+    // the write mode, map mask and read map select (vga_memory.cpp).
     void write_window(std::uint32_t offset, std::uint8_t value);
     std::uint8_t read_window(std::uint32_t offset) const;
+    // Runs at consecutive window offsets, wrapping at the window's end: what
+    // a string move to or from the window does, byte for byte the same as
+    // the single accesses, copied a plane at a time where they allow.
+    void write_window_run(std::uint32_t offset, std::span<const std::uint8_t> bytes);
+    // The same for a picture with holes: a byte that is 0 is not written,
+    // as a loop that writes only the non-zero bytes leaves memory.
+    void write_window_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes);
+    void read_window_run(std::uint32_t offset, std::span<std::uint8_t> bytes) const;
 
     // Colour text memory at B8000h (offset 0..7FFFh).
     // Writing through the pointer counts as changing the picture.
@@ -156,12 +171,6 @@ public:
     std::uint8_t crtc(std::uint8_t index) const { return crtc_[index & 31]; }
     std::uint8_t attribute(std::uint8_t index) const { return attr_.reg(index); }
     const std::uint8_t* plane(int p) const { return planes_[p].data(); }
-    // A plane for bulk copies by a program that has selected it alone (map
-    // mask, read map select, chain-4 off), where the window reaches just it.
-    std::uint8_t* plane(int p) {
-        picture_dirty_ = true;
-        return planes_[p].data();
-    }
 
 private:
     // input_status_1's cache of the frame that time t lies in
@@ -169,6 +178,11 @@ private:
     mutable std::uint64_t status_frame_remainder_ = 0;
     mutable Picoseconds status_valid_from_ = 1, status_valid_until_ = 0;
     mutable std::uint8_t status_value_ = 0;
+    // Whether a write stores the CPU's byte unchanged (write mode 0, no
+    // set/reset, rotate or function, all bits in the bit mask).
+    bool writes_pass_through() const;
+    // What plane p takes from a write of `value` through the write mode.
+    std::uint8_t write_result(int p, std::uint8_t value) const;
     void scan_out_256(std::uint16_t start, Picture& out) const;
     void scan_out_16(std::uint16_t start, Picture& out) const;
     void scan_out_text(std::uint16_t start, Picture& out) const;
@@ -181,6 +195,7 @@ private:
     std::array<std::uint8_t, 32> crtc_{};
     std::uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0;
     std::uint8_t misc_output_ = 0;
+    mutable std::array<std::uint8_t, 4> latches_{};  // loaded by every read of the window
     VgaAttributeController attr_;
     VgaDac dac_;
     std::uint8_t mode_ = 0x03;

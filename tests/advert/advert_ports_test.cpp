@@ -104,9 +104,11 @@ TEST(AdvertPorts, TheDrawnPageIsAllThatChangesInVideoMemory) {
     advert::Advert a;
     a.start_up(m);
     for (int page = 0; page < 2; ++page) {
-        for (int p = 0; p < 4; ++p)
+        for (int p = 0; p < 4; ++p) {
+            m.out16(0x3C4, static_cast<std::uint16_t>((1 << p) << 8 | 0x02));  // map mask: plane p
             for (std::uint32_t o = 0; o < pc::Vga::plane_size; ++o)
-                m.vga().plane(p)[o] = static_cast<std::uint8_t>(o * 7 + p * 13 + 1);
+                m.vga().write_window(o, static_cast<std::uint8_t>(o * 7 + p * 13 + 1));
+        }
         ASSERT_EQ(a.page_index(), page);
         a.draw_page(m);
         const std::uint32_t base = 16000u * static_cast<std::uint32_t>(page);

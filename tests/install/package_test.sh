@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder and checks it as a user of
 # it would: its files (nothing from tests, tools or benchmarks), its
-# dependencies from the shared libraries, lintian without errors, and both
-# programs run from / out of the unpacked package. Nothing is installed on
-# this machine.
+# dependencies from the shared libraries, lintian without errors, both
+# programs run from / out of the unpacked package, and then a real
+# `apt-get install ./x.deb` whose programs run from / before it is purged
+# again. The install needs root (or sudo without a password) and a machine
+# without the package already on it; otherwise that part is skipped (77).
 #   package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -34,7 +36,7 @@ for library in libsdl2 libxmp libpng; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
 done
 
-errors=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep '^E:' || true)
+errors=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep '^E:' || true)
 [[ -z $errors ]] || fail "lintian reports errors: $errors"
 
 # Unpacked, the programs find their data from /usr/bin as they would installed.
@@ -43,3 +45,28 @@ out=$(cd / && "$work/root/usr/bin/invite" /s1 --headless --frames 10 </dev/null 
 [[ $out != *"Nao consegui"* ]] || fail "the packaged invite did not find its music: $out"
 (cd / && "$work/root/usr/bin/advert" --headless --frames 10 </dev/null >/dev/null) || fail "the packaged advert failed"
 echo "$(basename "$deb"): $(wc -l <<<"$files") files; depends on $depends"
+
+# The real install. One package test at a time on a machine: the lock keeps
+# two builds from installing over or purging each other's package.
+sudo=()
+if [[ $(id -u) != 0 ]]; then
+    sudo -n true 2>/dev/null || { echo "skipped the install: neither root nor sudo without a password"; exit 77; }
+    sudo=(sudo -n)
+fi
+exec 9>"${TMPDIR:-/tmp}/vgademos-package-test.lock"
+flock -w 240 9 || fail "another package test held the install lock too long"
+if dpkg-query -W -f='${Status}' vgademos 2>/dev/null | grep -q "install ok installed"; then
+    echo "skipped the install: vgademos is installed on this machine already"
+    exit 77
+fi
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 -y -q --no-install-recommends)
+trap '"${apt[@]}" purge vgademos >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+chmod 755 "$work" "$work/out"  # apt reads a local package as its own user
+"${apt[@]}" install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install $deb failed"; }
+[[ $(command -v invite) == /usr/bin/invite ]] || fail "installed, invite is not /usr/bin/invite but '$(command -v invite)'"
+out=$(cd / && invite /s1 --headless --frames 10 </dev/null 2>&1) || fail "the installed invite exited with $?: $out"
+[[ $out != *"Nao consegui"* ]] || fail "the installed invite did not find its music: $out"
+(cd / && advert --headless --frames 10 </dev/null >/dev/null) || fail "the installed advert failed"
+"${apt[@]}" purge vgademos >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get purge vgademos failed"; }
+[[ ! -e /usr/bin/invite && ! -e /usr/share/vgademos ]] || fail "apt-get purge left the programs or their data behind"
+echo "installed with apt-get, ran from / and purged"
