@@ -293,42 +293,65 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
     return result;
 }
 
-std::string help_text(const ProgramInfo& info) {
+namespace {
+
+constexpr DocumentedItem window_key_table[] = {
+    {"Alt+Enter", "toggles full screen"},
+    {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from"},
+    {"Closing the window", "acts as ESC"},
+};
+
+constexpr DocumentedItem exit_status_table[] = {
+    {"0", "the program ended as it is meant to, or `--frames` was reached"},
+    {"1", "a host failure: no display, or an output that cannot be written"},
+    {"2", "a bad option"},
+    {"128 + N", "the program was ended by signal N"},
+};
+
+// One row of --help: `left` in the first column, `meaning` wrapped to the
+// width in the second, continuation lines under its first.
+std::string help_row(const std::string& left, std::string_view meaning_marked) {
     constexpr std::size_t indent = 26, width = 79;
+    std::string line = "  " + left;
+    if (line.size() < indent) line += std::string(indent - line.size(), ' ');
+    else line += "\n" + std::string(indent, ' ');
+    std::size_t column = indent;
+    const std::string meaning = plain(meaning_marked);
+    std::size_t pos = 0;
+    bool first = true;
+    while (pos < meaning.size()) {
+        std::size_t end = meaning.find(' ', pos);
+        if (end == std::string::npos) end = meaning.size();
+        const std::string word = meaning.substr(pos, end - pos);
+        if (!first && column + 1 + word.size() > width) {
+            line += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!first) {
+            line += ' ';
+            ++column;
+        }
+        line += word;
+        column += word.size();
+        first = false;
+        pos = end + 1;
+    }
+    return line + "\n";
+}
+
+}  // namespace
+
+std::span<const DocumentedItem> window_keys() { return window_key_table; }
+std::span<const DocumentedItem> exit_statuses() { return exit_status_table; }
+
+std::string help_text(const ProgramInfo& info) {
     std::string t = std::string("Usage: ") + info.name + " [OPTION]... [DOS ARGUMENT]...\n";
     t += std::string(info.summary) + "\n";
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
-    for (const OptionSpec* o : options_of(info)) {
-        std::string line = "  " + option_synopsis(*o);
-        if (line.size() < indent) line += std::string(indent - line.size(), ' ');
-        else line += "\n" + std::string(indent, ' ');
-        std::size_t column = indent;
-        // Words wrapped to the width, continuation lines under the first.
-        const std::string meaning = plain(o->meaning);
-        std::size_t pos = 0;
-        bool first = true;
-        while (pos < meaning.size()) {
-            std::size_t end = meaning.find(' ', pos);
-            if (end == std::string::npos) end = meaning.size();
-            const std::string word = meaning.substr(pos, end - pos);
-            if (!first && column + 1 + word.size() > width) {
-                line += "\n" + std::string(indent, ' ');
-                column = indent;
-            } else if (!first) {
-                line += ' ';
-                ++column;
-            }
-            line += word;
-            column += word.size();
-            first = false;
-            pos = end + 1;
-        }
-        t += line + "\n";
-    }
-    t += "\nIn the window: Alt+Enter full screen, F12 screenshot (screenshot_NNNN.png in\n";
-    t += "the current folder), closing the window presses ESC.\n";
-    t += "Exit status: 0 when the program ends as meant (or --frames is reached), 1 for a\n";
-    t += "host failure, 2 for a bad option, 128 + N after signal N.\n";
+    for (const OptionSpec* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
+    t += "\nKeys of the window:\n";
+    for (const DocumentedItem& k : window_keys()) t += help_row(std::string(k.name), k.meaning);
+    t += "\nExit status:\n";
+    for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), e.meaning);
     return t;
 }
 

@@ -104,6 +104,18 @@ std::vector<const OptionSpec*> options_of(const ProgramInfo& info);
 // "--scale N", "--help".
 std::string option_synopsis(const OptionSpec& option);
 
+// One row of the tables of the window's keys and of the exit statuses, which
+// --help and the manual pages both list.
+struct DocumentedItem {
+    std::string_view name;     // "F12", "128 + N"
+    std::string_view meaning;  // `code` marks literal text
+};
+
+// The keys the window itself takes, whichever program runs in it.
+std::span<const DocumentedItem> window_keys();
+// The exit statuses of both programs.
+std::span<const DocumentedItem> exit_statuses();
+
 std::string help_text(const ProgramInfo& info);
 
 // The README's table of options: a header row, then one row an option.

@@ -3,11 +3,11 @@
 //   make_docs manual TEMPLATE OUT NAME VERSION [--takes-xms]
 //   make_docs completion OUT NAME [--takes-xms]
 // The manual's template is roff with the program's own sections; the lines
-// @SYNOPSIS@, @OPTIONS@ and @EXIT_STATUS@ become the sections made here, and
-// @VERSION@ anywhere the version.
+// @SYNOPSIS@, @OPTIONS@ and @EXIT_STATUS@ become the sections made here,
+// @WINDOW_KEYS@ the window's keys, and @VERSION@ anywhere the version.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,13 +52,18 @@ std::string options_section(const host::ProgramInfo& info) {
     return t;
 }
 
-std::string exit_status_section() {
-    return ".SH EXIT STATUS\n"
-           ".TP\n.B 0\nThe program ended as it is meant to, or \\fB\\-\\-frames\\fR was reached.\n"
-           ".TP\n.B 1\nA host failure: no display, or an output that cannot be written.\n"
-           ".TP\n.B 2\nA bad option.\n"
-           ".TP\n.B 128 + N\nThe program was ended by signal N.\n";
+// A list of tagged paragraphs, one an item, each meaning a sentence.
+std::string tagged_items(std::span<const host::DocumentedItem> items) {
+    std::string t;
+    for (const host::DocumentedItem& item : items) {
+        std::string meaning = roff(item.meaning);
+        if (!meaning.empty() && meaning[0] >= 'a' && meaning[0] <= 'z') meaning[0] = static_cast<char>(meaning[0] - 'a' + 'A');
+        t += ".TP\n.B " + roff(item.name) + "\n" + meaning + ".\n";
+    }
+    return t;
 }
+
+std::string exit_status_section() { return ".SH EXIT STATUS\n" + tagged_items(host::exit_statuses()); }
 
 int write_manual(const std::string& template_file, const std::string& out_file, const host::ProgramInfo& info, const std::string& version) {
     std::ifstream in(template_file);
@@ -71,6 +76,7 @@ int write_manual(const std::string& template_file, const std::string& out_file, 
         if (line == "@SYNOPSIS@") page += synopsis_section(info.name);
         else if (line == "@OPTIONS@") page += options_section(info);
         else if (line == "@EXIT_STATUS@") page += exit_status_section();
+        else if (line == "@WINDOW_KEYS@") page += tagged_items(host::window_keys());
         else {
             for (std::size_t at; (at = line.find("@VERSION@")) != std::string::npos;) line.replace(at, 9, version);
             page += line + "\n";
