@@ -46,6 +46,7 @@ void Vga::port_out(std::uint16_t port, std::uint8_t value) {
     case 0x3CE: gc_index_ = value; break;
     case 0x3CF:
         gc_[gc_index_ & 15] = value;
+        update_write_path();
         if ((gc_index_ & 15) != gc_read_map_select) picture_dirty_ = true;  // only steers reads
         break;
     case 0x3D4: crtc_index_ = value; break;
@@ -96,7 +97,10 @@ void Vga::latch_start_address() {
     ++retraces_;
 }
 
-FrameMode Vga::frame_mode() const { return mode_ == 0x03 ? FrameMode::text : FrameMode::graphics; }
+FrameMode Vga::frame_mode() const {
+    return attr_.reg(VgaAttributeController::mode_control) & VgaAttributeController::graphics_mode ? FrameMode::graphics
+                                                                                                   : FrameMode::text;
+}
 
 // --- timing
 

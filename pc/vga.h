@@ -33,7 +33,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -92,6 +94,7 @@ public:
 
     explicit Vga(const Clock& clock);
 
+    std::vector<PortRange> ports() const override { return {{0x3C0, 0x3DF}}; }
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
     // Input status #1 holds until the next edge of display enable (bit 0) or
@@ -178,9 +181,19 @@ private:
     mutable std::uint64_t status_frame_remainder_ = 0;
     mutable Picoseconds status_valid_from_ = 1, status_valid_until_ = 0;
     mutable std::uint8_t status_value_ = 0;
-    // Whether a write stores the CPU's byte unchanged (write mode 0, no
-    // set/reset, rotate or function, all bits in the bit mask).
-    bool writes_pass_through() const;
+    // Whether a run at `offset` of `length` bytes may be copied into each
+    // plane in the map mask: unchained, inside the window, and bytes that
+    // pass the write path unchanged.
+    bool run_is_a_copy(std::uint32_t offset, std::size_t length) const {
+        return writes_pass_through_ && (seq_[seq_memory_mode] & chain_4) == 0 && offset + length <= plane_size;
+    }
+    // Called whenever the graphics controller changes.
+    void update_write_path() {
+        writes_pass_through_ = (gc_[gc_graphics_mode] & write_mode_bits) == 0 && (gc_[gc_enable_set_reset] & 0x0F) == 0 &&
+                               gc_[gc_data_rotate] == 0 && gc_[gc_bit_mask] == 0xFF;
+    }
+    void write_window_run_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
+    void write_window_run_skipping_zeros_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     // What plane p takes from a write of `value` through the write mode.
     std::uint8_t write_result(int p, std::uint8_t value) const;
     void scan_out_256(std::uint16_t start, Picture& out) const;
@@ -196,6 +209,9 @@ private:
     std::uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0;
     std::uint8_t misc_output_ = 0;
     mutable std::array<std::uint8_t, 4> latches_{};  // loaded by every read of the window
+    // Write mode 0 with no set/reset, rotate or function and the whole bit
+    // mask: a write stores the CPU's byte itself in the planes it reaches.
+    bool writes_pass_through_ = false;
     VgaAttributeController attr_;
     VgaDac dac_;
     std::uint8_t mode_ = 0x03;
@@ -209,5 +225,29 @@ private:
     std::uint16_t last_shown_start_ = 0;
     std::uint64_t last_text_phase_ = 0;
 };
+
+// The runs are inline: the programs write hundreds of short runs of fixed
+// length a frame, and a copy of known length is what keeps them fast.
+inline void Vga::write_window_run(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+    offset &= 0xFFFF;
+    if (!run_is_a_copy(offset, bytes.size())) return write_window_run_singly(offset, bytes);
+    picture_dirty_ = true;
+    const std::uint8_t planes = seq_[seq_map_mask];
+    for (int p = 0; p < 4; ++p)
+        if (planes & (1 << p)) std::memcpy(planes_[p].data() + offset, bytes.data(), bytes.size());
+}
+
+inline void Vga::write_window_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+    offset &= 0xFFFF;
+    if (!run_is_a_copy(offset, bytes.size())) return write_window_run_skipping_zeros_singly(offset, bytes);
+    picture_dirty_ = true;
+    const std::uint8_t planes = seq_[seq_map_mask];
+    const std::uint8_t* source = bytes.data();
+    for (int p = 0; p < 4; ++p) {
+        if ((planes & (1 << p)) == 0) continue;
+        std::uint8_t* destination = planes_[p].data() + offset;
+        for (std::size_t i = 0; i < bytes.size(); ++i) destination[i] = source[i] != 0 ? source[i] : destination[i];
+    }
+}
 
 }  // namespace pc

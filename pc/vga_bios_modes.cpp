@@ -111,6 +111,7 @@ void Vga::set_mode(std::uint8_t mode, bool keep_memory) {
     std::copy(m.crtc.begin(), m.crtc.end(), crtc_.begin());
     gc_.fill(0);
     std::copy(m.graphics.begin(), m.graphics.end(), gc_.begin());
+    update_write_path();
     for (std::uint8_t i = 0; i < m.attribute.size(); ++i) attr_.set(i, m.attribute[i]);
     attr_.reset_flip_flop();
     seq_index_ = gc_index_ = crtc_index_ = 0;

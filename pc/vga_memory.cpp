@@ -22,11 +22,6 @@ namespace {
 std::uint8_t spread(bool bit) { return bit ? 0xFF : 0x00; }
 }  // namespace
 
-bool Vga::writes_pass_through() const {
-    return (gc_[gc_graphics_mode] & write_mode_bits) == 0 && (gc_[gc_enable_set_reset] & 0x0F) == 0 &&
-           gc_[gc_data_rotate] == 0 && gc_[gc_bit_mask] == 0xFF;
-}
-
 std::uint8_t Vga::write_result(int p, std::uint8_t value) const {
     const std::uint8_t latch = latches_[p];
     const std::uint8_t rotate = gc_[gc_data_rotate] & 7;
@@ -61,6 +56,11 @@ void Vga::write_window(std::uint32_t offset, std::uint8_t value) {
         planes &= static_cast<std::uint8_t>(1 << (offset & 3));
         at = offset >> 2;
     }
+    if (writes_pass_through_) {
+        for (int p = 0; p < 4; ++p)
+            if (planes & (1 << p)) planes_[p][at] = value;
+        return;
+    }
     for (int p = 0; p < 4; ++p)
         if (planes & (1 << p)) planes_[p][at] = write_result(p, value);
 }
@@ -73,49 +73,17 @@ std::uint8_t Vga::read_window(std::uint32_t offset) const {
     return latches_[chained ? offset & 3 : gc_[gc_read_map_select] & 3];
 }
 
-// The runs: the loops of a string move, byte by byte through the window,
-// unless the planes are unchained and the write mode passes bytes through
-// unchanged, when each plane in the map mask takes the run as one copy (in
-// at most two pieces, where the run wraps at the end of the window).
+// The runs that the copies in vga.h leave: chained, through a write mode
+// that changes the bytes, or wrapping at the end of the window.
 
-void Vga::write_window_run(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
-    offset &= 0xFFFF;
-    if ((seq_[seq_memory_mode] & chain_4) || !writes_pass_through()) {
-        for (std::uint8_t b : bytes) write_window(offset++, b);
-        return;
-    }
-    picture_dirty_ = true;
-    const std::uint8_t planes = seq_[seq_map_mask];
-    while (!bytes.empty()) {
-        const std::size_t piece = std::min<std::size_t>(bytes.size(), plane_size - offset);
-        for (int p = 0; p < 4; ++p)
-            if (planes & (1 << p)) std::memcpy(planes_[p].data() + offset, bytes.data(), piece);
-        bytes = bytes.subspan(piece);
-        offset = 0;
-    }
+void Vga::write_window_run_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) write_window(offset++, b);
 }
 
-void Vga::write_window_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
-    offset &= 0xFFFF;
-    if ((seq_[seq_memory_mode] & chain_4) || !writes_pass_through()) {
-        for (std::uint8_t b : bytes) {
-            if (b != 0) write_window(offset, b);
-            ++offset;
-        }
-        return;
-    }
-    picture_dirty_ = true;
-    const std::uint8_t planes = seq_[seq_map_mask];
-    while (!bytes.empty()) {
-        const std::size_t piece = std::min<std::size_t>(bytes.size(), plane_size - offset);
-        const std::uint8_t* source = bytes.data();
-        for (int p = 0; p < 4; ++p) {
-            if ((planes & (1 << p)) == 0) continue;
-            std::uint8_t* destination = planes_[p].data() + offset;
-            for (std::size_t i = 0; i < piece; ++i) destination[i] = source[i] != 0 ? source[i] : destination[i];
-        }
-        bytes = bytes.subspan(piece);
-        offset = 0;
+void Vga::write_window_run_skipping_zeros_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) {
+        if (b != 0) write_window(offset, b);
+        ++offset;
     }
 }
 
