@@ -17,6 +17,7 @@
 #include "host/console_choice.h"
 #include "host/data_folder.h"
 #include "host/pacing.h"
+#include "host/progress_line.h"
 #include "host/quiet_stderr.h"
 #include "host/run_loop.h"
 #include "host/scripted_keys.h"
@@ -47,15 +48,20 @@ public:
         if (options.wav) wav_ = std::make_unique<WavWriter>(*options.wav);
         if (!options.headless) device_ = std::make_unique<AudioOutput>(program_name);
     }
+    // The recording takes the music too, placed by the machine's clock.
+    void record_into(FrameRecorder* recorder, const pc::Machine& machine) {
+        recorder_ = recorder;
+        machine_ = &machine;
+    }
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) override {
-        if (wav_) {
-            try {
-                wav_->samples(format, interleaved);
-            } catch (const OutputError& e) {
-                failure_ = e.what();
-                wav_.reset();
-                throw pc::HostStop{exit_host_failure};
-            }
+        try {
+            if (wav_) wav_->samples(format, interleaved);
+            if (recorder_) recorder_->samples(format, interleaved, machine_->now() / pc::ps_per_us);
+        } catch (const OutputError& e) {
+            failure_ = e.what();
+            wav_.reset();
+            recorder_ = nullptr;
+            throw pc::HostStop{exit_host_failure};
         }
         if (device_) device_->samples(format, interleaved);
     }
@@ -68,6 +74,8 @@ public:
 
 private:
     std::unique_ptr<WavWriter> wav_;
+    FrameRecorder* recorder_ = nullptr;
+    const pc::Machine* machine_ = nullptr;
     std::unique_ptr<AudioOutput> device_;
     std::string failure_;
 };
@@ -185,13 +193,20 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     Terminal terminal(STDIN_FILENO, stdout);
     TraceVolume volume;
     FrameOutputs outputs;
+    FrameRecorder* recording = nullptr;
     std::unique_ptr<Sound> sound;
     try {
-        outputs = open_frame_outputs(options, volume);
+        outputs = open_frame_outputs(options, volume, &recording);
         sound = std::make_unique<Sound>(options, info.name);
     } catch (const OutputError& e) {
         print_error(info, e.what());
         return exit_host_failure;
+    }
+    // A long headless run that writes files shows how far it has come.
+    std::optional<ProgressLine> progress;
+    if (options.headless && options.frames && (!outputs.empty() || options.wav)) {
+        progress.emplace(STDERR_FILENO, *options.frames);
+        if (progress->shown()) outputs.add(std::make_unique<ProgressOutput>(*progress));
     }
 
     // The parts of the run: presenter and pacer in a window, the key sources, the frame loop.
@@ -219,6 +234,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     config.dos_directory = options.dos_directory.value_or(installed_data_folder().value_or("."));
     auto machine = std::make_unique<pc::Machine>(config, &loop, &terminal, sound.get());
     machine->set_key_source(&keys);
+    sound->record_into(recording, *machine);
     std::optional<pc::BiosTeletype> teletype;
     if (console_window) {
         // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
@@ -250,6 +266,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     presenter.reset();
     window.reset();
     terminal.restore();
+    if (progress) progress->clear();
     const std::uint64_t underruns = sound->underruns();
     if (failure.empty()) {
         try {

@@ -5,7 +5,6 @@ namespace pc {
 Vga::Vga(const Clock& clock) : clock_(clock) {
     for (auto& p : planes_) p.assign(plane_size, 0);
     text_.assign(text_size, 0);
-    set_mode(0x03);  // the machine starts in 80x25 colour text, as after POST
 }
 
 // --- ports

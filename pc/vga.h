@@ -123,16 +123,11 @@ public:
     const std::uint8_t* text_memory() const { return text_.data(); }
     static constexpr std::uint32_t text_size = 0x8000;
 
-    // Video BIOS services. A mode set programs the registers of the mode,
-    // loads the mode's default palette and, unless `keep_memory`, clears
-    // video memory (text cells to 0720h, planes to 0).
-    void set_mode(std::uint8_t mode, bool keep_memory = false);
-    std::uint8_t mode() const { return mode_; }
-    // Moves the BIOS cursor of page 0; the BIOS also programs the CRTC
-    // cursor location (0Eh/0Fh), which the text scan-out draws.
-    void set_cursor(int row, int column);
-    int cursor_row() const { return cursor_row_; }
-    int cursor_column() const { return cursor_column_; }
+    // The cell of the text cursor, from the CRTC's cursor location (0Eh/0Fh)
+    // and its offset (13h: cells a row, in words).
+    int cursor_row() const { return cursor_location() / cells_per_row(); }
+    int cursor_column() const { return cursor_location() % cells_per_row(); }
+    // Text or graphics, by the attribute mode control.
     FrameMode frame_mode() const;
 
     // Timing. The first picosecond after `t` at which a vertical retrace starts.
@@ -192,6 +187,8 @@ private:
         writes_pass_through_ = (gc_[gc_graphics_mode] & write_mode_bits) == 0 && (gc_[gc_enable_set_reset] & 0x0F) == 0 &&
                                gc_[gc_data_rotate] == 0 && gc_[gc_bit_mask] == 0xFF;
     }
+    int cursor_location() const { return crtc_[crtc_cursor_location_high] << 8 | crtc_[crtc_cursor_location_low]; }
+    int cells_per_row() const { return crtc_[crtc_offset] != 0 ? crtc_[crtc_offset] * 2 : 80; }
     void write_window_run_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     void write_window_run_skipping_zeros_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     // What plane p takes from a write of `value` through the write mode.
@@ -214,8 +211,6 @@ private:
     bool writes_pass_through_ = false;
     VgaAttributeController attr_;
     VgaDac dac_;
-    std::uint8_t mode_ = 0x03;
-    int cursor_row_ = 0, cursor_column_ = 0;
     std::uint16_t displayed_start_ = 0;
     std::uint64_t retraces_ = 0;
     // The mark: something the scan-out reads has changed since the last frame.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "pc/bios.h"
 
 namespace {
@@ -197,6 +199,8 @@ TEST_F(RunTest, UnwritableOutputsExitWith1AndLeaveNothing) {
         EXPECT_EQ(run_with({"--headless", "--frames", "2", opt, missing + "/out.y4m"}), 1) << opt;
         EXPECT_EQ(run_with({"--headless", "--frames", "2", "--screenshot", "1:" + missing + "/a.png"}), 1);
     }
+    for (const std::string video : {"out.mp4", "out.mkv", "out.webm"})
+        EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", missing + "/" + video}), 1) << video;
     // A folder that cannot be written into (skipped when running as root).
     const fs::path locked = dir / "locked";
     fs::create_directory(locked);
@@ -220,6 +224,23 @@ TEST_F(RunTest, FailedRunRemovesTheOutputsItHadStarted) {
     EXPECT_TRUE(fs::exists(trace));
     EXPECT_FALSE(fs::exists(shot));
     for (const auto& name : files()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+}
+
+TEST_F(RunTest, RecordingThatRunsOutOfRoomFailsAndLeavesNothing) {
+    // A file size limit stands in for a full disk: writes past it fail (EFBIG).
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::vector<int> codes;
+    for (const std::string name : {"r.y4m", "r.mkv", "r.mp4"})
+        codes.push_back(run_with({"--headless", "--frames", "200", "--record", (dir / name).string()}));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(codes, (std::vector<int>{1, 1, 1}));
+    EXPECT_TRUE(files().empty());
 }
 
 std::uintmax_t y4m_size(int frames) {
@@ -247,39 +268,6 @@ TEST_F(RunTest, RecordingToAFolderWritesNumberedPngs) {
     ASSERT_TRUE(read_png(folder / "frame_000001.png", w, h));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 400);
-}
-
-TEST_F(RunTest, RecordingThroughFfmpegNeedsFfmpeg) {
-    const char* saved = std::getenv("PATH");
-    const std::string path = saved ? saved : "";
-    ::setenv("PATH", dir.c_str(), 1);
-    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "r.mp4").string()}), 1);
-    ::setenv("PATH", path.c_str(), 1);
-    EXPECT_TRUE(files().empty());
-}
-
-TEST_F(RunTest, RecordingThroughFfmpegPipesY4mIntoIt) {
-    // A stand-in ffmpeg that keeps what it is given and its arguments.
-    const fs::path bin = dir / "bin";
-    fs::create_directory(bin);
-    {
-        std::ofstream script(bin / "ffmpeg");
-        script << "#!/bin/sh\nfor a; do last=$a; done\necho \"$@\" > \"$(dirname \"$last\")/args.txt\"\ncat > \"$last\"\n";
-    }
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
-    const char* saved = std::getenv("PATH");
-    const std::string path = saved ? saved : "";
-    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
-    const int rc = run_with({"--headless", "--frames", "2", "--record", (dir / "r.mkv").string()});
-    ::setenv("PATH", path.c_str(), 1);
-    ASSERT_EQ(rc, 0);
-    EXPECT_EQ(fs::file_size(dir / "r.mkv"), y4m_size(2));
-    std::ifstream args(dir / "args.txt");
-    std::string line;
-    std::getline(args, line);
-    EXPECT_NE(line.find("-f yuv4mpegpipe -i -"), std::string::npos) << line;
-    EXPECT_NE(line.find("-f matroska"), std::string::npos) << line;
-    EXPECT_EQ(files(), (std::vector<std::string>{"args.txt", "bin", "r.mkv"}));
 }
 
 TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {

@@ -38,6 +38,8 @@ share/icons/hicolor/48x48/apps/advert.png
 share/icons/hicolor/48x48/apps/invite.png
 share/icons/hicolor/64x64/apps/advert.png
 share/icons/hicolor/64x64/apps/invite.png
+share/icons/hicolor/scalable/apps/advert.svg
+share/icons/hicolor/scalable/apps/invite.svg
 share/man/man1/advert.1.gz
 share/man/man1/invite.1.gz
 share/vgademos/KALV.MTM
@@ -96,6 +98,8 @@ for program in advert invite; do
         [[ $(file -b "$icon") == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] ||
             fail "$icon is not a $size x $size PNG: $(file -b "$icon")"
     done
+    icon=$prefix/share/icons/hicolor/scalable/apps/$program.svg
+    [[ $(file -b "$icon") == "SVG Scalable Vector Graphics image"* ]] || fail "$icon is not an SVG: $(file -b "$icon")"
 done
 
 # The completion: options, the choices of --console, folders for --dir.

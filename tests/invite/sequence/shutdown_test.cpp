@@ -58,7 +58,7 @@ TEST(Shutdown, FadeOutEndsSixtyThreeFramesAfterItsFirstStepInTheShutdownOrder) {
         {"print " + credits_message, false, false},  // then both handlers are removed, then the credits
     };
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(rig.machine.vga().mode(), 0x03);
+    EXPECT_EQ(rig.machine.bios().video_mode(), 0x03);
     EXPECT_EQ(rig.machine.pit().mode(), 3);
     EXPECT_NE(rig.machine.real_mode_vector(0x08), vector_8);  // the BIOS tick is back
 }
@@ -82,7 +82,7 @@ TEST(Shutdown, NoMessageAfterASwitch) {
     rig.start_up();
     EXPECT_TRUE(rig.runs_to_exit([&] { rig.shutdown.shutdown_sequence(); }));
     EXPECT_EQ(rig.console.printed, "");
-    EXPECT_EQ(rig.machine.vga().mode(), 0x03);
+    EXPECT_EQ(rig.machine.bios().video_mode(), 0x03);
 }
 
 TEST(Shutdown, ErrorExitRemovesTheHandlersBeforeTextModeAndPrintsTheMessageLast) {
