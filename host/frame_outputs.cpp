@@ -11,8 +11,7 @@ namespace host {
 ScreenshotOutput::ScreenshotOutput(std::vector<Screenshot> screenshots) : left_(std::move(screenshots)) {
     for (const Screenshot& s : left_) {
         // Found out now rather than at the frame: a folder that cannot take the file.
-        const auto folder = s.file.has_parent_path() ? s.file.parent_path() : std::filesystem::path(".");
-        OutputFile probe(folder / s.file.filename());
+        check_output_path(s.file);
     }
 }
 

@@ -159,7 +159,11 @@ private:
 }  // namespace
 
 std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file) {
-    switch (const RecordFormat format = record_format(file)) {
+    RecordFormat format = record_format(file);
+    // A name without a format's extension is a folder of PNGs, except for a
+    // stream (a FIFO, a device, "-"), which can only take one stream of Y4M.
+    if (format == RecordFormat::png_folder && names_a_stream(file)) format = RecordFormat::y4m;
+    switch (format) {
     case RecordFormat::y4m: return std::make_unique<Y4mRecorder>(file);
     case RecordFormat::png_folder: return std::make_unique<PngFolderRecorder>(file);
     case RecordFormat::ffmpeg_mp4:

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -159,8 +160,8 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     }
     const auto started = std::chrono::steady_clock::now();
 
-    // A reader that went away makes writes fail instead of killing the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    // From here every signal that would end the process ends the run instead;
+    // a reader that went away makes writes fail with EPIPE.
     SignalGuard signals;
 
     // The window is made first, hidden, so that the first frame does not wait for it.
@@ -199,6 +200,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
         outputs = open_frame_outputs(options, volume, &recording);
         sound = std::make_unique<Sound>(options, info.name);
     } catch (const OutputError& e) {
+        if (const int sig = caught_signal()) return 128 + sig;
         print_error(info, e.what());
         return exit_host_failure;
     }
@@ -281,7 +283,14 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
 
     const std::string screen = text_screen_left(machine->vga());
     std::fputs(screen.c_str(), stdout);
-    if (std::fflush(stdout) != 0 && exit_code == 0) exit_code = exit_host_failure;
+    // Console text lost on the way out (a full disk, a closed pipe) is a
+    // failure even when it happened long before the end.
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && failure.empty()) {
+        const int e = terminal.output_error() ? terminal.output_error() : errno ? errno : EIO;
+        failure = output_failure("standard output", e);
+        if (exit_code == 0) exit_code = exit_host_failure;
+    }
     if (!failure.empty()) print_error(info, failure);
     if (options.stats) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

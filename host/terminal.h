@@ -54,6 +54,8 @@ public:
     // Blocks for the next key; nullopt when input has ended.
     std::optional<pc::KeyPress> read_key();
     pc::KeyWait key_wanted(pc::KeyQueue& keys) override;
+    // The errno of the first console write that failed, or 0.
+    int output_error() const { return output_error_; }
     // Leaves raw mode (safe to call more than once).
     void restore();
 
@@ -66,6 +68,7 @@ private:
     bool input_is_terminal_;
     bool raw_ = false;
     bool ended_ = false;
+    int output_error_ = 0;
     termios saved_{};
     std::optional<std::uint8_t> pending_;
 };

@@ -5,6 +5,7 @@
 #include "advert/advert.h"
 #include "host/frame_recorder.h"
 #include "host/trace_writer.h"
+#include "pc/bios.h"
 #include "pc/machine.h"
 
 namespace {
@@ -44,7 +45,7 @@ void BM_Y4mTextFrame(benchmark::State& state) {
     std::array<pc::Picture, 2> frames;
     for (int k = 0; k < 2; ++k) {
         pc::Machine machine;
-        machine.vga().set_mode(0x03);
+        machine.bios().set_video_mode(0x03);
         for (std::uint32_t c = 0; c < 80 * 25; ++c) {
             machine.vga().text_memory()[c * 2] = static_cast<std::uint8_t>('A' + (c + k) % 26);
             machine.vga().text_memory()[c * 2 + 1] = static_cast<std::uint8_t>(1 + c % 15);

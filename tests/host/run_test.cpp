@@ -11,8 +11,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include "pc/bios.h"
@@ -297,6 +299,89 @@ TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
     EXPECT_EQ(u32(40), 32u);
     EXPECT_EQ(u16(46), 0xFFFF);  // the second sample, -1
+}
+
+// Two blocks of sound, then the fixture's frames.
+void two_sound_blocks(host::Session& s) {
+    const std::int16_t block[8] = {1, -1, 2, -2, 3, -3, 4, -4};
+    s.machine.audio().samples({22050, 2}, block);
+    s.machine.audio().samples({22050, 2}, block);
+    Fixture{}(s);
+}
+
+std::string read_all(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(RunTest, OutputsGoToAFifoAndThroughASymlink) {
+    const fs::path fifo = dir / "trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(dir / "real.wav") << "old";
+    fs::create_symlink("real.wav", dir / "link.wav");
+    std::string traced;
+    std::thread reader([&] { traced = read_all(fifo); });
+    EXPECT_EQ(run_with({"--headless", "--frames", "3", "--trace", fifo.string(), "--wav", (dir / "link.wav").string()},
+                       two_sound_blocks),
+              0);
+    reader.join();
+    EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), 3);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+    EXPECT_EQ(fs::file_size(dir / "real.wav"), 44u + 32u);
+    EXPECT_EQ(files(), (std::vector<std::string>{"link.wav", "real.wav", "trace.fifo"}));
+}
+
+TEST_F(RunTest, WavToAStreamHasItsHeaderFirstAndNoLength) {
+    const fs::path fifo = dir / "wav.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string wav;
+    std::thread reader([&] { wav = read_all(fifo); });
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--wav", fifo.string()}, two_sound_blocks), 0);
+    reader.join();
+    ASSERT_EQ(wav.size(), 44u + 32u);
+    auto u32 = [&](int at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(wav.data());
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(4), 0xFFFFFFFFu);   // as long as a WAV can be
+    EXPECT_EQ(u32(24), 22050u);       // the format of the first block
+    EXPECT_EQ(u32(40), 0xFFFFFFDBu);
+    // With no sound at all the one header is exact.
+    std::thread silent_reader([&] { wav = read_all(fifo); });
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--wav", fifo.string()}), 0);
+    silent_reader.join();
+    ASSERT_EQ(wav.size(), 44u);
+    EXPECT_EQ(u32(40), 0u);
+}
+
+TEST_F(RunTest, AReaderGoingAwayIsAnOutputErrorNotASignal) {
+    const fs::path fifo = dir / "trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread reader([&] {
+        std::ifstream in(fifo);
+        std::string line;
+        std::getline(in, line);  // one line, then gone
+    });
+    testing::internal::CaptureStderr();
+    const int rc = run_with({"--headless", "--frames", "5000", "--trace", fifo.string()}, Fixture{100000, 0});
+    const std::string err = testing::internal::GetCapturedStderr();
+    reader.join();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find(fifo.string() + ": cannot write (Broken pipe)"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Through links to /dev/null: a fault here replaces the link, never the
+// machine's /dev/null.
+TEST_F(RunTest, DevNullTakesEveryOutput) {
+    for (const char* name : {"trace", "wav", "record", "shot.png"}) fs::create_symlink("/dev/null", dir / name);
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--trace", (dir / "trace").string(), "--wav", (dir / "wav").string(),
+                        "--record", (dir / "record").string(), "--screenshot", "1:" + (dir / "shot.png").string()},
+                       two_sound_blocks),
+              0);
+    for (const char* name : {"trace", "wav", "record", "shot.png"}) EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(RunTest, WavRejectsAChangeOfFormat) {
