@@ -196,7 +196,7 @@ TEST_F(VgaMemory, ModeSetsClearMemoryUnlessAskedToKeepIt) {
                 if (vga.plane(p)[o] != v) return false;
         return true;
     };
-    for (std::uint8_t mode : {0x03, 0x12, 0x13}) {
+    for (std::uint8_t mode : std::to_array<std::uint8_t>({0x03, 0x12, 0x13})) {
         fill_junk();
         machine.bios().set_video_mode(mode);
         EXPECT_EQ(machine.bios().video_mode(), mode);
