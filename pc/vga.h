@@ -183,11 +183,12 @@ inline void Vga::write_window_run_skipping_zeros(std::uint32_t offset, std::span
     if (!run_is_a_copy(offset, bytes.size())) return write_window_run_skipping_zeros_singly(offset, bytes);
     picture_dirty_ = true;
     const std::uint8_t planes = seq_.planes_written();
+    const std::size_t n = bytes.size();
     const std::uint8_t* source = bytes.data();
     for (int p = 0; p < 4; ++p) {
         if ((planes & (1 << p)) == 0) continue;
         std::uint8_t* destination = planes_[p].data() + offset;
-        for (std::size_t i = 0; i < bytes.size(); ++i) destination[i] = source[i] != 0 ? source[i] : destination[i];
+        for (std::size_t i = 0; i < n; ++i) destination[i] = source[i] != 0 ? source[i] : destination[i];
     }
 }
 
