@@ -229,6 +229,14 @@ TEST_F(VgaMemory, ModeSetsProgramTheirRegisters) {
     EXPECT_FALSE(vga.sequencer(0x04) & 0x08);
     machine.bios().set_video_mode(0x03);
     EXPECT_EQ(vga.frame_mode(), pc::FrameMode::text);
+    // Text or graphics is the attribute mode control's bit 0, however it is set.
+    vga.port_in(0x3DA);
+    vga.port_out(0x3C0, 0x30);  // mode control, display on
+    vga.port_out(0x3C0, 0x01);
+    EXPECT_EQ(vga.frame_mode(), pc::FrameMode::graphics);
+    vga.port_out(0x3C0, 0x30);
+    vga.port_out(0x3C0, 0x0C);
+    EXPECT_EQ(vga.frame_mode(), pc::FrameMode::text);
     // A mode the BIOS does not offer changes nothing.
     machine.bios().set_video_mode(0x6A);
     EXPECT_EQ(machine.bios().video_mode(), 0x03);
