@@ -14,9 +14,16 @@
 
 namespace pc {
 
+// The ports a device answers, first to last.
+struct PortRange {
+    std::uint16_t first, last;
+};
+
+// A device on the bus names its own ports; the bus plugs it in by them.
 class PortDevice {
 public:
     virtual ~PortDevice() = default;
+    virtual std::vector<PortRange> ports() const = 0;
     virtual std::uint8_t port_in(std::uint16_t port) = 0;
     virtual void port_out(std::uint16_t port, std::uint8_t value) = 0;
     // For a port whose answer depends on time alone (a status register): the
@@ -41,9 +48,16 @@ class Bus {
 public:
     Bus() { devices_.fill(nullptr); }
 
-    // Who answers a port is decided here, once, at machine assembly.
-    void attach(std::uint16_t first, std::uint16_t last, PortDevice* device) {
-        for (unsigned p = first; p <= last; ++p) devices_[p] = device;
+    // Every device is plugged in and pulled out this one way: the machine's
+    // own at assembly, an expansion card when it is fitted.
+    void plug_in(PortDevice& device) {
+        for (const PortRange r : device.ports())
+            for (unsigned p = r.first; p <= r.last; ++p) devices_[p] = &device;
+    }
+    void pull_out(PortDevice& device) {
+        for (const PortRange r : device.ports())
+            for (unsigned p = r.first; p <= r.last; ++p)
+                if (devices_[p] == &device) devices_[p] = nullptr;
     }
 
     std::uint8_t read(std::uint16_t port) {

@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "pc/bios.h"
 #include "pc/dos.h"
@@ -20,12 +21,7 @@ Machine::Machine(MachineConfig config, DisplaySink* display, Console* console, A
       display_(display ? display : &null_display_),
       console_(console ? console : &null_console_),
       audio_(audio ? audio : &null_audio_) {
-    bus_.attach(0x20, 0x21, &pic_);
-    bus_.attach(0xA0, 0xA1, &pic_);
-    bus_.attach(0x40, 0x43, &pit_);
-    bus_.attach(0x60, 0x60, &keyboard_);
-    bus_.attach(0x64, 0x64, &keyboard_);
-    bus_.attach(0x3C0, 0x3DF, &vga_);
+    for (PortDevice* device : std::initializer_list<PortDevice*>{&pic_, &pit_, &keyboard_, &vga_}) bus_.plug_in(*device);
     for (int irq = 0; irq < 16; ++irq) {
         pm_irq_[irq] = [this, irq] {
             Registers regs;

@@ -1,8 +1,9 @@
 // Draws a program's icon from its own text art: a crop of one art file in
 // the colours an icon source gives, centred on a square background, written
-// as PNGs of every hicolor size.
+// as PNGs of every hicolor size and as a scalable SVG.
 //   make_icon SOURCE.icon SOURCE_ROOT OUT_DIR NAME SIZE...
-// writes OUT_DIR/SIZExSIZE/apps/NAME.png for each SIZE.
+// writes OUT_DIR/SIZExSIZE/apps/NAME.png for each SIZE, and
+// OUT_DIR/scalable/apps/NAME.svg for the size "scalable".
 #include <png.h>
 
 #include <algorithm>
@@ -150,6 +151,36 @@ void write_png(const std::filesystem::path& file, const std::vector<std::uint8_t
     if (std::fclose(f) != 0) fail("cannot write " + file.string());
 }
 
+std::string hex_colour(const Rgba& c) {
+    char text[8];
+    auto byte = [](double v) { return static_cast<unsigned>(std::clamp(v * 255.0 + 0.5, 0.0, 255.0)); };
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+    return text;
+}
+
+// The canvas as squares: the background whole, then one rectangle for each
+// run of another colour along a row.
+void write_svg(const std::filesystem::path& file, const std::vector<Rgba>& canvas, int side, const Rgba& background) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file);
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << side << "\" height=\"" << side << "\" viewBox=\"0 0 "
+        << side << ' ' << side << "\" shape-rendering=\"crispEdges\">\n";
+    auto same = [](const Rgba& a, const Rgba& b) { return a.a == b.a && hex_colour(a) == hex_colour(b); };
+    if (background.a > 0) out << "<rect width=\"" << side << "\" height=\"" << side << "\" fill=\"" << hex_colour(background) << "\"/>\n";
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side;) {
+            const Rgba& c = canvas[static_cast<std::size_t>(y * side + x)];
+            int run = 1;
+            while (x + run < side && same(canvas[static_cast<std::size_t>(y * side + x + run)], c)) ++run;
+            if (c.a > 0 && !same(c, background))
+                out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << run << "\" height=\"1\" fill=\"" << hex_colour(c) << "\"/>\n";
+            x += run;
+        }
+    out << "</svg>\n";
+    out.close();
+    if (!out) fail("cannot write " + file.string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +194,10 @@ int main(int argc, char** argv) {
         int side = 0;
         const std::vector<Rgba> canvas = draw_canvas(source, art, side);
         for (int i = 5; i < argc; ++i) {
+            if (std::string(argv[i]) == "scalable") {
+                write_svg(std::filesystem::path(argv[3]) / "scalable" / "apps" / (std::string(argv[4]) + ".svg"), canvas, side, source.background);
+                continue;
+            }
             const int size = std::stoi(argv[i]);
             const std::string dir = std::to_string(size) + "x" + std::to_string(size);
             write_png(std::filesystem::path(argv[3]) / dir / "apps" / (std::string(argv[4]) + ".png"), scale(canvas, side, size), size);

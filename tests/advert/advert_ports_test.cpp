@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "advert/advert.h"
+#include "pc/bios.h"
 #include "pc/machine.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(AdvertPorts, StartUpThenOneFrameInRegisterOrder) {
     advert::Advert a;
     m.bus().start_recording();
     a.start_up(m);
-    EXPECT_EQ(m.vga().mode(), 0x13) << "the mode is set through the BIOS first";
+    EXPECT_EQ(m.bios().video_mode(), 0x13) << "the mode is set through the BIOS first";
     a.frame(m);
     m.bus().stop_recording();
     const auto log = program_accesses(m);

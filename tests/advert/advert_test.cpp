@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "advert/closing_screen.h"
+#include "pc/bios.h"
 #include "pc/machine.h"
 
 namespace {
@@ -217,12 +218,12 @@ TEST_F(AdvertRun, TheFadeTakes63RetracesAndAComponentVIsZeroAfterVSteps) {
 TEST_F(AdvertRun, EndsInTextModeWithTheBannerAndTheCursorAtRow7) {
     EXPECT_EQ(run_->return_code, 0);
     const pc::Vga& vga = run_->machine.vga();
-    EXPECT_EQ(vga.mode(), 0x03);
+    EXPECT_EQ(run_->machine.bios().video_mode(), 0x03);
     EXPECT_EQ(vga.cursor_row(), 7);
     EXPECT_EQ(vga.cursor_column(), 0);
 
     pc::Machine blank;
-    blank.vga().set_mode(0x03);
+    blank.bios().set_video_mode(0x03);
     advert::draw_closing_screen(blank, advert::closing_screen(), 0);
     const std::uint8_t* shown = vga.text_memory();
     const std::uint8_t* expected = blank.vga().text_memory();

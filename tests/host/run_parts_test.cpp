@@ -43,22 +43,20 @@ struct CountingOutput final : host::FrameOutput {
             const pc::Picture& p = f.picture();
             widths.push_back(p.width);
         }
-        rendered_before.push_back(f.rendered());
     }
     std::vector<std::uint64_t>& log_;
     bool wants_pixels_;
     std::vector<int> widths;
-    std::vector<bool> rendered_before;
 };
 
 class PartsTest : public ::testing::Test {
 protected:
     pc::Clock clock;
     pc::Vga vga{clock};
-    pc::Picture scratch;
+    host::RenderedPicture last;
 };
 
-TEST_F(PartsTest, FanOutHandsEachFrameToEveryOutputInOrderAndRendersOnceOnDemand) {
+TEST_F(PartsTest, FanOutHandsEachFrameToEveryOutputInOrderAndRendersOnDemand) {
     std::vector<std::uint64_t> log;
     auto first = std::make_unique<CountingOutput>(log, false);
     auto second = std::make_unique<CountingOutput>(log, true);
@@ -70,14 +68,14 @@ TEST_F(PartsTest, FanOutHandsEachFrameToEveryOutputInOrderAndRendersOnceOnDemand
     outputs.add(std::move(third));
     for (std::uint64_t n = 0; n < 3; ++n) {
         const pc::FrameInfo info{n, n * 14268, pc::FrameMode::text, 0};
-        const host::ShownFrame frame(info, vga, scratch);
+        const host::ShownFrame frame(info, vga, last);
         outputs.frame(frame);
-        EXPECT_TRUE(frame.rendered());
+        EXPECT_EQ(last.version, vga.picture_version());
     }
     EXPECT_EQ(log, (std::vector<std::uint64_t>{0, 0, 0, 1, 1, 1, 2, 2, 2}));
-    // The first output never asks, the second renders, the third gets the same pixels.
-    EXPECT_EQ(a->rendered_before, (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(b->rendered_before, (std::vector<bool>{true, true, true}));
+    // The first output never asks; the second and third get the same pixels.
+    EXPECT_TRUE(a->widths.empty());
+    EXPECT_EQ(b->widths, (std::vector<int>{640, 640, 640}));
     EXPECT_EQ(c->widths, b->widths);
 
     // No output that asks: nothing is rendered.
@@ -85,9 +83,10 @@ TEST_F(PartsTest, FanOutHandsEachFrameToEveryOutputInOrderAndRendersOnceOnDemand
     std::vector<std::uint64_t> quiet_log;
     quiet.add(std::make_unique<CountingOutput>(quiet_log, false));
     const pc::FrameInfo info{0, 0, pc::FrameMode::text, 0};
-    const host::ShownFrame frame(info, vga, scratch);
+    host::RenderedPicture untouched;
+    const host::ShownFrame frame(info, vga, untouched);
     quiet.frame(frame);
-    EXPECT_FALSE(frame.rendered());
+    EXPECT_FALSE(untouched.version);
 }
 
 // Shows what it is given; a frame whose number is in `same` has the picture of the one before.

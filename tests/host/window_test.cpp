@@ -154,12 +154,17 @@ protected:
     void show_and_grab(host::Window& window, const pc::Picture& picture, const std::string& title,
                        bool (*expect_size)(int, int) = nullptr) {
         window.present(picture);
+        bool sized = false;
         for (int i = 0; i < 200; ++i) {
             host::WindowInput input;
             window.poll(input);
             window.show();
             XSync(grab.display(), False);
-            if (grab.take(title) && (!expect_size || expect_size(grab.width(), grab.height()))) return;
+            const bool ok = grab.take(title) && (!expect_size || expect_size(grab.width(), grab.height()));
+            // Once the server has the size, one more round lets the window
+            // take the news of it (its own connection) and draw at it.
+            if (ok && sized) return;
+            sized = ok;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         FAIL() << "the window never showed as expected";

@@ -8,13 +8,15 @@
 #include <tuple>
 #include <vector>
 
+#include "pc/bios.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace {
 
 struct VgaMemory : ::testing::Test {
-    pc::Clock clock;
-    pc::Vga vga{clock};
+    pc::Machine machine;
+    pc::Vga& vga = machine.vga();
 
     void seq(std::uint8_t index, std::uint8_t value) {
         vga.port_out(0x3C4, index);
@@ -27,7 +29,7 @@ struct VgaMemory : ::testing::Test {
 };
 
 TEST_F(VgaMemory, EachMapMaskWritesExactlyItsPlanes) {
-    vga.set_mode(0x12);  // chain-4 off
+    machine.bios().set_video_mode(0x12);  // chain-4 off
     for (std::uint8_t mask = 0; mask < 16; ++mask) {
         seq(0x02, 0x0F);
         vga.write_window(0x1234, 0x00);
@@ -42,7 +44,7 @@ TEST_F(VgaMemory, EachMapMaskWritesExactlyItsPlanes) {
 }
 
 TEST_F(VgaMemory, ReadMapSelectPicksThePlaneThatIsRead) {
-    vga.set_mode(0x12);
+    machine.bios().set_video_mode(0x12);
     for (int p = 0; p < 4; ++p) {
         seq(0x02, static_cast<std::uint8_t>(1 << p));
         vga.write_window(0xFFFF, static_cast<std::uint8_t>(0x10 + p));
@@ -54,7 +56,7 @@ TEST_F(VgaMemory, ReadMapSelectPicksThePlaneThatIsRead) {
 }
 
 TEST_F(VgaMemory, ChainFourSpreadsConsecutiveBytesOverThePlanes) {
-    vga.set_mode(0x13);
+    machine.bios().set_video_mode(0x13);
     ASSERT_TRUE(vga.sequencer(0x04) & 0x08);
     for (std::uint32_t a = 0; a < 8; ++a) vga.write_window(0x100 + a, static_cast<std::uint8_t>(a + 1));
     // Offset a is plane a & 3 at a >> 2.
@@ -93,7 +95,7 @@ TEST_F(VgaMemory, WriteModesCombineTheByteTheLatchesAndTheSetReset) {
         {"mode 2 spreads bit p over plane p", {{0x05, 0x02}}, {0xFF, 0xFF, 0x00, 0x00}},
         {"mode 3 masks set/reset with the byte", {{0x05, 0x03}, {0x00, 0x05}}, {0xCF, 0x30, 0xD7, 0x3C}},
     };
-    vga.set_mode(0x12);
+    machine.bios().set_video_mode(0x12);
     for (const Case& c : cases) {
         gc(0x05, 0x00);
         for (const std::uint8_t i : {std::uint8_t{0x00}, std::uint8_t{0x01}, std::uint8_t{0x03}}) gc(i, 0x00);
@@ -127,10 +129,11 @@ TEST_F(VgaMemory, RunsWriteAndReadWhatTheSingleAccessesDo) {
     for (std::size_t i = 0; i < run.size(); ++i) run[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 0 : i * 37 + 1);
     for (const State& st : states)
         for (const std::uint32_t offset : {0x1000u, 0xFFB0u}) {  // the second wraps at the window's end
-            pc::Clock twin_clock;
-            pc::Vga singles{twin_clock};
-            for (pc::Vga* v : {&vga, &singles}) {
-                v->set_mode(0x12);
+            pc::Machine twin;
+            pc::Vga& singles = twin.vga();
+            for (pc::Machine* mm : {&machine, &twin}) {
+                mm->bios().set_video_mode(0x12);
+                pc::Vga* v = &mm->vga();
                 v->port_out(0x3C4, 0x02);
                 v->port_out(0x3C5, 0x0F);
                 for (std::uint32_t o = 0; o < pc::Vga::plane_size; o += 3) v->write_window(o, static_cast<std::uint8_t>(o));
@@ -193,10 +196,10 @@ TEST_F(VgaMemory, ModeSetsClearMemoryUnlessAskedToKeepIt) {
                 if (vga.plane(p)[o] != v) return false;
         return true;
     };
-    for (std::uint8_t mode : {0x03, 0x12, 0x13}) {
+    for (std::uint8_t mode : std::to_array<std::uint8_t>({0x03, 0x12, 0x13})) {
         fill_junk();
-        vga.set_mode(mode);
-        EXPECT_EQ(vga.mode(), mode);
+        machine.bios().set_video_mode(mode);
+        EXPECT_EQ(machine.bios().video_mode(), mode);
         EXPECT_TRUE(planes_all(0)) << "mode " << int(mode);
         if (mode == 0x03) {
             for (std::uint32_t o = 0; o < pc::Vga::text_size; o += 2) {
@@ -207,28 +210,36 @@ TEST_F(VgaMemory, ModeSetsClearMemoryUnlessAskedToKeepIt) {
             EXPECT_EQ(vga.cursor_column(), 0);
         }
         fill_junk();
-        vga.set_mode(mode, true);
+        machine.bios().set_video_mode(mode, true);
         EXPECT_EQ(vga.plane(2)[0x2222], 0x5A);
         EXPECT_EQ(vga.text_memory()[0x222], 0x5A);
     }
 }
 
 TEST_F(VgaMemory, ModeSetsProgramTheirRegisters) {
-    vga.set_mode(0x13);
+    machine.bios().set_video_mode(0x13);
     EXPECT_EQ(vga.frame_mode(), pc::FrameMode::graphics);
     EXPECT_EQ(vga.sequencer(0x04), 0x0E);
     EXPECT_EQ(vga.crtc(0x13), 0x28);
     EXPECT_EQ(vga.crtc(0x14), 0x40);
     EXPECT_EQ(vga.crtc(0x17), 0xA3);
     EXPECT_EQ(vga.start_address(), 0);
-    vga.set_mode(0x12);
+    machine.bios().set_video_mode(0x12);
     EXPECT_EQ(vga.frame_mode(), pc::FrameMode::graphics);
     EXPECT_FALSE(vga.sequencer(0x04) & 0x08);
-    vga.set_mode(0x03);
+    machine.bios().set_video_mode(0x03);
+    EXPECT_EQ(vga.frame_mode(), pc::FrameMode::text);
+    // Text or graphics is the attribute mode control's bit 0, however it is set.
+    vga.port_in(0x3DA);
+    vga.port_out(0x3C0, 0x30);  // mode control, display on
+    vga.port_out(0x3C0, 0x01);
+    EXPECT_EQ(vga.frame_mode(), pc::FrameMode::graphics);
+    vga.port_out(0x3C0, 0x30);
+    vga.port_out(0x3C0, 0x0C);
     EXPECT_EQ(vga.frame_mode(), pc::FrameMode::text);
     // A mode the BIOS does not offer changes nothing.
-    vga.set_mode(0x6A);
-    EXPECT_EQ(vga.mode(), 0x03);
+    machine.bios().set_video_mode(0x6A);
+    EXPECT_EQ(machine.bios().video_mode(), 0x03);
 }
 
 }  // namespace
