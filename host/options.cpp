@@ -210,7 +210,7 @@ constexpr OptionSpec options[] = {
     {"--screenshot", "N:FILE.png", K::screenshot, "",
      "save frame N as shown (320x200, or the text screen); may repeat", false, apply_screenshot},
     {"--record", "FILE", K::file, "",
-     "every frame: `.y4m` (4:4:4), `.mp4`, `.mkv` or `.webm` through ffmpeg when installed, or a folder of PNGs",
+     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the music; or a folder of PNGs",
      false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
     {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},

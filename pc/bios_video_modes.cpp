@@ -139,11 +139,11 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
         bus.write(0x3C4, index);
         bus.write(0x3C5, value);
     };
-    sequencer(Vga::seq_map_mask, 0x0F);
-    sequencer(Vga::seq_memory_mode, static_cast<std::uint8_t>(m.sequencer[Vga::seq_memory_mode] & ~Vga::chain_4));
+    sequencer(VgaSequencer::map_mask, 0x0F);
+    sequencer(VgaSequencer::memory_mode, static_cast<std::uint8_t>(m.sequencer[VgaSequencer::memory_mode] & ~VgaSequencer::chain_4));
     vga.write_window_run(0, zeros);
-    sequencer(Vga::seq_map_mask, m.sequencer[Vga::seq_map_mask]);
-    sequencer(Vga::seq_memory_mode, m.sequencer[Vga::seq_memory_mode]);
+    sequencer(VgaSequencer::map_mask, m.sequencer[VgaSequencer::map_mask]);
+    sequencer(VgaSequencer::memory_mode, m.sequencer[VgaSequencer::memory_mode]);
     bus.write(0x3C4, 0);
     // Text memory is the same planes on a real card: cleared with them, to
     // blanks in colour 07h in text mode.
@@ -159,9 +159,9 @@ void Bios::set_cursor(int row, int column) {
     machine_.write8(cursor_position_address + 1, static_cast<std::uint8_t>(row));
     const int location = row * 80 + column;
     Bus& bus = machine_.bus();
-    bus.write(0x3D4, Vga::crtc_cursor_location_high);
+    bus.write(0x3D4, VgaCrtc::cursor_location_high);
     bus.write(0x3D5, static_cast<std::uint8_t>(location >> 8));
-    bus.write(0x3D4, Vga::crtc_cursor_location_low);
+    bus.write(0x3D4, VgaCrtc::cursor_location_low);
     bus.write(0x3D5, static_cast<std::uint8_t>(location));
     bus.write(0x3D4, 0);
 }

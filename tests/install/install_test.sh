@@ -2,8 +2,9 @@
 # Installs the build into a temporary prefix, as a user would, and checks
 # what lands there: exactly the expected files, both programs running from
 # another folder (and after the whole tree is moved), manual pages that render
-# without warnings and list what --help lists, desktop entries that validate,
-# icons of every size, and a bash completion that completes.
+# without warnings and list what --help lists, desktop entries that validate
+# and start the programs in a window, icons of every size, and a bash
+# completion that completes.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -90,9 +91,21 @@ for program in advert invite; do
     diff -u <(echo "$from_help") <(echo "$from_manual") || fail "$program: --help and the manual list different options"
 done
 
-# Desktop entries and their icons.
+# Desktop entries and their icons. A desktop start runs the entry's command
+# from the installed tree in a window under a virtual X server, with nothing
+# on standard input: the intro's menu is then in the window.
+# The session bus library SDL opens keeps an allocation to the end; a
+# sanitizer build would count it as the program's leak.
+printf 'leak:libdbus-1.so\n' >"$work/lsan_window.supp"
+window_lsan=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan_window.supp
 for program in advert invite; do
-    desktop-file-validate "$prefix/share/applications/$program.desktop" || fail "$program.desktop does not validate"
+    entry=$prefix/share/applications/$program.desktop
+    desktop-file-validate "$entry" || fail "$program.desktop does not validate"
+    read -ra command <<<"$(sed -n 's/^Exec=//p' "$entry")"
+    [[ ${command[0]} == "$program" ]] || fail "$program.desktop starts '${command[0]}'"
+    (cd "$work/elsewhere" && PATH=$prefix/bin:$PATH SDL_AUDIODRIVER=dummy LSAN_OPTIONS=$window_lsan \
+        xvfb-run -a "${command[@]}" --frames 60 </dev/null >/dev/null 2>"$work/desktop.log") ||
+        fail "$program started as its desktop entry says failed: $(cat "$work/desktop.log")"
     for size in 16 32 48 64 128 256; do
         icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$program.png
         [[ $(file -b "$icon") == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] ||

@@ -47,20 +47,23 @@ out=$(cd / && "$work/root/usr/bin/invite" /s1 --headless --frames 10 </dev/null 
 echo "$(basename "$deb"): $(wc -l <<<"$files") files; depends on $depends"
 
 # The real install. One package test at a time on a machine: the lock keeps
-# two builds from installing over or purging each other's package.
+# two builds from installing over or purging each other's package. The mark
+# tells a package left by a test that was killed from one the user installed.
 sudo=()
 if [[ $(id -u) != 0 ]]; then
     sudo -n true 2>/dev/null || { echo "skipped the install: neither root nor sudo without a password"; exit 77; }
     sudo=(sudo -n)
 fi
-exec 9>"${TMPDIR:-/tmp}/vgademos-package-test.lock"
+exec 9>/tmp/vgademos-package-test.lock
 flock -w 240 9 || fail "another package test held the install lock too long"
-if dpkg-query -W -f='${Status}' vgademos 2>/dev/null | grep -q "install ok installed"; then
+mark=/var/tmp/vgademos-package-test.installed
+if [[ ! -e $mark ]] && dpkg-query -W -f='${Status}' vgademos 2>/dev/null | grep -q "install ok installed"; then
     echo "skipped the install: vgademos is installed on this machine already"
     exit 77
 fi
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 -y -q --no-install-recommends)
-trap '"${apt[@]}" purge vgademos >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+trap '"${apt[@]}" purge vgademos >/dev/null 2>&1 && rm -f "$mark"; rm -rf "$work"' EXIT
+touch "$mark"
 chmod 755 "$work" "$work/out"  # apt reads a local package as its own user
 "${apt[@]}" install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install $deb failed"; }
 [[ $(command -v invite) == /usr/bin/invite ]] || fail "installed, invite is not /usr/bin/invite but '$(command -v invite)'"
@@ -69,4 +72,5 @@ out=$(cd / && invite /s1 --headless --frames 10 </dev/null 2>&1) || fail "the in
 (cd / && advert --headless --frames 10 </dev/null >/dev/null) || fail "the installed advert failed"
 "${apt[@]}" purge vgademos >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get purge vgademos failed"; }
 [[ ! -e /usr/bin/invite && ! -e /usr/share/vgademos ]] || fail "apt-get purge left the programs or their data behind"
+rm -f "$mark"
 echo "installed with apt-get, ran from / and purged"

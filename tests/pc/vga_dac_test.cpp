@@ -18,7 +18,7 @@ struct VgaDac : ::testing::Test {
 
 TEST_F(VgaDac, ThreeWritesStoreAnEntryAndAdvanceTheIndex) {
     vga.port_out(0x3C8, 10);
-    for (std::uint8_t v : {1, 2, 3, 4, 5, 6, 7}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({1, 2, 3, 4, 5, 6, 7})) vga.port_out(0x3C9, v);
     EXPECT_EQ(entry(10), (std::array<int, 3>{1, 2, 3}));
     EXPECT_EQ(entry(11), (std::array<int, 3>{4, 5, 6}));
     // The seventh byte is red of entry 12, held until its blue arrives.
@@ -28,7 +28,7 @@ TEST_F(VgaDac, ThreeWritesStoreAnEntryAndAdvanceTheIndex) {
 
 TEST_F(VgaDac, WriteIndexWrapsFrom255To0) {
     vga.port_out(0x3C8, 255);
-    for (std::uint8_t v : {10, 20, 30, 40, 50, 60}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({10, 20, 30, 40, 50, 60})) vga.port_out(0x3C9, v);
     EXPECT_EQ(entry(255), (std::array<int, 3>{10, 20, 30}));
     EXPECT_EQ(entry(0), (std::array<int, 3>{40, 50, 60}));
     EXPECT_EQ(vga.port_in(0x3C8), 1);
@@ -36,13 +36,13 @@ TEST_F(VgaDac, WriteIndexWrapsFrom255To0) {
 
 TEST_F(VgaDac, ComponentsKeepSixBits) {
     vga.port_out(0x3C8, 0);
-    for (std::uint8_t v : {0xFF, 0x40, 0x3F}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({0xFF, 0x40, 0x3F})) vga.port_out(0x3C9, v);
     EXPECT_EQ(entry(0), (std::array<int, 3>{0x3F, 0x00, 0x3F}));
 }
 
 TEST_F(VgaDac, ReadsReturnRedGreenBlueThenAdvanceAndWrap) {
     vga.port_out(0x3C8, 255);
-    for (std::uint8_t v : {1, 2, 3, 4, 5, 6}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({1, 2, 3, 4, 5, 6})) vga.port_out(0x3C9, v);
     vga.port_out(0x3C7, 255);
     std::array<int, 6> got{};
     for (int& g : got) g = vga.port_in(0x3C9);
@@ -53,7 +53,7 @@ TEST_F(VgaDac, SettingAnIndexRestartsItsComponentCounter) {
     vga.port_out(0x3C8, 5);
     vga.port_out(0x3C9, 9);  // red of entry 5, abandoned
     vga.port_out(0x3C8, 5);
-    for (std::uint8_t v : {11, 12, 13}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({11, 12, 13})) vga.port_out(0x3C9, v);
     EXPECT_EQ(entry(5), (std::array<int, 3>{11, 12, 13}));
 
     vga.port_out(0x3C7, 5);
@@ -64,7 +64,7 @@ TEST_F(VgaDac, SettingAnIndexRestartsItsComponentCounter) {
 
 TEST_F(VgaDac, ReadAndWriteIndicesAreSeparate) {
     vga.port_out(0x3C8, 0);
-    for (std::uint8_t v : {1, 2, 3, 4, 5, 6}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({1, 2, 3, 4, 5, 6})) vga.port_out(0x3C9, v);
     vga.port_out(0x3C7, 1);
     vga.port_out(0x3C8, 2);
     EXPECT_EQ(vga.port_in(0x3C9), 4);

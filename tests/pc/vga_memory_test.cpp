@@ -196,7 +196,7 @@ TEST_F(VgaMemory, ModeSetsClearMemoryUnlessAskedToKeepIt) {
                 if (vga.plane(p)[o] != v) return false;
         return true;
     };
-    for (std::uint8_t mode : {0x03, 0x12, 0x13}) {
+    for (std::uint8_t mode : std::to_array<std::uint8_t>({0x03, 0x12, 0x13})) {
         fill_junk();
         machine.bios().set_video_mode(mode);
         EXPECT_EQ(machine.bios().video_mode(), mode);
@@ -228,6 +228,14 @@ TEST_F(VgaMemory, ModeSetsProgramTheirRegisters) {
     EXPECT_EQ(vga.frame_mode(), pc::FrameMode::graphics);
     EXPECT_FALSE(vga.sequencer(0x04) & 0x08);
     machine.bios().set_video_mode(0x03);
+    EXPECT_EQ(vga.frame_mode(), pc::FrameMode::text);
+    // Text or graphics is the attribute mode control's bit 0, however it is set.
+    vga.port_in(0x3DA);
+    vga.port_out(0x3C0, 0x30);  // mode control, display on
+    vga.port_out(0x3C0, 0x01);
+    EXPECT_EQ(vga.frame_mode(), pc::FrameMode::graphics);
+    vga.port_out(0x3C0, 0x30);
+    vga.port_out(0x3C0, 0x0C);
     EXPECT_EQ(vga.frame_mode(), pc::FrameMode::text);
     // A mode the BIOS does not offer changes nothing.
     machine.bios().set_video_mode(0x6A);

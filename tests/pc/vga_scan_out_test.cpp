@@ -68,7 +68,7 @@ TEST_F(VgaScanOut, UnchainedPagesScanOutFromTheirStartAddress) {
     crtc(0x17, 0xE3);
     load_test_palette();
     // 0xFFB0: the page wraps at 64 KB after one line.
-    for (std::uint16_t start : {0x0000, 0x3E80, 0x7D00, 0xFFB0}) {
+    for (std::uint16_t start : std::to_array<std::uint16_t>({0x0000, 0x3E80, 0x7D00, 0xFFB0})) {
         draw_unchained(start);
         vga.scan_out(start, picture);
         SCOPED_TRACE(start);

@@ -5,6 +5,9 @@
 #     same frames: exactly in .mkv, closely (PSNR) in .mp4 and .webm;
 #   - the lossless .mkv's sound is --wav's samples, after the silence before
 #     the music began, and ends within one frame of the picture;
+#   - a FIFO gets every frame, in order;
+#   - a full disk and a reader that goes away end the run with one line
+#     naming the path and exit code 1;
 #   - SIGINT to the process group in the middle of a recording leaves a
 #     complete, playable file of the frames done, and exit code 130.
 #   check_recordings.sh INVITE ADVERT DATA_DIR
@@ -95,6 +98,39 @@ if record "$advert" advert.mp4; then
     [ -z "$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 advert.mp4)" ] ||
         fail "advert.mp4: a sound track in a run without sound"
 fi
+
+# Through a FIFO, in order (an .mp4 in fragments): every frame arrives.
+for ext in mp4 mkv webm; do
+    mkfifo "piped.$ext"
+    cat "piped.$ext" >"received.$ext" &
+    reader=$!
+    "$advert" --dir "$data" --headless --frames 50 --record "piped.$ext" >/dev/null 2>"piped.$ext.err" ||
+        fail "piped.$ext: exit $? ($(cat "piped.$ext.err"))"
+    wait $reader
+    n=$(frame_count "received.$ext")
+    [ "$n" = 50 ] || fail "piped.$ext: $n frames came through the FIFO, expected 50"
+    [ -p "piped.$ext" ] || fail "piped.$ext: no longer a FIFO"
+done
+
+# Bad outputs: a full disk, a reader that goes away. One line naming the
+# path, exit code 1; a symlink stays a link.
+for ext in mp4 mkv webm; do
+    ln -s /dev/full "full.$ext"
+    code=0
+    "$advert" --dir "$data" --headless --frames 50 --record "full.$ext" >/dev/null 2>"full.$ext.err" || code=$?
+    [ $code = 1 ] || fail "full.$ext: exit $code on a full disk"
+    grep -q "full.$ext: .*No space left on device" "full.$ext.err" || fail "full.$ext: said '$(cat "full.$ext.err")'"
+    [ "$(wc -l <"full.$ext.err")" = 1 ] || fail "full.$ext: more than one line: $(cat "full.$ext.err")"
+    [ -L "full.$ext" ] || fail "full.$ext: no longer a symlink"
+
+    mkfifo "gone.$ext"
+    head -c 1000 "gone.$ext" >/dev/null &
+    code=0
+    "$invite" --dir "$data" --headless /s2333 --frames 300 --record "gone.$ext" >/dev/null 2>"gone.$ext.err" || code=$?
+    [ $code = 1 ] || fail "gone.$ext: exit $code when the reader went away"
+    grep -q "gone.$ext: .*Broken pipe" "gone.$ext.err" || fail "gone.$ext: said '$(cat "gone.$ext.err")'"
+    wait
+done
 
 # SIGINT to the whole process group, as a terminal's Ctrl+C sends it.
 for ext in mkv mp4; do
