@@ -2,16 +2,6 @@
 
 #if DEMOS_VIDEO
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +11,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/libav.h"
 #include "host/output_file.h"
 
 namespace host {
@@ -52,10 +43,14 @@ constexpr double frame_period_us = 1e6 * record_rate_den / record_rate_num;
 constexpr std::uint64_t sound_wait_frames = 30 * 70;
 constexpr std::size_t sound_wait_bytes = std::size_t{64} << 20;
 
-std::string av_error(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+// ffmpeg's libraries, or OutputError naming the recording and what is missing.
+const libav::Functions& libraries_for(const std::filesystem::path& file, const char* extension) {
+    std::string error;
+    const libav::Functions* functions = libav::load(error);
+    if (!functions)
+        throw OutputError(file.string() + ": recording to ." + extension + " needs ffmpeg's libraries (" + error +
+                          "); record to .y4m instead");
+    return *functions;
 }
 
 class VideoRecorder final : public FrameRecorder {
@@ -86,8 +81,9 @@ private:
     void push_sound(const std::int16_t* interleaved, int sample_frames);
     void encode_sound(bool last);
 
-    OutputFile out_;
     Choice choice_;
+    const libav::Functions& av;
+    OutputFile out_;
     int io_error_ = 0;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
@@ -118,22 +114,22 @@ private:
 };
 
 VideoRecorder::VideoRecorder(const std::filesystem::path& file, RecordFormat format)
-    : out_(file), choice_(choice_for(format)) {
-    av_log_set_level(AV_LOG_QUIET);  // failures are reported here, in one line
+    : choice_(choice_for(format)), av(libraries_for(file, choice_.extension)), out_(file) {
+    av.av_log_set_level(AV_LOG_QUIET);  // failures are reported here, in one line
     const auto missing = [&](const char* codec) {
         return OutputError(file.string() + ": recording to ." + choice_.extension + " needs ffmpeg's " + codec +
                            " encoder, which the installed libraries lack (record to .y4m instead)");
     };
-    if (!avcodec_find_encoder_by_name(choice_.video_codec)) throw missing(choice_.video_codec);
-    if (!avcodec_find_encoder_by_name(choice_.audio_codec)) throw missing(choice_.audio_codec);
+    if (!av.avcodec_find_encoder_by_name(choice_.video_codec)) throw missing(choice_.video_codec);
+    if (!av.avcodec_find_encoder_by_name(choice_.audio_codec)) throw missing(choice_.audio_codec);
 
-    check(avformat_alloc_output_context2(&format_, nullptr, choice_.muxer, nullptr), "container");
+    check(av.avformat_alloc_output_context2(&format_, nullptr, choice_.muxer, nullptr), "container");
     constexpr int io_buffer_size = 1 << 16;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
+    auto* buffer = static_cast<unsigned char*>(av.av_malloc(io_buffer_size));
     if (!buffer) fail("out of memory");
-    format_->pb = avio_alloc_context(buffer, io_buffer_size, 1, this, nullptr, write_packet, seek);
+    format_->pb = av.avio_alloc_context(buffer, io_buffer_size, 1, this, nullptr, write_packet, seek);
     if (!format_->pb) {
-        av_free(buffer);
+        av.av_free(buffer);
         fail("out of memory");
     }
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -141,28 +137,28 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& file, RecordFormat for
     struct stat st {};
     const bool seekable = fstat(fileno(out_.stream()), &st) == 0 && S_ISREG(st.st_mode);
     format_->pb->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
-    packet_ = av_packet_alloc();
+    packet_ = av.av_packet_alloc();
     if (!packet_) fail("out of memory");
     open_video();
 }
 
 VideoRecorder::~VideoRecorder() {
-    for (AVPacket* p : held_) av_packet_free(&p);
-    if (converted_) av_freep(&converted_[0]);
-    av_freep(&converted_);
-    av_frame_free(&sound_frame_);
-    if (fifo_) av_audio_fifo_free(fifo_);
-    swr_free(&resampler_);
-    avcodec_free_context(&sound_);
-    av_packet_free(&packet_);
-    av_frame_free(&picture_);
-    avcodec_free_context(&video_);
+    for (AVPacket* p : held_) av.av_packet_free(&p);
+    if (converted_) av.av_freep(&converted_[0]);
+    av.av_freep(&converted_);
+    av.av_frame_free(&sound_frame_);
+    if (fifo_) av.av_audio_fifo_free(fifo_);
+    av.swr_free(&resampler_);
+    av.avcodec_free_context(&sound_);
+    av.av_packet_free(&packet_);
+    av.av_frame_free(&picture_);
+    av.avcodec_free_context(&video_);
     if (format_) {
         if (format_->pb) {
-            av_freep(&format_->pb->buffer);
-            avio_context_free(&format_->pb);
+            av.av_freep(&format_->pb->buffer);
+            av.avio_context_free(&format_->pb);
         }
-        avformat_free_context(format_);
+        av.avformat_free_context(format_);
     }
 }
 
@@ -197,12 +193,16 @@ void VideoRecorder::fail(const std::string& what) {
 }
 
 void VideoRecorder::check(int result, const char* what) {
-    if (result < 0 || io_error_) fail(std::string(what) + ": " + av_error(result));
+    if (result < 0 || io_error_) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av.av_strerror(result, text, sizeof text);
+        fail(std::string(what) + ": " + text);
+    }
 }
 
 void VideoRecorder::open_video() {
-    const AVCodec* codec = avcodec_find_encoder_by_name(choice_.video_codec);
-    video_ = avcodec_alloc_context3(codec);
+    const AVCodec* codec = av.avcodec_find_encoder_by_name(choice_.video_codec);
+    video_ = av.avcodec_alloc_context3(codec);
     if (!video_) fail("out of memory");
     video_->width = record_width;
     video_->height = record_height;
@@ -221,65 +221,65 @@ void VideoRecorder::open_video() {
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     if (std::strcmp(choice_.video_codec, "libx264") == 0) {
-        av_dict_set(&options, "preset", "medium", 0);
-        av_dict_set(&options, "crf", "16", 0);
+        av.av_dict_set(&options, "preset", "medium", 0);
+        av.av_dict_set(&options, "crf", "16", 0);
     } else if (std::strcmp(choice_.video_codec, "libvpx-vp9") == 0) {
         video_->bit_rate = 0;  // constant quality
-        av_dict_set(&options, "crf", "28", 0);
-        av_dict_set(&options, "deadline", "realtime", 0);  // several times faster than "good", for a larger file
-        av_dict_set(&options, "cpu-used", "8", 0);
-        av_dict_set(&options, "row-mt", "1", 0);
+        av.av_dict_set(&options, "crf", "28", 0);
+        av.av_dict_set(&options, "deadline", "realtime", 0);  // several times faster than "good", for a larger file
+        av.av_dict_set(&options, "cpu-used", "8", 0);
+        av.av_dict_set(&options, "row-mt", "1", 0);
     } else {  // FFV1: version 3 codes slices in parallel
-        av_dict_set(&options, "level", "3", 0);
-        av_dict_set(&options, "slices", "16", 0);
-        av_dict_set(&options, "slicecrc", "1", 0);
+        av.av_dict_set(&options, "level", "3", 0);
+        av.av_dict_set(&options, "slices", "16", 0);
+        av.av_dict_set(&options, "slicecrc", "1", 0);
     }
-    const int opened = avcodec_open2(video_, codec, &options);
-    av_dict_free(&options);
+    const int opened = av.avcodec_open2(video_, codec, &options);
+    av.av_dict_free(&options);
     check(opened, choice_.video_codec);
 
-    video_stream_ = avformat_new_stream(format_, nullptr);
+    video_stream_ = av.avformat_new_stream(format_, nullptr);
     if (!video_stream_) fail("out of memory");
-    check(avcodec_parameters_from_context(video_stream_->codecpar, video_), "video stream");
+    check(av.avcodec_parameters_from_context(video_stream_->codecpar, video_), "video stream");
     video_stream_->time_base = frame_time_base;
     video_stream_->avg_frame_rate = video_->framerate;
     video_stream_->sample_aspect_ratio = video_->sample_aspect_ratio;
 
-    picture_ = av_frame_alloc();
+    picture_ = av.av_frame_alloc();
     if (!picture_) fail("out of memory");
     picture_->format = video_->pix_fmt;
     picture_->width = record_width;
     picture_->height = record_height;
     picture_->sample_aspect_ratio = video_->sample_aspect_ratio;
-    check(av_frame_get_buffer(picture_, 0), "frame buffer");
+    check(av.av_frame_get_buffer(picture_, 0), "frame buffer");
 }
 
 void VideoRecorder::open_sound(const pc::AudioFormat& format) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(choice_.audio_codec);
-    sound_ = avcodec_alloc_context3(codec);
+    const AVCodec* codec = av.avcodec_find_encoder_by_name(choice_.audio_codec);
+    sound_ = av.avcodec_alloc_context3(codec);
     if (!sound_) fail("out of memory");
     sound_format_ = format;
     sound_->sample_rate = choice_.audio_rate ? choice_.audio_rate : format.rate;
     sound_->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    av_channel_layout_default(&sound_->ch_layout, format.channels);
+    av.av_channel_layout_default(&sound_->ch_layout, format.channels);
     sound_->time_base = {1, sound_->sample_rate};
     if (std::strcmp(choice_.audio_codec, "flac") != 0) sound_->bit_rate = 64000 * format.channels;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) sound_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    check(avcodec_open2(sound_, codec, nullptr), choice_.audio_codec);
+    check(av.avcodec_open2(sound_, codec, nullptr), choice_.audio_codec);
 
-    sound_stream_ = avformat_new_stream(format_, nullptr);
+    sound_stream_ = av.avformat_new_stream(format_, nullptr);
     if (!sound_stream_) fail("out of memory");
-    check(avcodec_parameters_from_context(sound_stream_->codecpar, sound_), "sound stream");
+    check(av.avcodec_parameters_from_context(sound_stream_->codecpar, sound_), "sound stream");
     sound_stream_->time_base = sound_->time_base;
 
     AVChannelLayout in_layout{};
-    av_channel_layout_default(&in_layout, format.channels);
-    check(swr_alloc_set_opts2(&resampler_, &sound_->ch_layout, sound_->sample_fmt, sound_->sample_rate, &in_layout,
+    av.av_channel_layout_default(&in_layout, format.channels);
+    check(av.swr_alloc_set_opts2(&resampler_, &sound_->ch_layout, sound_->sample_fmt, sound_->sample_rate, &in_layout,
                               AV_SAMPLE_FMT_S16, format.rate, 0, nullptr),
           "resampler");
-    check(swr_init(resampler_), "resampler");
-    fifo_ = av_audio_fifo_alloc(sound_->sample_fmt, format.channels, 4096);
-    sound_frame_ = av_frame_alloc();
+    check(av.swr_init(resampler_), "resampler");
+    fifo_ = av.av_audio_fifo_alloc(sound_->sample_fmt, format.channels, 4096);
+    sound_frame_ = av.av_frame_alloc();
     if (!fifo_ || !sound_frame_) fail("out of memory");
 }
 
@@ -287,14 +287,14 @@ void VideoRecorder::start_muxing() {
     AVDictionary* options = nullptr;
     // An MP4 that cannot be sought back into is written in fragments.
     if (!format_->pb->seekable && std::strcmp(choice_.muxer, "mp4") == 0)
-        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
-    const int written = avformat_write_header(format_, &options);
-    av_dict_free(&options);
+        av.av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    const int written = av.avformat_write_header(format_, &options);
+    av.av_dict_free(&options);
     check(written, "header");
     muxing_ = true;
     while (!held_.empty()) {
         write(held_.front());  // stays held, and freed with the others, if writing fails
-        av_packet_free(&held_.front());
+        av.av_packet_free(&held_.front());
         held_.pop_front();
     }
     held_bytes_ = 0;
@@ -302,16 +302,16 @@ void VideoRecorder::start_muxing() {
 
 void VideoRecorder::write(AVPacket* packet) {
     const bool video = packet->stream_index == video_stream_->index;
-    av_packet_rescale_ts(packet, video ? video_->time_base : sound_->time_base,
+    av.av_packet_rescale_ts(packet, video ? video_->time_base : sound_->time_base,
                          video ? video_stream_->time_base : sound_stream_->time_base);
-    check(av_interleaved_write_frame(format_, packet), "writing");
+    check(av.av_interleaved_write_frame(format_, packet), "writing");
 }
 
 void VideoRecorder::encode(AVCodecContext* codec, AVFrame* frame) {
-    check(avcodec_send_frame(codec, frame), "encoding");
+    check(av.avcodec_send_frame(codec, frame), "encoding");
     const int stream = codec == video_ ? video_stream_->index : sound_stream_->index;
     for (;;) {
-        const int got = avcodec_receive_packet(codec, packet_);
+        const int got = av.avcodec_receive_packet(codec, packet_);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
         check(got, "encoding");
         packet_->stream_index = stream;
@@ -320,8 +320,8 @@ void VideoRecorder::encode(AVCodecContext* codec, AVFrame* frame) {
             continue;
         }
         held_bytes_ += static_cast<std::size_t>(packet_->size);
-        held_.push_back(av_packet_clone(packet_));
-        av_packet_unref(packet_);
+        held_.push_back(av.av_packet_clone(packet_));
+        av.av_packet_unref(packet_);
         if (!held_.back()) fail("out of memory");
         if (held_bytes_ >= sound_wait_bytes) start_muxing();
     }
@@ -366,7 +366,7 @@ void VideoRecorder::frame(const pc::FrameInfo& info, const pc::Picture& picture,
     }
     if (!muxing_ && !sound_ && frames_ >= sound_wait_frames) start_muxing();
     // The encoder may still hold the last frame; a new buffer keeps its pixels.
-    check(av_frame_make_writable(picture_), "frame buffer");
+    check(av.av_frame_make_writable(picture_), "frame buffer");
     if (filled_version_ != picture_version) {
         fill_frame(picture);
         filled_version_ = picture_version;
@@ -376,36 +376,36 @@ void VideoRecorder::frame(const pc::FrameInfo& info, const pc::Picture& picture,
 }
 
 void VideoRecorder::push_sound(const std::int16_t* interleaved, int sample_frames) {
-    const int most = swr_get_out_samples(resampler_, sample_frames);
+    const int most = av.swr_get_out_samples(resampler_, sample_frames);
     check(most, "resampler");
     if (most > converted_capacity_) {
-        if (converted_) av_freep(&converted_[0]);
-        av_freep(&converted_);
-        check(av_samples_alloc_array_and_samples(&converted_, nullptr, sound_->ch_layout.nb_channels, most, sound_->sample_fmt, 0),
+        if (converted_) av.av_freep(&converted_[0]);
+        av.av_freep(&converted_);
+        check(av.av_samples_alloc_array_and_samples(&converted_, nullptr, sound_->ch_layout.nb_channels, most, sound_->sample_fmt, 0),
               "sound buffer");
         converted_capacity_ = most;
     }
     const auto* in = reinterpret_cast<const std::uint8_t*>(interleaved);
-    const int got = swr_convert(resampler_, converted_, most, interleaved ? &in : nullptr, sample_frames);
+    const int got = av.swr_convert(resampler_, converted_, most, interleaved ? &in : nullptr, sample_frames);
     check(got, "resampler");
-    if (got > 0 && av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted_), got) < got) fail("out of memory");
+    if (got > 0 && av.av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted_), got) < got) fail("out of memory");
 }
 
 void VideoRecorder::encode_sound(bool last) {
     const int frame_size = sound_->frame_size > 0 ? sound_->frame_size : 1024;
     const bool short_last = sound_->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
-    while (av_audio_fifo_size(fifo_) >= frame_size || (last && av_audio_fifo_size(fifo_) > 0)) {
-        const int n = std::min(frame_size, av_audio_fifo_size(fifo_));
-        av_frame_unref(sound_frame_);
+    while (av.av_audio_fifo_size(fifo_) >= frame_size || (last && av.av_audio_fifo_size(fifo_) > 0)) {
+        const int n = std::min(frame_size, av.av_audio_fifo_size(fifo_));
+        av.av_frame_unref(sound_frame_);
         sound_frame_->nb_samples = n < frame_size && !short_last ? frame_size : n;
         sound_frame_->format = sound_->sample_fmt;
         sound_frame_->sample_rate = sound_->sample_rate;
-        check(av_channel_layout_copy(&sound_frame_->ch_layout, &sound_->ch_layout), "sound frame");
-        check(av_frame_get_buffer(sound_frame_, 0), "sound frame");
+        check(av.av_channel_layout_copy(&sound_frame_->ch_layout, &sound_->ch_layout), "sound frame");
+        check(av.av_frame_get_buffer(sound_frame_, 0), "sound frame");
         if (sound_frame_->nb_samples > n)
-            av_samples_set_silence(sound_frame_->extended_data, n, sound_frame_->nb_samples - n, sound_->ch_layout.nb_channels,
+            av.av_samples_set_silence(sound_frame_->extended_data, n, sound_frame_->nb_samples - n, sound_->ch_layout.nb_channels,
                                    sound_->sample_fmt);
-        if (av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_frame_->extended_data), n) < n) fail("sound buffer");
+        if (av.av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_frame_->extended_data), n) < n) fail("sound buffer");
         sound_frame_->pts = sound_pts_;
         sound_pts_ += sound_frame_->nb_samples;
         encode(sound_, sound_frame_);
@@ -458,8 +458,8 @@ void VideoRecorder::finish() {
         encode_sound(true);
         encode(sound_, nullptr);
     }
-    check(av_write_trailer(format_), "closing");
-    avio_flush(format_->pb);
+    check(av.av_write_trailer(format_), "closing");
+    av.avio_flush(format_->pb);
     check(0, "closing");
     out_.commit();
 }

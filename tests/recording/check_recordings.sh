@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Records short runs of invite (with its music) and of advert to each video
 # format and reads them back with ffmpeg:
+#   - the programs load ffmpeg's libraries only for a video;
 #   - every frame is there, and the first and last match --screenshot of the
 #     same frames: exactly in .mkv, closely (PSNR) in .mp4 and .webm;
 #   - the lossless .mkv's sound is --wav's samples, after the silence before
@@ -59,6 +60,11 @@ check_frames() {  # file min_psnr (empty: exact)
         fi
     done
 }
+
+# ffmpeg's libraries come in with a video recording, not at every start.
+for program in "$invite" "$advert"; do
+    ! ldd "$program" | grep -q 'libav\(codec\|format\)' || fail "$program loads ffmpeg's libraries at start-up"
+done
 
 # invite with the music: .mkv exactly, sound included.
 if record "$invite" music.mkv /s2333 --wav music.wav; then
