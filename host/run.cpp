@@ -86,9 +86,6 @@ class SdlVideo {
 public:
     SdlVideo() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles signals itself
-        // The window's own surface, not one drawn through OpenGL: on a software
-        // OpenGL that costs a core.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         {
             const QuietStderr quiet;  // a display library's own complaints
             ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
@@ -214,17 +211,21 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     // The parts of the run: presenter and pacer in a window, the key sources, the frame loop.
     SystemClock wall_clock;
     Pacer pacer(wall_clock);
-    PresentStats stats;
+    PresentStats stats(started);
     std::optional<WindowPresenter> presenter;
     std::optional<WindowKeys> window_keys;
     ScriptedKeys scripted_keys(options.keys);
     pc::KeySources keys;
-    if (!console_window) keys.add(terminal);
     if (window) {
         presenter.emplace(*window, console_window, info.name);
         window_keys.emplace(*presenter);
-        keys.add(*window_keys);
     }
+    if (!console_window) {
+        // The script and a shown window answer the BIOS's key waits as well as the terminal.
+        terminal.set_other_keys([&] { return scripted_keys.keys_left() || (window_keys && window_keys->taking_keys()); });
+        keys.add(terminal);
+    }
+    if (window_keys) keys.add(*window_keys);
     keys.add(scripted_keys);
     std::optional<Presenting> presenting;
     if (presenter) presenting.emplace(Presenting{*presenter, pacer, stats, options.vsync});

@@ -212,6 +212,10 @@ std::optional<pc::KeyPress> Terminal::read_key() {
 }
 
 pc::KeyWait Terminal::key_wanted(pc::KeyQueue& keys) {
+    if (others_to_come_ && others_to_come_() && !pending_ && !ended_) {
+        pollfd p{input_fd_, POLLIN, 0};
+        if (poll(&p, 1, 0) == 0) return pc::KeyWait::keys_later;
+    }
     const auto key = read_key();
     if (!key) return pc::KeyWait::no_more_keys;
     keys.keystroke(*key);

@@ -157,6 +157,26 @@ TEST_F(RunTest, ScriptedKeysReachTheKeyboardAtTheirFrame) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(RunTest, ScriptedKeysAnswerTheBiosKeyWaitAtTheSameFrameEveryRun) {
+    // The wait lets virtual time run to the scripted key, whatever standard input is.
+    const auto key_and_frame = [] {
+        std::pair<std::uint16_t, std::uint64_t> got{};
+        run_with({"--headless", "--keys", "y@40"}, [&](host::Session& s) {
+            pc::Registers r;
+            r.eax = 0x0000;
+            s.machine.int86(0x16, r);
+            got = {static_cast<std::uint16_t>(r.eax), s.machine.frames_shown()};
+            throw pc::ProgramExit{0};
+        });
+        return got;
+    };
+    const auto first = key_and_frame();
+    EXPECT_EQ(first.first, 0x1579);  // 'y' and its scan code
+    EXPECT_GE(first.second, 40u);
+    EXPECT_LE(first.second, 42u);
+    EXPECT_EQ(key_and_frame(), first);
+}
+
 bool read_png(const fs::path& file, int& w, int& h) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
