@@ -211,7 +211,7 @@ void Dos::read_file(Registers& r) {
     while (done < wanted) {
         const std::uint32_t chunk = std::min(wanted - done, sector_size);
         const std::size_t got = std::fread(sector, 1, chunk, f->file);
-        for (std::size_t i = 0; i < got; ++i) machine_.write8(real_mode_address(segment, offset, done + i), sector[i]);
+        for (std::uint32_t i = 0; i < got; ++i) machine_.write8(real_mode_address(segment, offset, done + i), sector[i]);
         done += static_cast<std::uint32_t>(got);
         f->position += static_cast<std::uint32_t>(got);
         machine_.spend(byte_cost * got);

@@ -104,10 +104,10 @@ public:
     // at A0000h (graphics) and B8000h (text), then the extended memory.
     std::uint8_t read8(std::uint32_t linear) const;
     void write8(std::uint32_t linear, std::uint8_t value);
-    std::uint16_t read16(std::uint32_t linear) const { return read8(linear) | (read8(linear + 1) << 8); }
-    void write16(std::uint32_t linear, std::uint16_t v) { write8(linear, v & 0xFF); write8(linear + 1, v >> 8); }
+    std::uint16_t read16(std::uint32_t linear) const { return static_cast<std::uint16_t>(read8(linear) | (read8(linear + 1) << 8)); }
+    void write16(std::uint32_t linear, std::uint16_t v) { write8(linear, static_cast<std::uint8_t>(v)); write8(linear + 1, static_cast<std::uint8_t>(v >> 8)); }
     std::uint32_t read32(std::uint32_t linear) const { return read16(linear) | (std::uint32_t{read16(linear + 2)} << 16); }
-    void write32(std::uint32_t linear, std::uint32_t v) { write16(linear, v & 0xFFFF); write16(linear + 2, v >> 16); }
+    void write32(std::uint32_t linear, std::uint32_t v) { write16(linear, static_cast<std::uint16_t>(v)); write16(linear + 2, static_cast<std::uint16_t>(v >> 16)); }
     // Plain RAM (no device windows) for bulk transfers; nullptr outside RAM.
     std::uint8_t* ram(std::uint32_t linear, std::uint32_t length);
     std::uint32_t extended_size() const { return static_cast<std::uint32_t>(extended_.size()); }

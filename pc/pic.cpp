@@ -28,7 +28,7 @@ int Pic::pending() const {
 int Pic::acknowledge() {
     const int irq = pending();
     if (irq < 0) return -1;
-    irr_ &= ~(1u << irq);
+    irr_ = static_cast<std::uint16_t>(irr_ & ~(1u << irq));
     isr_ |= 1u << irq;
     if (irq >= 8) isr_ |= 1u << 2;  // the master sees the slave through IRQ 2
     return irq;
@@ -39,7 +39,7 @@ void Pic::end_of_interrupt(bool slave) {
     int best = -1;
     for (int irq = slave ? 8 : 0; irq < (slave ? 16 : 8); ++irq)
         if ((isr_ & (1u << irq)) && (best < 0 || priority(irq) < priority(best))) best = irq;
-    if (best >= 0) isr_ &= ~(1u << best);
+    if (best >= 0) isr_ = static_cast<std::uint16_t>(isr_ & ~(1u << best));
 }
 
 std::uint8_t Pic::port_in(std::uint16_t port) {
@@ -66,7 +66,7 @@ void Pic::port_out(std::uint16_t port, std::uint8_t value) {
         }
         switch (value & 0xE0) {  // OCW2
         case 0x20: end_of_interrupt(slave); break;
-        case 0x60: isr_ &= ~(1u << ((value & 7) + shift)); break;
+        case 0x60: isr_ = static_cast<std::uint16_t>(isr_ & ~(1u << ((value & 7) + shift))); break;
         default: break;  // rotation commands: priorities stay fixed
         }
         return;

@@ -42,7 +42,7 @@ public:
     std::uint16_t mask_register() const { return mask_; }
 
     // Interrupt vector for an IRQ as the BIOS programs the controllers.
-    static std::uint8_t vector_of(int irq) { return irq < 8 ? 0x08 + irq : 0x70 + (irq - 8); }
+    static std::uint8_t vector_of(int irq) { return static_cast<std::uint8_t>(irq < 8 ? 0x08 + irq : 0x70 + (irq - 8)); }
 
 private:
     static int priority(int irq) { return irq < 2 ? irq : irq < 8 ? irq + 8 : irq - 6; }

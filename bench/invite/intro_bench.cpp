@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "invite/frame/intro.h"
+#include "invite/sequence/intro.h"
 #include "pc/machine.h"
 
 namespace invite {

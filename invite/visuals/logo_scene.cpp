@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <array>
 
-#include "invite/frame/fade_out.h"
-#include "invite/frame/frame_timer.h"
-#include "invite/visuals/esc_poll.h"
+#include "invite/services/fade_out.h"
+#include "invite/services/frame_timer.h"
+#include "invite/services/esc_poll.h"
 #include "invite/visuals/scenes.h"
-#include "invite/visuals/video.h"
+#include "invite/services/video.h"
 
 namespace invite {
 

@@ -6,12 +6,12 @@
 #include <array>
 #include <cstring>
 
-#include "invite/frame/fade_out.h"
-#include "invite/frame/frame_timer.h"
-#include "invite/visuals/esc_poll.h"
+#include "invite/services/fade_out.h"
+#include "invite/services/frame_timer.h"
+#include "invite/services/esc_poll.h"
 #include "invite/visuals/scenes.h"
 #include "invite/visuals/text_overlay.h"
-#include "invite/visuals/video.h"
+#include "invite/services/video.h"
 
 namespace invite {
 

@@ -1,11 +1,11 @@
 // The picture scroll scene: a picture taller than the screen, drawn once
 // just above the logo's page, drops into view, bounces once and rests, all
 // by moving the display start along the stored scroll path.
-#include "invite/frame/fade_out.h"
-#include "invite/frame/frame_timer.h"
-#include "invite/visuals/esc_poll.h"
+#include "invite/services/fade_out.h"
+#include "invite/services/frame_timer.h"
+#include "invite/services/esc_poll.h"
 #include "invite/visuals/scenes.h"
-#include "invite/visuals/video.h"
+#include "invite/services/video.h"
 
 namespace invite {
 

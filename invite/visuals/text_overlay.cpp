@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "invite/visuals/video.h"
+#include "invite/services/video.h"
 
 namespace invite {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "tests/invite/kalv/module_probe.h"
+#include "module_probe.h"
 #include "tools/mtm_composer/kalv_song.h"
 #include "tools/mtm_composer/mtm_module.h"
 

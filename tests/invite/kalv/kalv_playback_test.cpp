@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/invite/kalv/module_probe.h"
+#include "module_probe.h"
 #include "tools/mtm_composer/instruments.h"
 #include "tools/mtm_composer/mtm_module.h"
 

@@ -1,4 +1,4 @@
-#include "tests/invite/kalv/module_probe.h"
+#include "module_probe.h"
 
 #include <libopenmpt/libopenmpt.h>
 #include <xmp.h>

@@ -12,7 +12,7 @@
 
 #include "invite/extender/extender.h"
 #include "invite/music/sound_system.h"
-#include "tests/invite/music/tiny_mtm.h"
+#include "tiny_mtm.h"
 
 namespace {
 

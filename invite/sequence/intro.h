@@ -1,0 +1,84 @@
+// The intro: every piece of its state in one object, and the main sequence
+// that runs it from the sound setup to the endless page loop. It ends only
+// through the extender's exit (pc::ProgramExit): after the fade-out, on a
+// module-loading error, or by ESC in the setup menu.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "invite/extender/extender.h"
+#include "invite/services/fade_out.h"
+#include "invite/services/frame_timer.h"
+#include "invite/sequence/keyboard_handler.h"
+#include "invite/sequence/module_loader.h"
+#include "invite/sequence/shutdown.h"
+#include "invite/sequence/sound_setup.h"
+#include "invite/music/sound_system.h"
+#include "invite/visuals/scenes.h"
+#include "invite/visuals/text_bitmap.h"
+#include "invite/services/video.h"
+
+namespace pc { class Machine; }
+
+namespace invite {
+
+class Intro {
+public:
+    static constexpr int hold_frames = 700;  // 2BCh
+
+    Intro(pc::Machine& machine, std::string_view command_tail);
+
+    // The main sequence; does not return.
+    [[noreturn]] void run();
+
+    Extender& extender() { return extender_; }
+    SoundSystem& sound() { return sound_; }
+    const SoundSetup& setup() const { return setup_; }
+    FrameTimer& timer() { return timer_; }
+    FadeOut& fade_out() { return fade_out_; }
+    Video& video() { return video_; }
+    const ModuleLoader& loader() const { return loader_; }
+    std::uint32_t page_position() const { return page_position_; }
+    const PageBuffer& page_buffer() const { return page_buffer_; }
+    int master_volume() const;
+    // Why the sound system rejected the module, if it did: the intro then
+    // runs silent, and the host may tell the user.
+    const std::optional<std::string>& module_warning() const { return module_warning_; }
+    // Where that is said when it happens (the host's stderr).
+    void set_warning_hook(std::function<void(const std::string&)> hook) { warn_ = std::move(hook); }
+
+private:
+    void load_text_grey_ramp();
+    [[noreturn]] void page_loop();
+    [[noreturn]] void final_loop();
+    SceneContext context() { return SceneContext{video_, timer_, fade_out_}; }
+
+    pc::Machine& machine_;
+    Extender extender_;
+    SoundSystem sound_;
+    SoundSetup setup_;
+    FrameTimer timer_;
+    KeyboardHandler keyboard_;
+    Shutdown shutdown_;
+    FadeOut fade_out_;
+    Video video_;
+    ModuleLoader loader_;
+
+    std::optional<std::string> module_warning_;
+    std::function<void(const std::string&)> warn_;
+    std::uint32_t page_position_ = 0;
+    PageBuffer page_buffer_{};
+    TextBitmap text_bitmap_{};
+
+    LogoScene logo_scene_;
+    PictureScrollScene picture_scroll_scene_;
+    BackgroundFadeIn background_fade_in_;
+    FireTextPage fire_text_page_;
+    PageDissolve page_dissolve_;
+};
+
+}  // namespace invite

@@ -1,0 +1,2 @@
+#include "advert/advert.h"
+#include "host/run.h"

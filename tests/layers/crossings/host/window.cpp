@@ -1,0 +1,3 @@
+#include "host/window.h"
+#include "pc/machine.h"
+#include "frame_timer.h"

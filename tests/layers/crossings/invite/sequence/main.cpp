@@ -1,0 +1,2 @@
+#include "host/run.h"
+#include "invite/sequence/intro.h"

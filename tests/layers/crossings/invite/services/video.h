@@ -1,0 +1,2 @@
+#include <SDL.h>
+#include "invite/music/sound_system.h"

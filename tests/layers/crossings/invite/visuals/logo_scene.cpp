@@ -1,0 +1,2 @@
+#include "invite/services/video.h"
+#include "invite/sequence/intro.h"

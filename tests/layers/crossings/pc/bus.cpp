@@ -1,0 +1,3 @@
+#include <cstdint>
+#include "pc/machine.h"
+#include "host/run.h"
