@@ -1,6 +1,10 @@
 #include "host/audio.h"
 
+#include <SDL.h>
+
 #include <cstdio>
+
+#include "host/quiet_stderr.h"
 
 namespace host {
 
@@ -15,6 +19,7 @@ void AudioOutput::close() {
 }
 
 bool AudioOutput::open(const pc::AudioFormat& format) {
+    const QuietStderr quiet;  // the sound library's own lines; ours says what happened
     if (!subsystem_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
@@ -44,7 +49,9 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
         }
     }
     const std::uint64_t bytes_per_ms = std::uint64_t(format.rate) * format.channels * 2 / 1000;
-    if (SDL_GetQueuedAudioSize(device_) > bytes_per_ms * max_queued_ms) return;
+    const std::uint64_t queued = SDL_GetQueuedAudioSize(device_);
+    if (playing_ && queued == 0) ++underruns_;
+    if (queued > bytes_per_ms * max_queued_ms) return;
     SDL_QueueAudio(device_, interleaved.data(), static_cast<Uint32>(interleaved.size_bytes()));
     if (!playing_ && SDL_GetQueuedAudioSize(device_) >= bytes_per_ms * start_queued_ms) {
         SDL_PauseAudioDevice(device_, 0);

@@ -6,8 +6,6 @@
 // drift). Playback starts once start_queued_ms are queued.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,17 +26,20 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved);
+    // Times the device ran dry while playing.
+    std::uint64_t underruns() const { return underruns_; }
 
 private:
     bool open(const pc::AudioFormat& format);
     void close();
 
     std::string program_name_;
-    SDL_AudioDeviceID device_ = 0;
+    std::uint32_t device_ = 0;  // an SDL_AudioDeviceID
     std::optional<pc::AudioFormat> format_;
     bool failed_ = false;
     bool playing_ = false;
     bool subsystem_ = false;
+    std::uint64_t underruns_ = 0;
 };
 
 }  // namespace host

@@ -1,29 +1,82 @@
-// Holds virtual time to the wall clock in a window: at each frame the host
-// sleeps while the machine is ahead of real time. When it has fallen far
-// behind (a blocking key read, a slow machine, a suspended process), it takes
-// the present as the new reference instead of racing to catch up.
+// Holds virtual time to the wall clock in a window. Each frame is due at an
+// absolute time: the reference (the first frame's wall time) plus its
+// virtual time since then, so that nothing drifts; a frame that comes late
+// is shown at once and the next ones catch up. When the machine has fallen
+// far behind (a blocking key read, a slow machine, a suspended process),
+// the present becomes the new reference instead of a race to catch up.
+//
+// The pacer is a function of a WallClock: tests give it a fake one.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace host {
+
+class WallClock {
+public:
+    using time_point = std::chrono::steady_clock::time_point;
+    using duration = std::chrono::steady_clock::duration;
+    virtual ~WallClock() = default;
+    virtual time_point now() const = 0;
+    virtual void sleep_until(time_point t) = 0;
+};
+
+class SystemClock final : public WallClock {
+public:
+    time_point now() const override;
+    void sleep_until(time_point t) override;
+};
 
 class Pacer {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds resync_after{100};
 
+    explicit Pacer(WallClock& clock) : clock_(clock) {}
+
     // How long to wait before showing the frame of virtual time `time_us`
     // when the wall clock reads `now` (zero when late); resynchronises.
     Clock::duration delay(std::uint64_t time_us, Clock::time_point now);
-    // Sleeps that long.
-    void wait_for(std::uint64_t time_us);
+    // The wall time at which that frame is due (after delay() saw it).
+    Clock::time_point due(std::uint64_t time_us) const;
+    // Sleeps until the frame is due; returns its due time.
+    Clock::time_point wait_for(std::uint64_t time_us);
+    WallClock& clock() { return clock_; }
 
 private:
+    WallClock& clock_;
     std::optional<Clock::time_point> wall_reference_;
     std::uint64_t virtual_reference_us_ = 0;
 };
+
+// The figures --stats prints: how the presents kept to the schedule.
+class PresentStats {
+public:
+    // A present later than this after its due time counts as late.
+    static constexpr std::chrono::milliseconds late_after{2};
+
+    void frames_shown(std::uint64_t n) { shown_ = n; }
+    void presented(WallClock::duration error);
+    void audio_underruns(std::uint64_t n) { underruns_ = n; }
+    std::uint64_t shown() const { return shown_; }
+    std::uint64_t presented_count() const { return errors_us_.size(); }
+    std::uint64_t late() const { return late_; }
+    // The q-quantile (0..1) of the present errors, in microseconds.
+    double error_quantile_us(double q) const;
+    // "frames shown 1400, presented 1380, late 0, present error p50 0.08 ms
+    //  p99 0.41 ms max 0.90 ms, audio underruns 0, CPU 6.1% of a core"
+    std::string line(double cpu_share) const;
+
+private:
+    std::uint64_t shown_ = 0, late_ = 0, underruns_ = 0;
+    std::vector<double> errors_us_;
+};
+
+// The process's CPU time (all threads, user and system) in seconds.
+double process_cpu_seconds();
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +10,22 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 #include "host/audio.h"
-#include "host/display.h"
+#include "host/console_choice.h"
+#include "host/pacing.h"
+#include "host/quiet_stderr.h"
+#include "host/run_loop.h"
+#include "host/scripted_keys.h"
 #include "host/signals.h"
 #include "host/terminal.h"
 #include "host/text_screen.h"
 #include "host/wav_writer.h"
+#include "host/window_keys.h"
+#include "host/window_presenter.h"
+#include "pc/bios_teletype.h"
 #include "pc/exit.h"
 
 #ifndef DEMOS_VERSION
@@ -53,6 +62,7 @@ public:
         device_.reset();
         if (wav_) wav_->finish();
     }
+    std::uint64_t underruns() const { return device_ ? device_->underruns() : 0; }
     const std::string& failure() const { return failure_; }
 
 private:
@@ -65,8 +75,14 @@ private:
 class SdlVideo {
 public:
     SdlVideo() {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles SIGINT and SIGTERM itself
-        ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles signals itself
+        // The window's own surface, not one drawn through OpenGL: on a software
+        // OpenGL that costs a core.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        {
+            const QuietStderr quiet;  // a display library's own complaints
+            ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+        }
         // Without a reachable display SDL falls back to drawing nowhere
         // (offscreen, dummy); that is no display unless the user asked for it.
         const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -85,6 +101,27 @@ private:
 
 void print_error(const ProgramInfo& info, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", info.name, message.c_str());
+}
+
+WindowOptions window_options(const Options& options, const ProgramInfo& info) {
+    WindowOptions w;
+    w.title = info.name;
+    w.fullscreen = options.fullscreen;
+    w.square_pixels = options.square_pixels;
+    w.integer_scaling = options.integer_scaling;
+    w.scale = options.scale;
+    return w;
+}
+
+// A program that ended on a text screen in the window leaves it there until
+// a key or a close.
+void hold_text_screen(pc::Machine& machine, Window& window, WindowKeys& keys) {
+    const pc::Vga& vga = machine.vga();
+    if (vga.frame_mode() != pc::FrameMode::text || keys.closed()) return;
+    pc::Picture picture;
+    vga.scan_out(vga.start_address(), picture);
+    window.present(picture);
+    while (!keys.key_or_close() && caught_signal() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(15));
 }
 
 }  // namespace
@@ -106,12 +143,20 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
         std::printf("%s %s\n", info.name, DEMOS_VERSION);
         return 0;
     }
+    if (options.headless && options.console == ConsoleChoice::window) {
+        print_error(info, "--console window needs a window; drop --headless");
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);
+        return exit_bad_option;
+    }
+    const auto started = std::chrono::steady_clock::now();
 
     // A reader that went away makes writes fail instead of killing the process.
     std::signal(SIGPIPE, SIG_IGN);
     SignalGuard signals;
 
+    // The window is made first, hidden, so that the first frame does not wait for it.
     std::optional<SdlVideo> video;
+    std::unique_ptr<Window> window;
     if (!options.headless) {
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -124,48 +169,89 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
             print_error(info, std::string("cannot open the display (") + SDL_GetError() + "); run with --headless to go without a window");
             return exit_host_failure;
         }
+        try {
+            window = std::make_unique<Window>(window_options(options, info));
+        } catch (const std::runtime_error& e) {
+            print_error(info, e.what());
+            return exit_host_failure;
+        }
     }
+    const bool console_window = window && console_in_window(options.console, options.headless, STDIN_FILENO);
 
     int exit_code = 0;
+    bool program_ended = false;
     std::string failure;
     Terminal terminal(STDIN_FILENO, stdout);
-    Display display(options, info.name);
+    TraceVolume volume;
+    FrameOutputs outputs;
     std::unique_ptr<Sound> sound;
     try {
-        display.open_outputs();
+        outputs = open_frame_outputs(options, volume);
         sound = std::make_unique<Sound>(options, info.name);
     } catch (const OutputError& e) {
         print_error(info, e.what());
         return exit_host_failure;
     }
 
+    // The parts of the run: presenter and pacer in a window, the key sources, the frame loop.
+    SystemClock wall_clock;
+    Pacer pacer(wall_clock);
+    PresentStats stats;
+    std::optional<WindowPresenter> presenter;
+    std::optional<WindowKeys> window_keys;
+    ScriptedKeys scripted_keys(options.keys);
+    pc::KeySources keys;
+    if (!console_window) keys.add(terminal);
+    if (window) {
+        presenter.emplace(*window, console_window, info.name);
+        window_keys.emplace(*presenter);
+        keys.add(*window_keys);
+    }
+    keys.add(scripted_keys);
+    std::optional<Presenting> presenting;
+    if (presenter) presenting.emplace(Presenting{*presenter, pacer, stats, options.vsync});
+    FrameLoop loop(outputs, presenting, RunLimit(options.frames), &stop_if_signalled);
+
     pc::MachineConfig config;
     config.extended_kb = options.xms_kb;
     config.dos_directory = options.dos_directory;
-    auto machine = std::make_unique<pc::Machine>(config, &display, &terminal, sound.get());
-    display.attach(*machine);
-    Session session{*machine, options, command_line.command_tail, {},
+    auto machine = std::make_unique<pc::Machine>(config, &loop, &terminal, sound.get());
+    machine->set_key_source(&keys);
+    std::optional<pc::BiosTeletype> teletype;
+    if (console_window) {
+        // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
+        teletype.emplace(*machine);
+        machine->set_console(&*teletype);
+        pc::Registers r;
+        r.eax = 0x0003;
+        machine->int86(0x10, r);
+    }
+    Session session{*machine, options, command_line.command_tail, volume,
                     [&info](const std::string& message) { print_error(info, message); }};
-    display.set_volume_probe(&session.volume_probe);
 
     try {
         program(session);
     } catch (const pc::ProgramExit& e) {
         exit_code = e.return_code;
+        program_ended = true;
     } catch (const pc::HostStop& e) {
         exit_code = e.exit_code;
-        if (!display.failure().empty()) failure = display.failure();
+        if (!loop.failure().empty()) failure = loop.failure();
         if (!sound->failure().empty()) failure = sound->failure();
     } catch (const std::exception& e) {
         failure = std::string("internal error: ") + e.what();
         exit_code = exit_host_failure;
     }
 
-    display.close_window();
+    if (console_window && program_ended && window->shown()) hold_text_screen(*machine, *window, *window_keys);
+    window_keys.reset();
+    presenter.reset();
+    window.reset();
     terminal.restore();
+    const std::uint64_t underruns = sound->underruns();
     if (failure.empty()) {
         try {
-            display.finish();
+            outputs.finish();
             sound->finish();
         } catch (const OutputError& e) {
             failure = e.what();
@@ -178,6 +264,12 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     std::fputs(screen.c_str(), stdout);
     if (std::fflush(stdout) != 0 && exit_code == 0) exit_code = exit_host_failure;
     if (!failure.empty()) print_error(info, failure);
+    if (options.stats) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        stats.audio_underruns(underruns);
+        stats.frames_shown(machine->frames_shown());
+        print_error(info, stats.line(seconds > 0 ? process_cpu_seconds() / seconds : 0));
+    }
     if (const int sig = caught_signal(); sig && exit_code == 0) exit_code = 128 + sig;
     return exit_code;
 }

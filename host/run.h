@@ -1,11 +1,21 @@
 // The whole life of a program run on the host: options, window or headless
-// sinks, the machine, the run, the text screen left in the terminal, and the
+// parts, the machine, the run, the text screen left in the terminal, and the
 // process exit code.
+//
+// The host is made of small parts joined in run.cpp; a second host (a web
+// page) swaps only those that touch SDL, the terminal and files:
+//   frame outputs  host/frame_output.h   trace, screenshots, recording: one
+//                                        fan-out of every frame shown
+//   presenter      host/presenter.h      the window (host/window_presenter.h)
+//   key sources    pc/key_source.h       terminal, window, --keys: one queue
+//   pacer          host/pacing.h         the wall clock's schedule
+//   run limit, run loop  host/run_loop.h what the host does at each frame
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "host/frame_outputs.h"
 #include "host/options.h"
 #include "pc/machine.h"
 
@@ -18,8 +28,9 @@ struct Session {
     // The DOS command tail as DOS builds it: the non-host arguments joined by
     // single spaces after one leading space, at most 126 characters.
     std::string command_tail;
-    // Set by a program that has a master volume: read for every trace line.
-    std::function<int()> volume_probe;
+    // A program that has a master volume shows it here (VolumeShown) for
+    // every trace line.
+    TraceVolume& volume;
     // Tells the user something on stderr at once, in one line, and the run goes on.
     std::function<void(const std::string&)> warn;
 };

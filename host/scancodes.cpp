@@ -1,5 +1,7 @@
 #include "host/scancodes.h"
 
+#include <SDL_scancode.h>
+
 #include <array>
 
 namespace host {
@@ -61,7 +63,7 @@ constexpr Row rows[] = {
 
 }  // namespace
 
-std::optional<Set1Key> set1_key(SDL_Scancode key) {
+std::optional<Set1Key> set1_key(int key) {
     for (const Row& r : rows)
         if (r.sdl == key) return Set1Key{r.make, r.extended};
     return std::nullopt;

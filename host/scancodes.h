@@ -3,8 +3,6 @@
 // make code with bit 7 set.
 #pragma once
 
-#include <SDL_scancode.h>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -16,7 +14,8 @@ struct Set1Key {
     bool extended = false;
 };
 
-std::optional<Set1Key> set1_key(SDL_Scancode key);
+// `sdl_scancode` is an SDL_Scancode (a number, so that SDL stays out of headers).
+std::optional<Set1Key> set1_key(int sdl_scancode);
 
 // The bytes a key event sends: E0h first for extended keys, then the make
 // code, or the break code (make | 80h) on release.

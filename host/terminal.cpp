@@ -198,4 +198,11 @@ std::optional<pc::KeyPress> Terminal::read_key() {
     return read_terminal_key([this](int timeout) { return next_byte(timeout); }, pending_);
 }
 
+pc::KeyWait Terminal::key_wanted(pc::KeyQueue& keys) {
+    const auto key = read_key();
+    if (!key) return pc::KeyWait::no_more_keys;
+    keys.keystroke(*key);
+    return pc::KeyWait::key_given;
+}
+
 }  // namespace host

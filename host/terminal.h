@@ -1,7 +1,8 @@
 // The DOS console on the terminal: what DOS prints goes to stdout as UTF-8,
-// and BIOS key reads take keys from the terminal in raw mode or, when stdin
-// is not a terminal, one key for each byte of input. End of input reads as
-// no key (the BIOS then hands the program ESC).
+// and, as a key source, BIOS key waits take keys from the terminal in raw
+// mode or, when stdin is not a terminal, one key for each byte of input:
+// typed keystrokes that take no virtual time. After the end of input it has
+// no more keys (with no other source the BIOS then hands the program ESC).
 //
 // Output bytes are code page 437; CR, LF, BEL, BS and TAB pass through as
 // the terminal's own controls (DOS's CR LF stays "\r\n"), every other byte
@@ -42,7 +43,7 @@ inline constexpr int escape_sequence_timeout_ms = 40;
 // `pending` holds a byte read after a lone ESC for the next call.
 std::optional<pc::KeyPress> read_terminal_key(const ByteSource& next, std::optional<std::uint8_t>& pending);
 
-class Terminal final : public pc::Console {
+class Terminal final : public pc::Console, public pc::KeySource {
 public:
     Terminal(int input_fd, std::FILE* output);
     ~Terminal() override;
@@ -50,7 +51,9 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     void write(std::span<const std::uint8_t> cp437) override;
-    std::optional<pc::KeyPress> read_key() override;
+    // Blocks for the next key; nullopt when input has ended.
+    std::optional<pc::KeyPress> read_key();
+    pc::KeyWait key_wanted(pc::KeyQueue& keys) override;
     // Leaves raw mode (safe to call more than once).
     void restore();
 

@@ -1,10 +1,13 @@
 #include "host/window.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "host/scancodes.h"
+#include "host/sharp_scale.h"
 
 namespace host {
 
@@ -12,7 +15,6 @@ namespace {
 
 // Shown at 4:3, a pixel of 320x200 (and of 640x400) is 1.2 times taller than wide.
 constexpr double tall_pixel = 1.2;
-constexpr int largest_texture = 4096;
 
 std::runtime_error sdl_failure(const char* what) { return std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")"); }
 
@@ -36,7 +38,22 @@ Rect picture_rect(int ww, int wh, int pw, int ph, bool square_pixels, bool integ
     return {(ww - w) / 2, (wh - h) / 2, w, h};
 }
 
-Window::Window(const WindowOptions& options) : options_(options) {
+// The window and the size its surface had when last drawn. The picture is
+// scaled on the CPU straight into the window's own surface (no OpenGL): at
+// 70 frames a second that costs far less than a renderer's passes on a
+// software OpenGL.
+struct Window::Sdl {
+    SDL_Window* window = nullptr;
+    int drawn_w = 0, drawn_h = 0;  // 0: the whole surface needs drawing
+    bool shown = false;
+    // Drawn into the surface and not yet on screen: the picture's place, or all of it.
+    bool pending = false, pending_whole = false;
+    Rect pending_rect;
+    SharpScaler scaler;
+    std::vector<std::uint32_t> converted;  // for surfaces that are not 32-bit
+};
+
+Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
     const double pixel_h = options.square_pixels ? 1.0 : tall_pixel;
     int scale = options.scale;
     if (scale <= 0) {
@@ -46,82 +63,93 @@ Window::Window(const WindowOptions& options) : options_(options) {
         scale = std::max(1, std::min(usable.w * 3 / 4 / 320, static_cast<int>(usable.h * 3 / 4 / (200 * pixel_h))));
     }
     const int w = 320 * scale, h = static_cast<int>(std::lround(200 * pixel_h * scale));
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!window_) throw sdl_failure("cannot open a window");
-    // No vsync: frames are paced by the machine's own 70 Hz.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-        SDL_DestroyWindow(window_);
+    sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!sdl_->window) throw sdl_failure("cannot open a window");
+    SDL_SetWindowMinimumSize(sdl_->window, 320, 200);
+    // The surface is made now, so that the first frame does not wait for it.
+    if (!SDL_GetWindowSurface(sdl_->window)) {
+        SDL_DestroyWindow(sdl_->window);
         throw sdl_failure("cannot draw in the window");
     }
-    SDL_SetWindowMinimumSize(window_, 320, 200);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
 }
 
 Window::~Window() {
-    if (enlarged_) SDL_DestroyTexture(enlarged_);
-    if (source_) SDL_DestroyTexture(source_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
 }
 
-void Window::present(const pc::Picture& picture) {
+bool Window::shown() const { return sdl_->shown; }
+
+void Window::draw(const pc::Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0) return;
     last_ = picture;
-    if (!source_ || source_w_ != picture.width || source_h_ != picture.height) {
-        if (source_) SDL_DestroyTexture(source_);
-        source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
-        if (!source_) return;
-        SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-        source_w_ = picture.width;
-        source_h_ = picture.height;
+    if (!sdl_->shown) {
+        SDL_ShowWindow(sdl_->window);
+        sdl_->shown = true;
+        sdl_->drawn_w = 0;
     }
-    SDL_UpdateTexture(source_, nullptr, picture.rgb.data(), picture.width * 3);
-    redraw();
+    draw_surface();
+}
+
+void Window::show() {
+    if (!sdl_->shown || !sdl_->pending) return;
+    if (sdl_->pending_whole) {
+        SDL_UpdateWindowSurface(sdl_->window);
+    } else {
+        const SDL_Rect dst{sdl_->pending_rect.x, sdl_->pending_rect.y, sdl_->pending_rect.w, sdl_->pending_rect.h};
+        SDL_UpdateWindowSurfaceRects(sdl_->window, &dst, 1);
+    }
+    sdl_->pending = false;
+    sdl_->pending_whole = false;
 }
 
 void Window::redraw() {
-    if (!source_) return;
-    int ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ww, &wh);
-    const Rect r = picture_rect(ww, wh, source_w_, source_h_, options_.square_pixels, options_.integer_scaling);
-    const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    draw_surface();
+    show();
+}
 
-    // The smallest whole multiple that covers the picture's place.
-    const int k = std::clamp(std::max((r.w + source_w_ - 1) / source_w_, (r.h + source_h_ - 1) / source_h_), 1,
-                             largest_texture / std::max(source_w_, source_h_));
-    const bool exact = options_.integer_scaling || (r.w == source_w_ * k && r.h == source_h_ * k);
-    if (!exact && SDL_RenderTargetSupported(renderer_)) {
-        if (!enlarged_ || enlarged_w_ != source_w_ * k || enlarged_h_ != source_h_ * k) {
-            if (enlarged_) SDL_DestroyTexture(enlarged_);
-            enlarged_w_ = source_w_ * k;
-            enlarged_h_ = source_h_ * k;
-            enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, enlarged_w_, enlarged_h_);
-            if (enlarged_) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-        }
-        if (enlarged_ && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
-            SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, enlarged_, nullptr, &dst);
-            SDL_RenderPresent(renderer_);
-            return;
+void Window::draw_surface() {
+    if (!sdl_->shown || last_.width <= 0) return;
+    // The surface follows the window's real size; after a resize it is made anew.
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
+    if (!surface) return;
+    const bool whole = surface->w != sdl_->drawn_w || surface->h != sdl_->drawn_h;
+    const Rect r = picture_rect(surface->w, surface->h, last_.width, last_.height, options_.square_pixels,
+                                options_.integer_scaling);
+    if (r.w <= 0 || r.h <= 0) return;
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel == 4) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
+        sdl_->scaler.scale(last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
+                           reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        // A surface of another depth: scaled as 32-bit, then converted by SDL.
+        sdl_->converted.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
+        sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
+        if (SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
+                                                                  SDL_PIXELFORMAT_RGB888)) {
+            SDL_Rect dst{r.x, r.y, r.w, r.h};
+            SDL_BlitSurface(tmp, nullptr, surface, &dst);
+            SDL_FreeSurface(tmp);
         }
     }
-    SDL_RenderCopy(renderer_, source_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    sdl_->pending = true;
+    sdl_->pending_whole = sdl_->pending_whole || whole;
+    if (!sdl_->pending_whole) sdl_->pending_rect = r;
+    if (whole) {
+        sdl_->drawn_w = surface->w;
+        sdl_->drawn_h = surface->h;
+    }
 }
 
 void Window::toggle_fullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    sdl_->drawn_w = 0;
 }
 
 void Window::poll(WindowInput& input) {
@@ -131,7 +159,10 @@ void Window::poll(WindowInput& input) {
         case SDL_QUIT: input.close_requested = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested = true;
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                sdl_->drawn_w = 0;
+                redraw();
+            }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -147,6 +178,7 @@ void Window::poll(WindowInput& input) {
             }
             // Held keys repeat their make code, as the keyboard's typematic does.
             if (const auto key = set1_key(sc)) append_set1_bytes(*key, press, input.scan_bytes);
+            if (press) input.key_pressed = true;
             break;
         }
         default: break;

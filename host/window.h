@@ -1,15 +1,15 @@
 // The SDL window that shows the frames: 320x200 (or the 640x400 text screen)
-// at 4:3 by default. The picture is first enlarged by nearest neighbour to a
-// whole multiple at least as large as the window, then reduced linearly to
-// the window: pixels stay sharp and rows stay even at any window size.
+// at 4:3 by default. The picture looks as if enlarged by nearest neighbour
+// to a whole multiple at least as large as the window, then reduced linearly
+// to the window: pixels stay sharp and rows stay even at any window size
+// (host/sharp_scale.h does it in one pass).
 // With integer scaling the picture is enlarged by whole factors only and
 // letterboxed. Alt+Enter toggles desktop fullscreen; F12 asks for a
 // screenshot; closing the window asks the program to end.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,11 @@ struct WindowInput {
     std::vector<std::uint8_t> scan_bytes;  // set 1, E0h prefixes included
     bool close_requested = false;
     bool screenshot_requested = false;
+    bool key_pressed = false;  // any key went down (F12 and Alt+Enter aside)
 };
 
+// The window is made, hidden, when the run starts, so that the first frame
+// does not wait for it; the first present shows it.
 class Window {
 public:
     // Throws std::runtime_error when SDL cannot make the window.
@@ -48,21 +51,26 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    void present(const pc::Picture& picture);
+    // Draws the picture into the window's surface; show() puts it on screen
+    // (and shows the window the first time).
+    void draw(const pc::Picture& picture);
+    void show();
+    void present(const pc::Picture& picture) {
+        draw(picture);
+        show();
+    }
     void poll(WindowInput& input);
+    bool shown() const;
     const pc::Picture& last_picture() const { return last_; }
 
 private:
+    struct Sdl;  // the SDL objects: SDL stays out of this header
+    void draw_surface();
     void redraw();
     void toggle_fullscreen();
 
     WindowOptions options_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* source_ = nullptr;   // the picture, nearest neighbour
-    SDL_Texture* enlarged_ = nullptr;  // a whole multiple of it, reduced linearly
-    int source_w_ = 0, source_h_ = 0;
-    int enlarged_w_ = 0, enlarged_h_ = 0;
+    std::unique_ptr<Sdl> sdl_;
     pc::Picture last_;
 };
 

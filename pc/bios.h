@@ -2,11 +2,18 @@
 //
 //   INT 08h  IRQ 0: time-of-day tick (dword at 0040:006Ch, midnight flag at
 //            0040:0070h), EOI
-//   INT 09h  IRQ 1: reads port 60h into the BIOS keyboard buffer, EOI
+//   INT 09h  IRQ 1: reads port 60h, follows Shift, Ctrl and Alt, and puts
+//            each make code into the type-ahead buffer as a keystroke (its
+//            character by the US layout, 00h for keys without one), EOI
 //   INT 10h  AH=00h set mode (AL, bit 7 keeps video memory), AH=02h set
 //            cursor position (BH page, DH row, DL column), AH=0Fh get mode
 //   INT 16h  AH=00h (and 10h) wait for a key: AL ASCII (00h for extended
-//            keys), AH scan code
+//            keys), AH scan code. With the buffer empty, the key sources are
+//            asked; while they may give a key later, the CPU idles with
+//            interrupts enabled. With no key to come, the key reads as ESC,
+//            so that a program waiting for one is never stuck.
+//            AH=05h store a keystroke (CH scan code, CL ASCII): AL 0, or 1
+//            when the buffer is full
 //   other IRQ vectors: an EOI and return
 #pragma once
 
@@ -15,6 +22,7 @@
 #include <deque>
 
 #include "pc/clock.h"
+#include "pc/key_source.h"
 #include "pc/registers.h"
 
 namespace pc {
@@ -37,12 +45,21 @@ public:
     void timer_tick(Registers& regs);         // INT 08h
     void keyboard_irq(Registers& regs);       // INT 09h
 
-    // Scan codes the BIOS keyboard handler queued (the type-ahead buffer).
-    const std::deque<std::uint8_t>& type_ahead() const { return type_ahead_; }
+    // Puts a keystroke into the type-ahead buffer, as INT 16h AH=05h does;
+    // false when the buffer is full.
+    bool store_keystroke(KeyPress key);
+    // The keystrokes waiting to be read.
+    const std::deque<KeyPress>& type_ahead() const { return type_ahead_; }
+
+    // The keystroke a make code stands for, with the shift keys as they are.
+    KeyPress keystroke_of(std::uint8_t make, bool extended) const;
 
 private:
     Machine& machine_;
-    std::deque<std::uint8_t> type_ahead_;
+    std::deque<KeyPress> type_ahead_;
+    // The shift keys held (the BIOS keeps these at 0040:0017h).
+    bool shift_ = false, ctrl_ = false, alt_ = false;
+    bool after_e0_ = false;
 };
 
 }  // namespace pc

@@ -33,6 +33,8 @@ public:
     void port_out(std::uint16_t, std::uint8_t) override {}
 
     std::uint8_t data() const { return data_; }
+    // Bytes delivered that have not reached port 60h yet.
+    bool sending() const { return !queue_.empty(); }
 
 private:
     void put_next();

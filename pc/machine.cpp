@@ -152,6 +152,15 @@ void Machine::on_retrace() {
     arm(retrace_event_, vga_.next_retrace_start(clock_.now()));
     vga_.latch_start_address();
     display_->frame_shown(info, vga_);
+    key_source_->frame_shown(info.number, key_queue_);
+    take_keys();
+}
+
+void Machine::take_keys() {
+    while (const auto e = key_queue_.take()) {
+        if (e->kind == KeyEvent::Kind::scan_code) keyboard_.deliver(e->scan_code);
+        else bios_->store_keystroke(e->keystroke);
+    }
 }
 
 // --- ports

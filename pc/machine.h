@@ -22,6 +22,7 @@
 #include "pc/bus.h"
 #include "pc/clock.h"
 #include "pc/exit.h"
+#include "pc/key_source.h"
 #include "pc/keyboard.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
@@ -158,6 +159,17 @@ public:
     void set_display(DisplaySink* d) { display_ = d ? d : &null_display_; }
     void set_console(Console* c) { console_ = c ? c : &null_console_; }
     void set_audio(AudioSink* a) { audio_ = a ? a : &null_audio_; }
+    // Where keys come from: asked after every frame shown and while the BIOS
+    // waits for a key (see pc/key_source.h).
+    KeySource& key_source() { return *key_source_; }
+    void set_key_source(KeySource* k) { key_source_ = k ? k : &no_keys_; }
+    KeyQueue& key_queue() { return key_queue_; }
+    // Hands the queued keys on: scan codes to the keyboard controller,
+    // keystrokes to the BIOS type-ahead buffer.
+    void take_keys();
+    // Keys queued, bytes the keyboard controller has still to send, or an
+    // IRQ 1 not yet taken.
+    bool keys_in_flight() const { return !key_queue_.empty() || keyboard_.sending() || ((pic_.request_register() & 0x02) && !pic_.masked(1)); }
     const MachineConfig& config() const { return config_; }
 
 private:
@@ -202,9 +214,12 @@ private:
     NullDisplay null_display_;
     NullConsole null_console_;
     NullAudio null_audio_;
+    NoKeys no_keys_;
     DisplaySink* display_;
     Console* console_;
     AudioSink* audio_;
+    KeySource* key_source_ = &no_keys_;
+    KeyQueue key_queue_;
     std::unique_ptr<Bios> bios_;
     std::unique_ptr<Dos> dos_;
 };

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "pc/key_source.h"
+
 namespace pc {
 
 class Vga;
@@ -31,19 +33,12 @@ public:
     virtual void frame_shown(const FrameInfo& info, const Vga& vga) = 0;
 };
 
-struct KeyPress {
-    std::uint8_t ascii = 0;  // 00h for extended keys
-    std::uint8_t scan = 0;   // set 1 make code
-};
-
-// The DOS console: what DOS prints, and the keys the BIOS reads (INT 16h).
+// The DOS console's output: what DOS prints. (Keys come from a KeySource.)
 class Console {
 public:
     virtual ~Console() = default;
     // Code page 437 bytes as DOS prints them (CR LF line ends).
     virtual void write(std::span<const std::uint8_t> cp437) = 0;
-    // Blocks for the next key; nullopt when input has ended.
-    virtual std::optional<KeyPress> read_key() = 0;
 };
 
 // Audio produced in virtual time: interleaved signed 16-bit samples.
@@ -68,7 +63,6 @@ public:
 class NullConsole final : public Console {
 public:
     void write(std::span<const std::uint8_t>) override {}
-    std::optional<KeyPress> read_key() override { return std::nullopt; }
 };
 
 class NullAudio final : public AudioSink {

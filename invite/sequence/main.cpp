@@ -2,16 +2,23 @@
 #include "host/run.h"
 #include "invite/sequence/intro.h"
 
+namespace {
+
+// The intro's master volume, for the trace.
+struct IntroVolume final : host::VolumeGauge {
+    explicit IntroVolume(const invite::Intro& intro) : intro(intro) {}
+    int volume() const override { return intro.master_volume(); }
+    const invite::Intro& intro;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     return host::run(argc, argv, {"invite", "the invitation intro", true}, [](host::Session& s) {
         invite::Intro intro(s.machine, s.command_tail);
         intro.set_warning_hook(s.warn);
-        s.volume_probe = [&intro] { return intro.master_volume(); };
-        try {
-            intro.run();
-        } catch (...) {
-            s.volume_probe = nullptr;  // the intro is gone after this
-            throw;
-        }
+        const IntroVolume volume(intro);
+        const host::VolumeShown shown(s.volume, volume);
+        intro.run();
     });
 }

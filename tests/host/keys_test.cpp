@@ -10,10 +10,6 @@
 #include "host/scancodes.h"
 #include "host/terminal.h"
 
-namespace pc {
-bool operator==(const KeyPress& a, const KeyPress& b) { return a.ascii == b.ascii && a.scan == b.scan; }
-}  // namespace pc
-
 namespace {
 
 TEST(ScanCodes, SdlKeysBecomeSet1Codes) {

@@ -134,7 +134,10 @@ TEST_F(RunTest, TraceCarriesTheVolumeWhenTheProgramReportsOne) {
     const fs::path trace = dir / "t.jsonl";
     ASSERT_EQ(run_with({"--headless", "--frames", "2", "--trace", trace.string()},
                        [](host::Session& s) {
-                           s.volume_probe = [] { return 42; };
+                           struct FortyTwo final : host::VolumeGauge {
+                               int volume() const override { return 42; }
+                           } gauge;
+                           const host::VolumeShown shown(s.volume, gauge);
                            Fixture{}(s);
                        }),
               0);

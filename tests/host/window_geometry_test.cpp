@@ -30,7 +30,11 @@ TEST(PictureRect, FourThreeBySquarePixelsAndWholeFactors) {
 
 TEST(Pacer, WaitsWhileAheadAndResynchronisesWhenFarBehind) {
     using namespace std::chrono;
-    host::Pacer p;
+    struct NoClock final : host::WallClock {
+        time_point now() const override { return {}; }
+        void sleep_until(time_point) override {}
+    } clock;
+    host::Pacer p(clock);
     const auto t0 = host::Pacer::Clock::time_point{} + hours(1);
     EXPECT_EQ(p.delay(1'000'000, t0), nanoseconds::zero());  // the first frame sets the reference
     EXPECT_EQ(p.delay(1'014'268, t0 + milliseconds(4)), microseconds(10268));

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 struct ConsoleRecorder final : pc::Console {
     std::vector<std::uint8_t> bytes;
     void write(std::span<const std::uint8_t> cp437) override { bytes.insert(bytes.end(), cp437.begin(), cp437.end()); }
-    std::optional<pc::KeyPress> read_key() override { return std::nullopt; }
 };
 
 // A fresh host folder for one test, removed afterwards.

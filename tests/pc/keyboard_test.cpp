@@ -67,38 +67,121 @@ TEST(Keyboard, StatusShowsAnUnreadByte) {
     EXPECT_EQ(m.in8(0x64) & 1, 0);
 }
 
-TEST(Keyboard, TheBiosHandlerQueuesMakeCodesOnly) {
-    pc::Machine m;  // real mode: IRQ 1 reaches the BIOS's INT 09h
-    m.out8(0x21, 0x01);
-    for (const std::uint8_t b : {0x1E, 0x9E, 0xE0, 0x48, 0xE0, 0xC8}) m.keyboard().deliver(b);
-    const pc::Picoseconds end = m.now() + 20 * pc::Keyboard::byte_interval;
+// Runs the machine until the keyboard controller has sent everything.
+void settle(pc::Machine& m) {
+    const pc::Picoseconds end = m.now() + 40 * pc::Keyboard::byte_interval;
     while (m.now() < end) m.idle();
-    EXPECT_EQ(m.bios().type_ahead(), (std::deque<std::uint8_t>{0x1E, 0x48}));
 }
 
-struct ScriptedConsole final : pc::Console {
-    std::deque<pc::KeyPress> keys;
-    void write(std::span<const std::uint8_t>) override {}
-    std::optional<pc::KeyPress> read_key() override {
-        if (keys.empty()) return std::nullopt;
-        const pc::KeyPress k = keys.front();
-        keys.pop_front();
-        return k;
+std::vector<pc::KeyPress> type_ahead(pc::Machine& m) {
+    const auto& b = m.bios().type_ahead();
+    return {b.begin(), b.end()};
+}
+
+TEST(BiosKeyboard, Irq1TurnsMakeCodesIntoKeystrokesByTheUsLayout) {
+    struct Row {
+        const char* shows;
+        std::vector<std::uint8_t> bytes;
+        std::vector<pc::KeyPress> keys;
+    };
+    const Row rows[] = {
+        {"a letter, its break ignored", {0x1E, 0x9E}, {{'a', 0x1E}}},
+        {"Shift makes capitals and signs", {0x2A, 0x1E, 0x02, 0xAA, 0x02}, {{'A', 0x1E}, {'!', 0x02}, {'1', 0x02}}},
+        {"Ctrl with a letter is its control code", {0x1D, 0x2E, 0x9D}, {{0x03, 0x2E}}},
+        {"an extended key has no character", {0xE0, 0x48, 0xE0, 0xC8}, {{0x00, 0x48}}},
+        {"the keyboard's fake shift before an arrow", {0xE0, 0x2A, 0xE0, 0x4B, 0x1E}, {{0x00, 0x4B}, {'a', 0x1E}}},
+        {"keypad Enter, Enter, ESC", {0xE0, 0x1C, 0x1C, 0x01}, {{0x0D, 0x1C}, {0x0D, 0x1C}, {0x1B, 0x01}}},
+        {"function keys", {0x3B, 0x58}, {{0x00, 0x3B}, {0x00, 0x86}}},
+    };
+    for (const Row& r : rows) {
+        pc::Machine m;  // real mode: IRQ 1 reaches the BIOS's INT 09h
+        m.out8(0x21, 0x01);
+        for (const std::uint8_t b : r.bytes) m.keyboard().deliver(b);
+        settle(m);
+        EXPECT_EQ(type_ahead(m), r.keys) << r.shows;
+    }
+}
+
+TEST(BiosKeyboard, TheTypeAheadBufferHoldsFifteenKeys) {
+    pc::Machine m;
+    m.out8(0x21, 0x01);
+    for (int i = 0; i < 20; ++i) m.keyboard().deliver(0x1E);
+    settle(m);
+    EXPECT_EQ(type_ahead(m).size(), pc::Bios::type_ahead_size);
+    pc::Registers r;
+    r.set_ax(0x0500);
+    r.ecx = 0x1E61;
+    m.int86(0x16, r);
+    EXPECT_EQ(r.al(), 1);  // AH=05h: full
+}
+
+// Gives typed keys at once, or scan codes as frames pass, from a script.
+struct ScriptedSource final : pc::KeySource {
+    std::deque<pc::KeyPress> typed;
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> timed;  // (frame, byte)
+    std::size_t next = 0;
+    std::vector<std::uint64_t> frames_seen;
+    void frame_shown(std::uint64_t frame, pc::KeyQueue& q) override {
+        frames_seen.push_back(frame);
+        while (next < timed.size() && timed[next].first <= frame) q.scan_code(timed[next++].second);
+    }
+    pc::KeyWait key_wanted(pc::KeyQueue& q) override {
+        if (!typed.empty()) {
+            q.keystroke(typed.front());
+            typed.pop_front();
+            return pc::KeyWait::key_given;
+        }
+        return next < timed.size() ? pc::KeyWait::keys_later : pc::KeyWait::no_more_keys;
     }
 };
 
-TEST(BiosKeyboard, Int16ReadsTheConsoleAndEndOfInputIsEsc) {
-    ScriptedConsole console;
-    console.keys = {{'2', 0x03}, {0x00, 0x48}, {'\r', 0x1C}};
-    pc::Machine m({}, nullptr, &console);
+std::uint16_t read_key(pc::Machine& m, std::uint8_t function = 0x00) {
+    pc::Registers r;
+    r.set_ax(static_cast<std::uint16_t>(function << 8));
+    m.int86(0x16, r);
+    return r.ax();
+}
+
+TEST(BiosKeyboard, Int16TakesTypedKeysWithoutTimeAndNoKeyToComeIsEsc) {
+    ScriptedSource source;
+    source.typed = {{'2', 0x03}, {0x00, 0x48}, {'\r', 0x1C}};
+    pc::Machine m;
+    m.set_key_source(&source);
+    const pc::Picoseconds before = m.now();
     std::vector<std::uint16_t> got;
-    for (const std::uint8_t function : {0x00, 0x10, 0x00, 0x00, 0x00}) {
-        pc::Registers r;
-        r.set_ax(static_cast<std::uint16_t>(function << 8));
-        m.int86(0x16, r);
-        got.push_back(r.ax());
-    }
+    for (const std::uint8_t function : {0x00, 0x10, 0x00, 0x00, 0x00}) got.push_back(read_key(m, function));
     EXPECT_EQ(got, (std::vector<std::uint16_t>{0x0332, 0x4800, 0x1C0D, 0x011B, 0x011B}));
+    EXPECT_EQ(m.now(), before);
+    EXPECT_TRUE(source.frames_seen.empty());
+}
+
+TEST(BiosKeyboard, Int16WaitsForKeysToComeAsFramesPass) {
+    ScriptedSource source;
+    source.timed = {{30, 0x03}, {31, 0x83}, {40, 0x1C}};
+    pc::Machine m;
+    m.set_key_source(&source);
+    EXPECT_EQ(read_key(m), 0x0332);
+    EXPECT_EQ(m.frames_shown(), 31u);  // frame 30 shown, and no further than the key's bytes need
+    EXPECT_EQ(read_key(m), 0x1C0D);
+    EXPECT_EQ(read_key(m), 0x011B);  // nothing more to come
+    EXPECT_LE(m.frames_shown(), 42u);
+    // Interrupts are as the caller had them.
+    EXPECT_TRUE(m.interrupt_flag());
+}
+
+TEST(BiosKeyboard, SourcesAreAskedInOrderAndTheFirstKeyWins) {
+    ScriptedSource first, second;
+    second.typed = {{'x', 0x2D}};
+    first.timed = {{5, 0x1E}};
+    pc::KeySources both;
+    both.add(first);
+    both.add(second);
+    pc::Machine m;
+    m.set_key_source(&both);
+    EXPECT_EQ(read_key(m), 0x2D78);  // typed at once, before first's later key
+    EXPECT_EQ(m.frames_shown(), 0u);
+    EXPECT_EQ(read_key(m), 0x1E61);  // then time runs for the later one
+    EXPECT_EQ(read_key(m), 0x011B);
 }
 
 }  // namespace

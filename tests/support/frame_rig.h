@@ -51,7 +51,9 @@ struct TemporaryDirectory {
 struct FrameRig {
     FrameRig(std::string_view tail, std::filesystem::path dos_directory = ".", std::uint32_t xms_kb = 16384)
         : machine({.extended_kb = xms_kb, .dos_directory = std::move(dos_directory)}, nullptr, &console),
-          extender(machine, tail) {}
+          extender(machine, tail) {
+        machine.set_key_source(&console);
+    }
 
     ScriptedConsole console;
     pc::Machine machine;

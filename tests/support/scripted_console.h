@@ -1,5 +1,6 @@
-// A DOS console for tests: records what is printed and answers key reads
-// from a script (end of script reads as ESC, as the BIOS does at end of input).
+// A DOS console for tests: records what is printed and, as the machine's key
+// source, answers key reads from a script (end of script reads as ESC, as
+// the BIOS does when no key is to come).
 #pragma once
 
 #include <deque>
@@ -10,7 +11,7 @@
 
 namespace invite_test {
 
-struct ScriptedConsole final : pc::Console {
+struct ScriptedConsole final : pc::Console, pc::KeySource {
     std::string printed;
     std::deque<pc::KeyPress> keys;
     std::function<void(const std::string&)> on_write;
@@ -20,11 +21,11 @@ struct ScriptedConsole final : pc::Console {
         printed += text;
         if (on_write) on_write(text);
     }
-    std::optional<pc::KeyPress> read_key() override {
-        if (keys.empty()) return std::nullopt;
-        const pc::KeyPress k = keys.front();
+    pc::KeyWait key_wanted(pc::KeyQueue& queue) override {
+        if (keys.empty()) return pc::KeyWait::no_more_keys;
+        queue.keystroke(keys.front());
         keys.pop_front();
-        return k;
+        return pc::KeyWait::key_given;
     }
     void type(std::uint8_t ascii, std::uint8_t scan = 0) { keys.push_back({ascii, scan}); }
 };

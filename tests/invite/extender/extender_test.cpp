@@ -14,7 +14,6 @@ using invite::RegisterBlock;
 struct RecordingConsole final : pc::Console {
     std::string text;
     void write(std::span<const std::uint8_t> bytes) override { text.append(bytes.begin(), bytes.end()); }
-    std::optional<pc::KeyPress> read_key() override { return std::nullopt; }
 };
 
 std::string command_tail_in_psp(pc::Machine& m) {

@@ -49,6 +49,7 @@ struct IntroRun {
 
     void start(std::string_view tail, std::uint32_t xms_kb = 16384) {
         machine = std::make_unique<pc::Machine>(pc::MachineConfig{xms_kb, dir.path}, &display, &console);
+        machine->set_key_source(&console);
         intro = std::make_unique<invite::Intro>(*machine, tail);
     }
     void run(std::uint64_t frames) {

@@ -19,7 +19,7 @@ struct SetupRun {
     invite::Extender extender;
     invite::SoundSystem sound{extender};
     SoundSetup setup{extender, sound};
-    explicit SetupRun(std::string_view tail) : extender(machine, tail) {}
+    explicit SetupRun(std::string_view tail) : extender(machine, tail) { machine.set_key_source(&console); }
 };
 
 const std::string card_menu =

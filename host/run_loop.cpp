@@ -1,0 +1,39 @@
+#include "host/run_loop.h"
+
+#include <stdexcept>
+
+#include "pc/exit.h"
+
+namespace host {
+
+namespace {
+
+// 800 dots by 449 lines at 25.175 MHz.
+constexpr auto frame_interval = std::chrono::nanoseconds(800LL * 449 * 1'000'000'000 / 25'175'000);
+
+}  // namespace
+
+void FrameLoop::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
+    if (stop_check_) stop_check_();
+    const ShownFrame frame(info, vga, picture_);
+    try {
+        outputs_.frame(frame);
+        if (presenting_) present(frame);
+    } catch (const std::runtime_error& e) {  // an OutputError, or the window could not be made
+        failure_ = e.what();
+        throw pc::HostStop{1};
+    }
+    if (limit_.reached(info.number)) throw pc::HostStop{0};
+}
+
+void FrameLoop::present(const ShownFrame& frame) {
+    Presenting& p = *presenting_;
+    const bool changed = p.presenter.prepare(frame);
+    const auto due = p.pacer.wait_for(frame.info.time_us);
+    if (!changed) return;
+    if (p.vsync && p.pacer.clock().now() >= due + frame_interval) return;  // its successor is due already
+    p.presenter.show();
+    p.stats.presented(p.pacer.clock().now() - due);
+}
+
+}  // namespace host
