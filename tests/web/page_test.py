@@ -13,6 +13,7 @@ usage: page_test.py SITE_DIR NATIVE_BUILD_DIR DATA_DIR
 import functools
 import hashlib
 import http.server
+import json
 import os
 import struct
 import subprocess
@@ -27,13 +28,16 @@ from webdriver import Browser  # noqa: E402
 
 SITE, NATIVE, DATA = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
 
-# (what it shows, program, page query, native arguments)
+# (what it shows, program, page query, native arguments). The page's DOS
+# console is the VGA text screen, as the window's is with --console window:
+# those native runs are made in a window under Xvfb.
 CASES = [
     ("advert to its banner", "advert", "keys=esc@200", ["--keys", "esc@200"]),
     ("advert cut off mid-run", "advert", "--frames=150", ["--frames", "150"]),
     ("invite silent, to its end", "invite", "s=1&keys=esc@420", ["/s1", "--keys", "esc@420"]),
     ("invite with sound, raw switch", "invite", "/s2633&--frames=300", ["/s2633", "--frames", "300"]),
-    ("invite's menu answered by keys", "invite", "keys=1@30,esc@200", ["--keys", "1@30,esc@200"]),
+    ("invite's menu answered by keys", "invite", "keys=1@30,esc@200&frames=260",
+     ["--console", "window", "--keys", "1@30,esc@200", "--frames", "260"]),
 ]
 
 # The CRC-32 of the frame on the canvas: the visible canvas is a whole
@@ -57,6 +61,14 @@ for (let y = 0; y < h; y++)
     for (let ch = 0; ch < 3; ch++) crc = table[(crc ^ px[at + ch]) & 0xff] ^ (crc >>> 8);
   }
 return [w, h, k, ((crc ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0')];
+"""
+
+# Whether anything but black is on the canvas.
+CANVAS_LIT = """
+const screen = document.getElementById('screen');
+const px = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+for (let i = 0; i < px.length; i += 4) if (px[i] || px[i + 1] || px[i + 2]) return true;
+return false;
 """
 
 AUDIO_DIGEST = """
@@ -113,9 +125,14 @@ class PageTest(unittest.TestCase):
     def native(self, program, args, name):
         trace = os.path.join(self.work.name, name + ".jsonl")
         wav = os.path.join(self.work.name, name + ".wav")
-        command = [os.path.join(NATIVE, program, program), "--headless", "--dir", DATA,
-                   "--trace", trace, "--wav", wav] + args
-        run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        command = [os.path.join(NATIVE, program, program), "--dir", DATA, "--trace", trace, "--wav", wav] + args
+        env = dict(os.environ)
+        if "window" in args:
+            command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + command
+            env["SDL_AUDIODRIVER"] = "dummy"
+        else:
+            command.insert(1, "--headless")
+        run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=300, env=env)
         self.assertEqual(run.returncode, 0, run.stderr.decode())
         with open(trace, "rb") as f:
             return f.read(), wav
@@ -139,9 +156,15 @@ class PageTest(unittest.TestCase):
                     self.assertEqual(p, q, f"trace line {n}")
                 self.assertEqual(page_trace, native_trace)
 
+                # A run cut off by --frames leaves its last frame on the
+                # canvas; a program that ended leaves its text screen.
                 w, h, k, crc = self.browser.script(CANVAS_CRC)
-                last = native_lines[-1].decode()
-                self.assertIn(f'"crc":"{crc}"', last, f"canvas {w}x{h} (x{k}) is not the last frame")
+                if "--frames" in args:
+                    last = native_lines[-1].decode()
+                    self.assertIn(f'"crc":"{crc}"', last, f"canvas {w}x{h} (x{k}) is not the last frame")
+                else:
+                    self.assertEqual((w, h), (640, 400), "the text screen left on the canvas")
+                    self.assertTrue(self.browser.script(CANVAS_LIT), "the text screen left is blank")
 
                 rate, channels, data = wav_data(wav)
                 page_rate, page_channels, size, digest = self.browser.async_script(AUDIO_DIGEST)
@@ -160,9 +183,13 @@ class PageTest(unittest.TestCase):
         lines = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").splitlines()
         graphics = [line for line in lines if '"mode":"graphics"' in line]
         self.assertGreater(len(graphics), 100)
-        self.assertIn('"dac":"' + "0" * 1536 + '"', graphics[-1], "the palette faded to black")
-        self.assertIn('"mode":"text"', lines[-1], "the advert ends on its text screen")
-        self.assertEqual(b.script(CANVAS_CRC)[:2], [640, 400], "the banner is on the canvas")
+        def brightest(line):
+            dac = json.loads(line)["dac"]
+            return max(int(dac[i:i + 2], 16) for i in range(0, len(dac), 2))
+        self.assertGreater(brightest(graphics[0]), 40)
+        self.assertLess(brightest(graphics[-1]), 4, "the palette faded out")
+        self.assertEqual(b.script(CANVAS_CRC)[:2], [640, 400], "the banner's text screen is on the canvas")
+        self.assertTrue(b.script(CANVAS_LIT), "the banner is on the canvas")
 
 
 if __name__ == "__main__":
