@@ -14,9 +14,13 @@ public:
     // Puts a picture that is no frame of the run on the canvas (the screen a
     // program left behind).
     void show_picture(const pc::Picture& picture);
+    // Shows the last frame prepared if it was skipped (a run's end must not
+    // leave an older frame on the canvas).
+    void show_skipped();
 
 private:
     pc::Picture prepared_;
+    bool shown_ = true;
 };
 
 }  // namespace host::web

@@ -9,6 +9,8 @@ namespace host::web {
 class WebAudioOutput {
 public:
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved);
+    // How often the page's queue of sound ran dry while playing.
+    std::uint64_t underruns() const;
 };
 
 }  // namespace host::web

@@ -95,6 +95,9 @@ public:
         if (wav_) wav_->finish();
     }
     const std::string& failure() const { return failure_; }
+#ifdef DEMOS_WEB_PAGE
+    std::uint64_t underruns() const { return page_.underruns(); }
+#endif
 
 private:
     std::unique_ptr<WavWriter> wav_;
@@ -148,7 +151,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     web::CanvasPresenter presenter;
     web::PageKeys page_keys;
     keys.add(page_keys);
-    presenting.emplace(Presenting{presenter, pacer, stats, false});
+    // At each animation frame only the frame due then is drawn: a frame
+    // whose successor is due already would never be seen.
+    presenting.emplace(Presenting{presenter, pacer, stats, true});
 #else
     Terminal terminal(STDIN_FILENO, stdout);
     keys.add(terminal);
@@ -198,6 +203,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
             exit_code = exit_host_failure;
         }
     }
+#ifdef DEMOS_WEB_PAGE
+    stats.audio_underruns(sound->underruns());
+#endif
     sound.reset();
 
 #ifdef DEMOS_WEB_PAGE
@@ -208,6 +216,12 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
         pc::Picture last;
         vga.scan_out(vga.start_address(), last);
         presenter.show_picture(last);
+    } else {
+        presenter.show_skipped();
+    }
+    if (options.stats) {
+        stats.frames_shown(machine->frames_shown());
+        print_error(info, stats.line(clock.busy_share()));
     }
 #else
     std::fputs(text_screen_left(machine->vga()).c_str(), stdout);

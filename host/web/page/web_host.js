@@ -43,24 +43,38 @@
     maxAhead: 0.15,
     context: null,
     next: 0,
-    ensure() {
-      if (!this.context) {
+    gesture: false,
+    // The context runs at the machine's rate, so that no chunk is resampled
+    // on its own; it is made with the first samples.
+    ensure(rate) {
+      if (!this.context && rate) {
         const Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) return null;
-        this.context = new Context({ latencyHint: 'interactive' });
+        this.context = new Context({ latencyHint: 'interactive', sampleRate: rate });
+        if (this.gesture) this.context.resume();
       }
       return this.context;
     },
     resume() {
-      const c = this.ensure();
+      this.gesture = true;
+      const c = this.context;
       if (c && c.state !== 'running' && !document.hidden) c.resume();
     },
+    // Times the queue ran dry while the context ran (a gap in the sound).
+    underruns: 0,
     play(samples, rate, channels) {
-      const c = this.ensure();
+      const c = this.ensure(rate);
       if (!c || c.state !== 'running') return;
       const frames = samples.length / channels;
       const now = c.currentTime;
-      if (this.next < now) this.next = now + this.lead;
+      // A chunk that comes a little late follows on at once; after a real
+      // gap the queue starts again `lead` ahead.
+      if (this.next < now - 0.002) {
+        if (this.next > 0) this.underruns++;
+        this.next = now + this.lead;
+      } else if (this.next < now) {
+        this.next = now;
+      }
       if (this.next + frames / rate - now > this.maxAhead) return;
       const buffer = c.createBuffer(channels, frames, rate);
       for (let ch = 0; ch < channels; ch++) {
@@ -177,6 +191,7 @@
     capture,
     framesPresented: 0,
     get frameWidth() { return frame.width; },
+    get audioUnderruns() { return audio.underruns; },
     get frameHeight() { return frame.height; },
     // A frame goes on screen: RGB bytes, width x height.
     present(rgb, width, height) {
