@@ -4,8 +4,8 @@
 Each case is a page address and the native command line it must equal: the
 frames the page traced are the native trace byte for byte, the canvas shows
 the native last frame, and the samples the page handed to Web Audio are the
-native WAV's data. A last case presses a real ESC in the page: it fades out
-and ends.
+native WAV's data. A real ESC pressed in the page fades out and ends; a tab
+hidden for a while pauses the run, which goes on to the same frames.
 
 usage: page_test.py SITE_DIR NATIVE_BUILD_DIR DATA_DIR
 """
@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import zlib
 
@@ -190,6 +191,24 @@ class PageTest(unittest.TestCase):
         self.assertLess(brightest(graphics[-1]), 4, "the palette faded out")
         self.assertEqual(b.script(CANVAS_CRC)[:2], [640, 400], "the banner's text screen is on the canvas")
         self.assertTrue(b.script(CANVAS_LIT), "the banner is on the canvas")
+
+    def test_hidden_tab_pauses_and_resumes(self):
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=500&trace=page.jsonl")
+        b.wait_for("return webHost.framesPresented > 60", 60, "the advert to run")
+        page = b.window()
+        before = b.script("return webHost.framesPresented")
+        b.new_tab()
+        time.sleep(1.5)  # 105 frames' time
+        b.close_tab()
+        b.switch_to(page)
+        after = b.script("return webHost.framesPresented")
+        self.assertLess(after - before, 20, "frames went on while the tab was hidden")
+        code = b.wait_for("return document.body.dataset.exitCode", 60, "the advert to end")
+        self.assertEqual(code, "0")
+        native_trace, _ = self.native("advert", ["--frames", "500"], "hidden")
+        page_trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").encode()
+        self.assertEqual(page_trace, native_trace, "the pause changed the frames")
 
 
 if __name__ == "__main__":

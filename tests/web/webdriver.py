@@ -82,6 +82,22 @@ class Browser:
             time.sleep(0.1)
         raise AssertionError(f"timed out after {timeout} s waiting for {what}")
 
+    def window(self):
+        """The handle of the current tab."""
+        return self.command("GET", "/window")
+
+    def new_tab(self):
+        """Opens a blank tab in front, which hides the others, and switches to it."""
+        handle = self.command("POST", "/window/new", {"type": "tab"})["handle"]
+        self.switch_to(handle)
+        return handle
+
+    def switch_to(self, handle):
+        self.command("POST", "/window", {"handle": handle})
+
+    def close_tab(self):
+        self.command("DELETE", "/window")
+
     def press_key(self, key):
         """A real key press and release through the browser's input pipeline."""
         actions = {"actions": [{"type": "key", "id": "keyboard", "actions": [
