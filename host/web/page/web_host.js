@@ -9,6 +9,7 @@
   const screen = document.getElementById('screen');
   const stage = document.getElementById('stage');
   const status = document.getElementById('status');
+  const messages = document.getElementById('messages');
   const screenContext = screen.getContext('2d');
   // The frame as shown, at its own size (320x200, or 640x400 for text).
   const frame = document.createElement('canvas');
@@ -239,11 +240,13 @@
       status.textContent = code === 0 ? 'The program has ended. Reload the page to run it again.'
                                       : `The program ended with exit code ${code}.`;
     },
-    error(line) {
-      const p = document.createElement('p');
-      p.className = 'error';
+    // Lines the program prints (help, version) and its error messages, in
+    // order under the buttons.
+    say(line, className) {
+      const p = document.createElement('pre');
+      p.className = className;
       p.textContent = line;
-      status.after(p);
+      messages.append(p);
     },
   };
   window.webHost = webHost;
@@ -263,8 +266,8 @@
   window.Module = {
     arguments: commandLine(query),
     canvas: screen,
-    print: line => console.log(line),
-    printErr: line => { console.error(line); webHost.error(line); },
+    print: line => { console.log(line); webHost.say(line, 'output'); },
+    printErr: line => { console.error(line); webHost.say(line, 'error'); },
     onExit: code => webHost.exited(code),
   };
 })();
