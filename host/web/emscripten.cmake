@@ -4,6 +4,9 @@
 # generators, and the node builds of both programs); the page versions of the
 # programs turn that off again in host/web.
 string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
+# Clang's -Wconversion also warns of every change of signedness, which GCC's
+# (the native build's) leaves out; the web build keeps to GCC's set.
+add_compile_options(-Wno-sign-conversion)
 # libxmp's header includes emscripten's inside extern "C" unless told that
 # visibility is handled.
 string(APPEND CMAKE_CXX_FLAGS " -DXMP_SYM_VISIBILITY")
