@@ -33,20 +33,11 @@ void set_video_mode(pc::Machine& m, std::uint8_t mode) {
     m.int86(0x10, r);
 }
 
-// With chain-4 off and the map mask (and for reads the read map select) on
-// plane p alone, the window at A0000h reaches plane p and nothing else: the
-// loops below then run on the plane itself. Otherwise they go through the window.
-std::uint8_t* only_plane(pc::Vga& vga, int p, bool for_reads) {
-    if (vga.sequencer(pc::Vga::seq_memory_mode) & pc::Vga::chain_4) return nullptr;
-    if (vga.sequencer(pc::Vga::seq_map_mask) != (1u << p)) return nullptr;
-    if (for_reads && (vga.graphics(pc::Vga::gc_read_map_select) & 3) != p) return nullptr;
-    return vga.plane(p);
-}
-
-void widen(std::span<const std::uint8_t, tile_size> tile, WidenedTile& widened) {
+void split_by_plane(std::span<const std::uint8_t, tile_size> tile, PlanarTile& planar) {
     for (int row = 0; row < tile_height; ++row)
-        for (int copy = 0; copy < 5; ++copy)
-            std::copy_n(tile.data() + row * tile_width, tile_width, widened.data() + row * widened_row + copy * tile_width);
+        for (int k = 0; k < planar_row; ++k)
+            for (int q = 0; q < 4; ++q)
+                planar[q][row * planar_row + k] = tile[row * tile_width + (4 * k + q) % tile_width];
 }
 
 }  // namespace
@@ -70,8 +61,8 @@ void Advert::start_up(pc::Machine& m) {
     m.out16(crtc, 0xE317);
 
     message_position_ = 0;
-    widen(tile_a(), widened_tile_a_);
-    widen(tile_b(), widened_tile_b_);
+    split_by_plane(tile_a(), planar_tile_a_);
+    split_by_plane(tile_b(), planar_tile_b_);
     build_next_message_page();
     page_index_ = 0;
     page_timer_ = frames_per_page;
@@ -84,11 +75,11 @@ void Advert::frame(pc::Machine& m) {
 
 void Advert::draw_page(pc::Machine& m) {
     // Tile A in bands 1, 3 and 5 moves left; tile B in bands 2 and 4 right.
-    band_blit(m, widened_tile_a_, 0, tile_offset_);
-    band_blit(m, widened_tile_b_, 40, tile_width - tile_offset_);
-    band_blit(m, widened_tile_a_, 80, tile_offset_);
-    band_blit(m, widened_tile_b_, 120, tile_width - tile_offset_);
-    band_blit(m, widened_tile_a_, 160, tile_offset_);
+    band_blit(m, planar_tile_a_, 0, tile_offset_);
+    band_blit(m, planar_tile_b_, 40, tile_width - tile_offset_);
+    band_blit(m, planar_tile_a_, 80, tile_offset_);
+    band_blit(m, planar_tile_b_, 120, tile_width - tile_offset_);
+    band_blit(m, planar_tile_a_, 160, tile_offset_);
     if (++tile_offset_ == tile_width) tile_offset_ = 0;
 
     // The timer is decremented before it is tested: the first page stays
@@ -104,34 +95,26 @@ void Advert::show_page(pc::Machine& m) {
     const std::uint16_t base = static_cast<std::uint16_t>(page_bytes * page_index_);
     // Write the start address while the display draws, then wait for the
     // retrace that takes it.
-    while (m.in8(input_status_1) & display_not_drawing) {
-    }
+    m.in8_while(input_status_1, display_not_drawing, display_not_drawing);
     m.out16(crtc, static_cast<std::uint16_t>((base & 0xFF00) | 0x0C));
     m.out16(crtc, static_cast<std::uint16_t>((base & 0x00FF) << 8 | 0x0D));
-    while (m.in8(input_status_1) & vertical_retrace) {
-    }
-    while (!(m.in8(input_status_1) & vertical_retrace)) {
-    }
+    m.in8_while(input_status_1, vertical_retrace, vertical_retrace);
+    m.in8_while(input_status_1, vertical_retrace, 0);
     page_index_ = 1 - page_index_;
 }
 
-void Advert::band_blit(pc::Machine& m, const WidenedTile& tile, int start_row, int offset) {
+void Advert::band_blit(pc::Machine& m, const PlanarTile& tile, int start_row, int offset) {
     if (m.in8(keyboard_data) == esc_make_code) exit_sequence(m);
 
     pc::Vga& vga = m.vga();
     const std::uint32_t page = page_bytes * static_cast<std::uint32_t>(page_index_);
     for (int p = 0; p < 4; ++p) {
         set_map_mask(m, p);
-        std::uint8_t* plane = only_plane(vga, p, false);
-        for (int r = 0; r < tile_height; ++r) {
-            const std::uint8_t* from = tile.data() + widened_row * r + offset + p;
-            const std::uint32_t to = page + 80 * static_cast<std::uint32_t>(start_row + r);
-            if (plane) {
-                for (int c = 0; c < 80; ++c) plane[to + c] = from[4 * c];
-            } else {
-                for (int c = 0; c < 80; ++c) vga.write_window(to + c, from[4 * c]);
-            }
-        }
+        // Pixel 4c + p of the band is pixel offset + p + 4c of the widened row.
+        const std::uint8_t* plane = tile[static_cast<std::size_t>((offset + p) & 3)].data() + ((offset + p) >> 2);
+        for (int r = 0; r < tile_height; ++r)
+            vga.write_window_run(page + 80 * static_cast<std::uint32_t>(start_row + r),
+                                 std::span(plane + planar_row * r, 80));
     }
 }
 
@@ -139,19 +122,16 @@ void Advert::add_text_layer(pc::Machine& m) {
     const int e = bounce_table()[page_timer_ - 1];
     pc::Vga& vga = m.vga();
     const std::uint32_t origin = page_bytes * static_cast<std::uint32_t>(page_index_) + text_layer_origin + e;
+    std::array<std::uint8_t, 80> row{};
     for (int p = 0; p < 4; ++p) {
         set_map_mask(m, p);
         set_read_map(m, p);
-        std::uint8_t* plane = only_plane(vga, p, true);
         for (int y = 0; y < text_layer_height; ++y) {
             const std::uint8_t* from = text_layer_.data() + text_layer_width * y + p;
             const std::uint32_t to = origin + 80 * static_cast<std::uint32_t>(y);
-            if (plane) {
-                for (int c = 0; c < 80; ++c) plane[to + c] = static_cast<std::uint8_t>(plane[to + c] + from[4 * c]);
-            } else {
-                for (int c = 0; c < 80; ++c)
-                    vga.write_window(to + c, static_cast<std::uint8_t>(vga.read_window(to + c) + from[4 * c]));
-            }
+            vga.read_window_run(to, row);
+            for (int c = 0; c < 80; ++c) row[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(row[static_cast<std::size_t>(c)] + from[4 * c]);
+            vga.write_window_run(to, row);
         }
     }
 }
@@ -162,8 +142,7 @@ void Advert::exit_sequence(pc::Machine& m) {
     for (int step = 0; step < 63; ++step) {
         for (std::uint8_t& component : work_palette_)
             if (component != 0) --component;
-        while (!(m.in8(input_status_1) & vertical_retrace)) {
-        }
+        m.in8_while(input_status_1, vertical_retrace, 0);
         m.out8(dac_write_index, 0);
         for (std::uint8_t component : work_palette_) m.out8(dac_data, component);
     }

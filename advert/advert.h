@@ -19,9 +19,12 @@ class Machine;
 
 namespace advert {
 
-// A tile row five times side by side, so a band blit walks it without a wrap test.
+// A tile row five times side by side, so a band blit walks it without a wrap
+// test, split by plane once at start-up: plane q of a row holds pixels q,
+// q + 4, q + 8, ..., so each row of a band is one run for each plane.
 inline constexpr int widened_row = 5 * tile_width;
-using WidenedTile = std::array<std::uint8_t, widened_row * tile_height>;
+inline constexpr int planar_row = widened_row / 4;
+using PlanarTile = std::array<std::array<std::uint8_t, planar_row * tile_height>, 4>;
 
 inline constexpr std::uint16_t page_bytes = 16000;  // one video page in each plane
 inline constexpr int frames_per_page = 180;         // frames a message page stays
@@ -43,7 +46,7 @@ public:
     void show_page(pc::Machine& machine);
     // Polls ESC, then draws 40 rows of `tile` from `start_row` of the page
     // being drawn, moved left by `offset` (0..80) pixels.
-    void band_blit(pc::Machine& machine, const WidenedTile& tile, int start_row, int offset);
+    void band_blit(pc::Machine& machine, const PlanarTile& tile, int start_row, int offset);
     // Adds the text layer to the page being drawn at the bounce of this frame.
     void add_text_layer(pc::Machine& machine);
     // Fades the palette out, leaves the closing screen in text mode and ends.
@@ -56,8 +59,8 @@ public:
     int page_timer() const { return page_timer_; }
     std::size_t message_position() const { return message_position_; }
     const TextLayer& text_layer() const { return text_layer_; }
-    const WidenedTile& widened_tile_a() const { return widened_tile_a_; }
-    const WidenedTile& widened_tile_b() const { return widened_tile_b_; }
+    const PlanarTile& planar_tile_a() const { return planar_tile_a_; }
+    const PlanarTile& planar_tile_b() const { return planar_tile_b_; }
 
 private:
     int tile_offset_ = 0;     // 0..79: tile A moves left by it, tile B right
@@ -65,8 +68,8 @@ private:
     int page_timer_ = frames_per_page;
     std::size_t message_position_ = 0;
     TextLayer text_layer_{};
-    WidenedTile widened_tile_a_{};
-    WidenedTile widened_tile_b_{};
+    PlanarTile planar_tile_a_{};
+    PlanarTile planar_tile_b_{};
     std::array<std::uint8_t, advert_palette_size> work_palette_{};
 };
 

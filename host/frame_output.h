@@ -1,10 +1,13 @@
 // The frames shown, on their way out of the host: one fan-out hands every
 // frame the machine shows to each output in turn (trace, screenshots,
 // recording). The pixels are rendered once, by the first output that asks
-// for them, and not at all when none does.
+// for them, not at all when none does, and not again while the picture
+// stays the same.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pc/sinks.h"
@@ -12,26 +15,34 @@
 
 namespace host {
 
+// The last picture rendered, and the VGA's picture version it shows.
+struct RenderedPicture {
+    pc::Picture picture;
+    std::optional<std::uint64_t> version;
+};
+
 // A frame as it was shown: its facts, the VGA as it stood at the retrace,
 // and its pixels on demand.
 class ShownFrame {
 public:
-    ShownFrame(const pc::FrameInfo& info, const pc::Vga& vga, pc::Picture& scratch) : info(info), vga(vga), picture_(scratch) {}
+    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, RenderedPicture& last) : info(shown), vga(card), last_(last) {}
     const pc::FrameInfo& info;
     const pc::Vga& vga;
-    // 320x200 (graphics) or 640x400 (text), rendered at the first call.
+    // 320x200 (graphics) or 640x400 (text). A frame that shows the picture
+    // rendered last (the same picture version) is not scanned out again.
     const pc::Picture& picture() const {
-        if (!rendered_) {
-            vga.scan_out(info.start, picture_);
-            rendered_ = true;
+        if (last_.version != picture_version()) {
+            vga.scan_out(info.start, last_.picture);
+            last_.version = picture_version();
         }
-        return picture_;
+        return last_.picture;
     }
-    bool rendered() const { return rendered_; }
+    // Frames with equal versions show the same picture: an output may keep
+    // what it made of the last one.
+    std::uint64_t picture_version() const { return vga.picture_version(); }
 
 private:
-    pc::Picture& picture_;
-    mutable bool rendered_ = false;
+    RenderedPicture& last_;
 };
 
 class FrameOutput {

@@ -11,8 +11,7 @@ namespace host {
 ScreenshotOutput::ScreenshotOutput(std::vector<Screenshot> screenshots) : left_(std::move(screenshots)) {
     for (const Screenshot& s : left_) {
         // Found out now rather than at the frame: a folder that cannot take the file.
-        const auto folder = s.file.has_parent_path() ? s.file.parent_path() : std::filesystem::path(".");
-        OutputFile probe(folder / s.file.filename());
+        check_output_path(s.file);
     }
 }
 
@@ -33,11 +32,16 @@ void ScreenshotOutput::finish() {
     throw OutputError(s.file.string() + ": not written, frame " + std::to_string(s.frame) + " was never shown");
 }
 
-FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume) {
+FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, FrameRecorder** recording) {
     FrameOutputs outputs;
     if (options.trace) outputs.add(std::make_unique<TraceOutput>(*options.trace, volume));
     if (!options.screenshots.empty()) outputs.add(std::make_unique<ScreenshotOutput>(options.screenshots));
-    if (options.record) outputs.add(std::make_unique<RecordingOutput>(*options.record));
+    if (recording) *recording = nullptr;
+    if (options.record) {
+        auto output = std::make_unique<RecordingOutput>(*options.record);
+        if (recording) *recording = &output->recorder();
+        outputs.add(std::move(output));
+    }
     return outputs;
 }
 

@@ -10,6 +10,7 @@
 #include "host/frame_output.h"
 #include "host/frame_recorder.h"
 #include "host/options.h"
+#include "host/progress_line.h"
 #include "host/trace_writer.h"
 
 namespace host {
@@ -48,7 +49,9 @@ private:
 class TraceOutput final : public FrameOutput {
 public:
     TraceOutput(const std::filesystem::path& file, const TraceVolume& volume) : writer_(file), volume_(volume) {}
-    void frame(const ShownFrame& f) override { writer_.frame(f.info, f.picture(), f.vga.dac(), volume_.read()); }
+    void frame(const ShownFrame& f) override {
+        writer_.frame(f.info, f.picture(), f.picture_version(), f.vga.dac(), volume_.read());
+    }
     void finish() override { writer_.finish(); }
 
 private:
@@ -68,18 +71,32 @@ private:
     std::vector<Screenshot> left_;
 };
 
+// Every frame into the recording; the music reaches it through recorder().
 class RecordingOutput final : public FrameOutput {
 public:
     explicit RecordingOutput(const std::filesystem::path& file) : recorder_(open_frame_recorder(file)) {}
-    void frame(const ShownFrame& f) override { recorder_->frame(f.picture()); }
+    void frame(const ShownFrame& f) override { recorder_->frame(f.info, f.picture(), f.picture_version()); }
     void finish() override { recorder_->finish(); }
+    FrameRecorder& recorder() { return *recorder_; }
 
 private:
     std::unique_ptr<FrameRecorder> recorder_;
 };
 
+// The progress line of a long run, moved on at every frame.
+class ProgressOutput final : public FrameOutput {
+public:
+    explicit ProgressOutput(ProgressLine& line) : line_(line) {}
+    void frame(const ShownFrame& f) override { line_.frame(f.info.number, f.info.time_us); }
+    void finish() override { line_.clear(); }
+
+private:
+    ProgressLine& line_;
+};
+
 // The outputs the options ask for, in the order they see each frame; throws
-// OutputError when one cannot be opened.
-FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume);
+// OutputError when one cannot be opened. `recording`, when given, is set to
+// the recording, which takes the music too (nullptr without one).
+FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, FrameRecorder** recording = nullptr);
 
 }  // namespace host

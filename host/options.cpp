@@ -1,7 +1,6 @@
 #include "host/options.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <limits>
 
@@ -106,6 +105,144 @@ std::string dos_command_tail(const std::vector<std::string>& arguments) {
     return tail;
 }
 
+namespace {
+
+std::string set_flag(bool Options::*flag, Options& o) {
+    o.*flag = true;
+    return {};
+}
+
+std::string apply_keys(Options& o, std::string_view value) {
+    std::vector<ScriptedKey> keys;
+    for (;;) {
+        const auto comma = value.find(',');
+        const std::string_view item = value.substr(0, comma);
+        if (!parse_key_item(item, keys)) return "'" + std::string(item) + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+    }
+    o.keys.insert(o.keys.end(), keys.begin(), keys.end());
+    return {};
+}
+
+std::string apply_screenshot(Options& o, std::string_view value) {
+    const auto colon = value.find(':');
+    if (colon == std::string_view::npos) return "FRAME:FILE.png";
+    const auto frame = parse_number<std::uint64_t>(value.substr(0, colon), 0, std::numeric_limits<std::uint64_t>::max());
+    const std::filesystem::path file = value.substr(colon + 1);
+    if (!frame) return "FRAME:FILE.png, FRAME a frame number";
+    if (!ends_with_png(file)) return "FRAME:FILE.png, FILE ending in .png";
+    o.screenshots.push_back({*frame, file});
+    return {};
+}
+
+std::string apply_output(std::optional<std::filesystem::path> Options::*output, Options& o, std::string_view value) {
+    if (value.empty()) return "a file name";
+    o.*output = value;
+    return {};
+}
+
+using K = ValueKind;
+
+constexpr OptionSpec options[] = {
+    {"--help", "", K::none, "", "show this help and exit", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::help, o); }},
+    {"--version", "", K::none, "", "show the version and exit", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::version, o); }},
+    {"--fullscreen", "", K::none, "", "start in desktop full screen (Alt+Enter toggles)", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::fullscreen, o); }},
+    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16)", false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<int>(v, 1, 16);
+         if (!n) return "a whole number from 1 to 16";
+         o.scale = *n;
+         return {};
+     }},
+    {"--square-pixels", "", K::none, "", "show pixels square instead of at 4:3", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::square_pixels, o); }},
+    {"--integer-scaling", "", K::none, "", "scale by whole multiples only", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::integer_scaling, o); }},
+    {"--dir", "DIR", K::folder, "",
+     "the DOS current directory (default: the folder of the installed data, `../share/vgademos/` "
+     "from the program's own folder, or else the current folder)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         std::error_code ec;
+         if (v.empty() || !std::filesystem::is_directory(v, ec)) return "not a folder";
+         o.dos_directory = v;
+         return {};
+     }},
+    {"--console", "WHERE", K::choice, "window terminal",
+     "where the DOS console is: `window` or `terminal` (default: the terminal when standard input is a "
+     "terminal, pipe or file; else the window)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         if (v == "window") o.console = ConsoleChoice::window;
+         else if (v == "terminal") o.console = ConsoleChoice::terminal;
+         else return "window or terminal";
+         return {};
+     }},
+    {"--vsync", "", K::none, "", "present at each display refresh the frame due then", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::vsync, o); }},
+    {"--stats", "", K::none, "", "print the pacing figures at exit", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::stats, o); }},
+    {"--xms", "KB", K::number, "", "size of the extended memory pool in kilobytes, default 16384", true,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<std::uint32_t>(v, 0, 1048576);
+         if (!n) return "kilobytes from 0 to 1048576";
+         o.xms_kb = *n;
+         return {};
+     }},
+    {"--headless", "", K::none, "", "no window, no audio device; runs as fast as it can", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::headless, o); }},
+    {"--frames", "N", K::number, "", "end after N frames have been shown", false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<std::uint64_t>(v, 1, std::numeric_limits<std::uint64_t>::max());
+         if (!n) return "a number of frames, at least 1";
+         o.frames = *n;
+         return {};
+     }},
+    {"--keys", "LIST", K::keys, "",
+     "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 3 frames "
+     "later; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
+     "down, left, right",
+     false, apply_keys},
+    {"--screenshot", "N:FILE.png", K::screenshot, "",
+     "save frame N as shown (320x200, or the text screen); may repeat", false, apply_screenshot},
+    {"--record", "FILE", K::file, "",
+     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the music; or a folder of PNGs",
+     false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
+    {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
+     [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
+    {"--trace", "FILE", K::file, "", "one JSON object a line for every frame shown", false,
+     [](Options& o, std::string_view v) { return apply_output(&Options::trace, o, v); }},
+};
+
+// The meaning as plain text: without the marks of literal text.
+std::string plain(std::string_view meaning) {
+    std::string out;
+    for (char c : meaning)
+        if (c != '`') out += c;
+    return out;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> option_table() { return options; }
+
+std::vector<const OptionSpec*> options_of(const ProgramInfo& info) {
+    std::vector<const OptionSpec*> out;
+    for (const OptionSpec& o : options)
+        if (!o.xms_only || info.takes_xms) out.push_back(&o);
+    return out;
+}
+
+std::string option_synopsis(const OptionSpec& option) {
+    std::string s(option.name);
+    if (!option.value.empty()) s += " " + std::string(option.value);
+    return s;
+}
+
 ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, const ProgramInfo& info) {
     ParsedCommandLine result;
     Options& o = result.options;
@@ -113,6 +250,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
         result.error = std::move(message);
         return result;
     };
+    const std::vector<const OptionSpec*> known = options_of(info);
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
@@ -131,83 +269,19 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
             inline_value = arg.substr(eq + 1);
         }
 
-        bool* flag = nullptr;
-        if (name == "--help") flag = &o.help;
-        else if (name == "--version") flag = &o.version;
-        else if (name == "--fullscreen") flag = &o.fullscreen;
-        else if (name == "--square-pixels") flag = &o.square_pixels;
-        else if (name == "--integer-scaling") flag = &o.integer_scaling;
-        else if (name == "--headless") flag = &o.headless;
-        else if (name == "--vsync") flag = &o.vsync;
-        else if (name == "--stats") flag = &o.stats;
-        if (flag) {
-            if (inline_value) return fail("option " + name + " takes no value");
-            *flag = true;
-            continue;
-        }
-
-        static constexpr std::array<std::string_view, 10> valued{"--scale",      "--dir",    "--console", "--xms",  "--frames",
-                                                                 "--keys", "--screenshot", "--record",  "--wav",  "--trace"};
-        const bool known = std::find(valued.begin(), valued.end(), name) != valued.end() &&
-                           (name != "--xms" || info.takes_xms);
-        if (!known) return fail("unknown option " + name);
+        const auto spec = std::find_if(known.begin(), known.end(), [&](const OptionSpec* s) { return s->name == name; });
+        if (spec == known.end()) return fail("unknown option " + name);
         std::string value;
-        if (inline_value) {
+        if ((*spec)->value.empty()) {
+            if (inline_value) return fail("option " + name + " takes no value");
+        } else if (inline_value) {
             value = *inline_value;
         } else {
             if (i + 1 >= arguments.size()) return fail("option " + name + " needs a value");
             value = arguments[++i];
         }
-        auto bad = [&](std::string_view why) { return fail("bad value for " + name + ": '" + value + "' (" + std::string(why) + ")"); };
-
-        if (name == "--scale") {
-            const auto n = parse_number<int>(value, 1, 16);
-            if (!n) return bad("a whole number from 1 to 16");
-            o.scale = *n;
-        } else if (name == "--dir") {
-            std::error_code ec;
-            if (value.empty() || !std::filesystem::is_directory(value, ec)) return bad("not a folder");
-            o.dos_directory = value;
-        } else if (name == "--console") {
-            if (value == "window") o.console = ConsoleChoice::window;
-            else if (value == "terminal") o.console = ConsoleChoice::terminal;
-            else return bad("window or terminal");
-        } else if (name == "--xms") {
-            const auto n = parse_number<std::uint32_t>(value, 0, 1048576);
-            if (!n) return bad("kilobytes from 0 to 1048576");
-            o.xms_kb = *n;
-        } else if (name == "--frames") {
-            const auto n = parse_number<std::uint64_t>(value, 1, std::numeric_limits<std::uint64_t>::max());
-            if (!n) return bad("a number of frames, at least 1");
-            o.frames = *n;
-        } else if (name == "--keys") {
-            std::vector<ScriptedKey> keys;
-            std::string_view rest = value;
-            for (;;) {
-                const auto comma = rest.find(',');
-                const std::string_view item = rest.substr(0, comma);
-                if (!parse_key_item(item, keys)) return bad("'" + std::string(item) + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME");
-                if (comma == std::string_view::npos) break;
-                rest.remove_prefix(comma + 1);
-            }
-            o.keys.insert(o.keys.end(), keys.begin(), keys.end());
-        } else if (name == "--screenshot") {
-            const auto colon = value.find(':');
-            if (colon == std::string::npos) return bad("FRAME:FILE.png");
-            const auto frame = parse_number<std::uint64_t>(std::string_view(value).substr(0, colon), 0, std::numeric_limits<std::uint64_t>::max());
-            const std::filesystem::path file = value.substr(colon + 1);
-            if (!frame) return bad("FRAME:FILE.png, FRAME a frame number");
-            if (!ends_with_png(file)) return bad("FRAME:FILE.png, FILE ending in .png");
-            o.screenshots.push_back({*frame, file});
-        } else if (value.empty()) {
-            return bad("a file name");
-        } else if (name == "--record") {
-            o.record = value;
-        } else if (name == "--wav") {
-            o.wav = value;
-        } else if (name == "--trace") {
-            o.trace = value;
-        }
+        if (const std::string why = (*spec)->apply(o, value); !why.empty())
+            return fail("bad value for " + name + ": '" + value + "' (" + why + ")");
     }
 
     // Keys of one frame keep the order they were given in.
@@ -219,33 +293,72 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
     return result;
 }
 
+namespace {
+
+constexpr DocumentedItem window_key_table[] = {
+    {"Alt+Enter", "toggles full screen"},
+    {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from"},
+    {"Closing the window", "acts as ESC"},
+};
+
+constexpr DocumentedItem exit_status_table[] = {
+    {"0", "the program ended as it is meant to, or `--frames` was reached"},
+    {"1", "a host failure: no display, or an output that cannot be written"},
+    {"2", "a bad option"},
+    {"128 + N", "the program was ended by signal N"},
+};
+
+// One row of --help: `left` in the first column, `meaning` wrapped to the
+// width in the second, continuation lines under its first.
+std::string help_row(const std::string& left, std::string_view meaning_marked) {
+    constexpr std::size_t indent = 26, width = 79;
+    std::string line = "  " + left;
+    if (line.size() < indent) line += std::string(indent - line.size(), ' ');
+    else line += "\n" + std::string(indent, ' ');
+    std::size_t column = indent;
+    const std::string meaning = plain(meaning_marked);
+    std::size_t pos = 0;
+    bool first = true;
+    while (pos < meaning.size()) {
+        std::size_t end = meaning.find(' ', pos);
+        if (end == std::string::npos) end = meaning.size();
+        const std::string word = meaning.substr(pos, end - pos);
+        if (!first && column + 1 + word.size() > width) {
+            line += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!first) {
+            line += ' ';
+            ++column;
+        }
+        line += word;
+        column += word.size();
+        first = false;
+        pos = end + 1;
+    }
+    return line + "\n";
+}
+
+}  // namespace
+
+std::span<const DocumentedItem> window_keys() { return window_key_table; }
+std::span<const DocumentedItem> exit_statuses() { return exit_status_table; }
+
 std::string help_text(const ProgramInfo& info) {
     std::string t = std::string("Usage: ") + info.name + " [OPTION]... [DOS ARGUMENT]...\n";
     t += std::string(info.summary) + "\n";
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
-    t += "  --help                  show this help and exit\n";
-    t += "  --version               show the version and exit\n";
-    t += "  --fullscreen            start in desktop fullscreen (Alt+Enter toggles)\n";
-    t += "  --scale N               initial window size, N times the picture (1-16)\n";
-    t += "  --square-pixels         show pixels square instead of at 4:3\n";
-    t += "  --integer-scaling       scale by whole numbers only, with borders\n";
-    t += "  --dir DIR               the DOS current directory (default: this one)\n";
-    t += "  --console WHERE         the DOS console: window or terminal (default: the\n";
-    t += "                          terminal, or the window when started from a desktop)\n";
-    t += "  --vsync                 present at each display refresh the frame due then\n";
-    t += "  --stats                 print the pacing figures at exit\n";
-    if (info.takes_xms) t += "  --xms KB                size of extended memory in KB (default 16384)\n";
-    t += "  --headless              no window, no sound device; run as fast as possible\n";
-    t += "  --frames N              end after N frames have been shown\n";
-    t += "  --keys LIST             scripted keys: esc@300 (press at frame 300, release\n";
-    t += "                          3 frames later), esc+@300 (press), esc-@310 (release);\n";
-    t += "                          esc enter space a-z 0-9 f1-f12 up down left right\n";
-    t += "  --screenshot N:FILE.png save frame N as a PNG (may repeat)\n";
-    t += "  --record FILE           record every frame: FILE.y4m, FILE.mp4 or FILE.mkv\n";
-    t += "                          (with ffmpeg), or a folder of PNGs\n";
-    t += "  --wav FILE              record the sound as a WAV file\n";
-    t += "  --trace FILE            write one JSON line for every frame shown\n";
-    t += "\nIn the window: Alt+Enter fullscreen, F12 screenshot, closing it presses ESC.\n";
+    for (const OptionSpec* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
+    t += "\nKeys of the window:\n";
+    for (const DocumentedItem& k : window_keys()) t += help_row(std::string(k.name), k.meaning);
+    t += "\nExit status:\n";
+    for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), e.meaning);
+    return t;
+}
+
+std::string markdown_option_table() {
+    std::string t = "| option | meaning |\n| --- | --- |\n";
+    for (const OptionSpec& o : options)
+        t += "| `" + option_synopsis(o) + "` | " + (o.xms_only ? "`invite`: " : "") + std::string(o.meaning) + " |\n";
     return t;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,8 @@ struct Options {
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
     std::optional<std::filesystem::path> record, wav, trace;
-    std::filesystem::path dos_directory = ".";
+    // Without --dir the host picks the folder of the installed data.
+    std::optional<std::filesystem::path> dos_directory;
     std::uint32_t xms_kb = 16384;
     std::vector<std::string> dos_arguments;  // everything that is not a host option
 };
@@ -77,6 +79,46 @@ std::string dos_command_tail(const std::vector<std::string>& arguments);
 // f1-f12, up, down, left, right).
 std::optional<ScriptedKey> scripted_key_named(std::string_view name);
 
+// What an option's value is, for the completion.
+enum class ValueKind { none, number, folder, file, choice, keys, screenshot };
+
+// One row of the table of options that makes the parser, --help, the manual
+// pages, the bash completion and the README's table. In `meaning`, `code`
+// marks literal text.
+struct OptionSpec {
+    std::string_view name;   // "--scale"
+    std::string_view value;  // "N"; empty for an option without a value
+    ValueKind kind = ValueKind::none;
+    std::string_view choices;  // for ValueKind::choice, separated by spaces
+    std::string_view meaning;
+    bool xms_only = false;  // an option only of programs that take --xms
+    // Stores the value; returns why it is bad, or an empty string.
+    std::string (*apply)(Options&, std::string_view value) = nullptr;
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionSpec> option_table();
+// The options `info`'s program takes.
+std::vector<const OptionSpec*> options_of(const ProgramInfo& info);
+
+// "--scale N", "--help".
+std::string option_synopsis(const OptionSpec& option);
+
+// One row of the tables of the window's keys and of the exit statuses, which
+// --help and the manual pages both list.
+struct DocumentedItem {
+    std::string_view name;     // "F12", "128 + N"
+    std::string_view meaning;  // `code` marks literal text
+};
+
+// The keys the window itself takes, whichever program runs in it.
+std::span<const DocumentedItem> window_keys();
+// The exit statuses of both programs.
+std::span<const DocumentedItem> exit_statuses();
+
 std::string help_text(const ProgramInfo& info);
+
+// The README's table of options: a header row, then one row an option.
+std::string markdown_option_table();
 
 }  // namespace host

@@ -1,6 +1,13 @@
-// A file the user asked the host to write, written under a temporary name in
-// its own folder and renamed into place when complete, so that a failed or
-// interrupted run never leaves a half-written file behind.
+// A file the user asked the host to write, written where the user means it:
+//
+// - a regular file or a new path is written under a temporary name in the
+//   same folder and renamed into place when complete, so that a failed or
+//   interrupted run never leaves a half-written file behind;
+// - a symlink is followed to its target, which is then written the same way
+//   (the link stays a link);
+// - a FIFO, a device, "-" (standard output), /dev/stdout, /dev/stderr and
+//   /dev/fd/N are streams: written in place, in order, never renamed or
+//   removed, and they cannot seek.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +27,13 @@ public:
 // "<path>: <reason>" from errno.
 std::string output_failure(const std::filesystem::path& path, int error_number);
 
+// Checks now, without writing anything, that an OutputFile could be made for
+// `target` later; throws OutputError when not.
+void check_output_path(const std::filesystem::path& target);
+
+// Whether `target` is a stream that an OutputFile writes in place.
+bool names_a_stream(const std::filesystem::path& target);
+
 class OutputFile {
 public:
     explicit OutputFile(std::filesystem::path target);
@@ -27,22 +41,32 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
+    // The path as the user gave it.
     const std::filesystem::path& target() const { return target_; }
-    const std::filesystem::path& temporary() const { return temporary_; }
+    // The path the bytes go to while writing: the temporary file, or for a
+    // stream the target itself.
+    const std::filesystem::path& temporary() const { return written_; }
+    // A stream, written in place: no seeking.
+    bool in_place() const { return in_place_; }
     std::FILE* stream() { return file_; }
     void write(const void* data, std::size_t size);
     void write(std::string_view text) { write(text.data(), text.size()); }
     void seek(long offset);
-    // Flushes, closes and renames into place.
+    // Flushes, closes and (unless in place) renames into place.
     void commit();
-    // Drops what was written.
+    // Drops what was written (a stream keeps what it was sent).
     void abandon();
 
 private:
+    void open_temporary(const std::filesystem::path& final_path);
+    void open_in_place(int fd);
     void fail();
 
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::filesystem::path final_;    // where the temporary file is renamed to
+    std::filesystem::path written_;  // the temporary file, or the stream's path
+    bool in_place_ = false;
+    bool temporary_exists_ = false;
     std::FILE* file_ = nullptr;
 };
 

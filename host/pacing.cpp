@@ -41,7 +41,8 @@ Pacer::Clock::time_point Pacer::wait_for(std::uint64_t time_us) {
     return due(time_us);
 }
 
-void PresentStats::presented(WallClock::duration error) {
+void PresentStats::presented(WallClock::duration error, WallClock::time_point at) {
+    if (!first_) first_ = at - started_;
     const double us = std::chrono::duration<double, std::micro>(error).count();
     errors_us_.push_back(us);
     if (error > late_after) ++late_;
@@ -56,13 +57,17 @@ double PresentStats::error_quantile_us(double q) const {
 }
 
 std::string PresentStats::line(double cpu_share) const {
-    char buf[256];
+    char first[64] = "";
+    if (first_)
+        std::snprintf(first, sizeof first, "first present %.0f ms after start, ",
+                      std::chrono::duration<double, std::milli>(*first_).count());
+    char buf[320];
     std::snprintf(buf, sizeof buf,
                   "frames shown %llu, presented %llu, late %llu, present error p50 %.2f ms p99 %.2f ms max %.2f ms, "
-                  "audio underruns %llu, CPU %.1f%% of a core",
+                  "%saudio underruns %llu, CPU %.1f%% of a core",
                   static_cast<unsigned long long>(shown_), static_cast<unsigned long long>(errors_us_.size()),
                   static_cast<unsigned long long>(late_), error_quantile_us(0.5) / 1000, error_quantile_us(0.99) / 1000,
-                  error_quantile_us(1.0) / 1000, static_cast<unsigned long long>(underruns_), cpu_share * 100);
+                  error_quantile_us(1.0) / 1000, first, static_cast<unsigned long long>(underruns_), cpu_share * 100);
     return buf;
 }
 

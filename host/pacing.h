@@ -59,19 +59,27 @@ public:
     // A present later than this after its due time counts as late.
     static constexpr std::chrono::milliseconds late_after{2};
 
+    // `started`: when the run began, for the time to the first present.
+    explicit PresentStats(WallClock::time_point started = {}) : started_(started) {}
     void frames_shown(std::uint64_t n) { shown_ = n; }
-    void presented(WallClock::duration error);
+    // A present `error` after its due time, finished at `at`.
+    void presented(WallClock::duration error, WallClock::time_point at);
     void audio_underruns(std::uint64_t n) { underruns_ = n; }
     std::uint64_t shown() const { return shown_; }
     std::uint64_t presented_count() const { return errors_us_.size(); }
     std::uint64_t late() const { return late_; }
     // The q-quantile (0..1) of the present errors, in microseconds.
     double error_quantile_us(double q) const;
+    // From the start of the run to the end of the first present.
+    std::optional<WallClock::duration> first_present() const { return first_; }
     // "frames shown 1400, presented 1380, late 0, present error p50 0.08 ms
-    //  p99 0.41 ms max 0.90 ms, audio underruns 0, CPU 6.1% of a core"
+    //  p99 0.41 ms max 0.90 ms, first present 38 ms after start, audio
+    //  underruns 0, CPU 6.1% of a core"
     std::string line(double cpu_share) const;
 
 private:
+    WallClock::time_point started_;
+    std::optional<WallClock::duration> first_;
     std::uint64_t shown_ = 0, late_ = 0, underruns_ = 0;
     std::vector<double> errors_us_;
 };

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,7 +16,9 @@
 
 #include "host/audio.h"
 #include "host/console_choice.h"
+#include "host/data_folder.h"
 #include "host/pacing.h"
+#include "host/progress_line.h"
 #include "host/quiet_stderr.h"
 #include "host/run_loop.h"
 #include "host/scripted_keys.h"
@@ -46,15 +49,20 @@ public:
         if (options.wav) wav_ = std::make_unique<WavWriter>(*options.wav);
         if (!options.headless) device_ = std::make_unique<AudioOutput>(program_name);
     }
+    // The recording takes the music too, placed by the machine's clock.
+    void record_into(FrameRecorder* recorder, const pc::Machine& machine) {
+        recorder_ = recorder;
+        machine_ = &machine;
+    }
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) override {
-        if (wav_) {
-            try {
-                wav_->samples(format, interleaved);
-            } catch (const OutputError& e) {
-                failure_ = e.what();
-                wav_.reset();
-                throw pc::HostStop{exit_host_failure};
-            }
+        try {
+            if (wav_) wav_->samples(format, interleaved);
+            if (recorder_) recorder_->samples(format, interleaved, machine_->now() / pc::ps_per_us);
+        } catch (const OutputError& e) {
+            failure_ = e.what();
+            wav_.reset();
+            recorder_ = nullptr;
+            throw pc::HostStop{exit_host_failure};
         }
         if (device_) device_->samples(format, interleaved);
     }
@@ -67,6 +75,8 @@ public:
 
 private:
     std::unique_ptr<WavWriter> wav_;
+    FrameRecorder* recorder_ = nullptr;
+    const pc::Machine* machine_ = nullptr;
     std::unique_ptr<AudioOutput> device_;
     std::string failure_;
 };
@@ -76,9 +86,6 @@ class SdlVideo {
 public:
     SdlVideo() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles signals itself
-        // The window's own surface, not one drawn through OpenGL: on a software
-        // OpenGL that costs a core.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         {
             const QuietStderr quiet;  // a display library's own complaints
             ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
@@ -150,8 +157,8 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     }
     const auto started = std::chrono::steady_clock::now();
 
-    // A reader that went away makes writes fail instead of killing the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    // From here every signal that would end the process ends the run instead;
+    // a reader that went away makes writes fail with EPIPE.
     SignalGuard signals;
 
     // The window is made first, hidden, so that the first frame does not wait for it.
@@ -184,29 +191,41 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     Terminal terminal(STDIN_FILENO, stdout);
     TraceVolume volume;
     FrameOutputs outputs;
+    FrameRecorder* recording = nullptr;
     std::unique_ptr<Sound> sound;
     try {
-        outputs = open_frame_outputs(options, volume);
+        outputs = open_frame_outputs(options, volume, &recording);
         sound = std::make_unique<Sound>(options, info.name);
     } catch (const OutputError& e) {
+        if (const int sig = caught_signal()) return 128 + sig;
         print_error(info, e.what());
         return exit_host_failure;
+    }
+    // A long headless run that writes files shows how far it has come.
+    std::optional<ProgressLine> progress;
+    if (options.headless && options.frames && (!outputs.empty() || options.wav)) {
+        progress.emplace(STDERR_FILENO, *options.frames);
+        if (progress->shown()) outputs.add(std::make_unique<ProgressOutput>(*progress));
     }
 
     // The parts of the run: presenter and pacer in a window, the key sources, the frame loop.
     SystemClock wall_clock;
     Pacer pacer(wall_clock);
-    PresentStats stats;
+    PresentStats stats(started);
     std::optional<WindowPresenter> presenter;
     std::optional<WindowKeys> window_keys;
     ScriptedKeys scripted_keys(options.keys);
     pc::KeySources keys;
-    if (!console_window) keys.add(terminal);
     if (window) {
         presenter.emplace(*window, console_window, info.name);
         window_keys.emplace(*presenter);
-        keys.add(*window_keys);
     }
+    if (!console_window) {
+        // The script and a shown window answer the BIOS's key waits as well as the terminal.
+        terminal.set_other_keys([&] { return scripted_keys.keys_left() || (window_keys && window_keys->taking_keys()); });
+        keys.add(terminal);
+    }
+    if (window_keys) keys.add(*window_keys);
     keys.add(scripted_keys);
     std::optional<Presenting> presenting;
     if (presenter) presenting.emplace(Presenting{*presenter, pacer, stats, options.vsync});
@@ -214,9 +233,11 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
 
     pc::MachineConfig config;
     config.extended_kb = options.xms_kb;
-    config.dos_directory = options.dos_directory;
+    // Without --dir: the installed data's folder, else the current one.
+    config.dos_directory = options.dos_directory.value_or(installed_data_folder().value_or("."));
     auto machine = std::make_unique<pc::Machine>(config, &loop, &terminal, sound.get());
     machine->set_key_source(&keys);
+    sound->record_into(recording, *machine);
     std::optional<pc::BiosTeletype> teletype;
     if (console_window) {
         // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
@@ -248,6 +269,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     presenter.reset();
     window.reset();
     terminal.restore();
+    if (progress) progress->clear();
     const std::uint64_t underruns = sound->underruns();
     if (failure.empty()) {
         try {
@@ -262,7 +284,14 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
 
     const std::string screen = text_screen_left(machine->vga());
     std::fputs(screen.c_str(), stdout);
-    if (std::fflush(stdout) != 0 && exit_code == 0) exit_code = exit_host_failure;
+    // Console text lost on the way out (a full disk, a closed pipe) is a
+    // failure even when it happened long before the end.
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && failure.empty()) {
+        const int e = terminal.output_error() ? terminal.output_error() : errno ? errno : EIO;
+        failure = output_failure("standard output", e);
+        if (exit_code == 0) exit_code = exit_host_failure;
+    }
     if (!failure.empty()) print_error(info, failure);
     if (options.stats) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

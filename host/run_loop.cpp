@@ -33,7 +33,8 @@ void FrameLoop::present(const ShownFrame& frame) {
     if (!changed) return;
     if (p.vsync && p.pacer.clock().now() >= due + frame_interval) return;  // its successor is due already
     p.presenter.show();
-    p.stats.presented(p.pacer.clock().now() - due);
+    const auto now = p.pacer.clock().now();
+    p.stats.presented(now - due, now);
 }
 
 }  // namespace host

@@ -53,7 +53,7 @@ private:
     std::optional<Presenting> presenting_;
     RunLimit limit_;
     void (*stop_check_)();
-    pc::Picture picture_;
+    RenderedPicture picture_;
     std::string failure_;
 };
 

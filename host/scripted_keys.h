@@ -17,8 +17,9 @@ public:
     explicit ScriptedKeys(std::vector<ScriptedKey> keys) : keys_(std::move(keys)) {}
     void frame_shown(std::uint64_t frame, pc::KeyQueue& queue) override;
     pc::KeyWait key_wanted(pc::KeyQueue&) override {
-        return next_ < keys_.size() ? pc::KeyWait::keys_later : pc::KeyWait::no_more_keys;
+        return keys_left() ? pc::KeyWait::keys_later : pc::KeyWait::no_more_keys;
     }
+    bool keys_left() const { return next_ < keys_.size(); }
 
 private:
     std::vector<ScriptedKey> keys_;  // in delivery order

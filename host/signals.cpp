@@ -1,6 +1,5 @@
 #include "host/signals.h"
 
-#include <csignal>
 #include <unistd.h>
 
 #include "pc/exit.h"
@@ -16,10 +15,14 @@ volatile std::sig_atomic_t terminal_saved = 0;
 int terminal_fd = -1;
 termios terminal_state{};
 
-constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous[3];
+// The kernel sends SIGPIPE for a write to a broken pipe as if the writer had
+// sent it to itself.
+bool from_our_own_write(int sig, const siginfo_t* info) {
+    return sig == SIGPIPE && info && info->si_code == SI_USER && info->si_pid == getpid();
+}
 
-extern "C" void on_signal(int sig) {
+extern "C" void on_signal(int sig, siginfo_t* info, void*) {
+    if (from_our_own_write(sig, info)) return;
     if (terminal_saved) tcsetattr(terminal_fd, TCSANOW, &terminal_state);
     if (pending_signal) {
         signal(sig, SIG_DFL);
@@ -34,14 +37,17 @@ extern "C" void on_signal(int sig) {
 SignalGuard::SignalGuard() {
     pending_signal = 0;
     struct sigaction sa {};
-    sa.sa_handler = on_signal;
+    sa.sa_sigaction = on_signal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a blocking read wakes up with EINTR
-    for (int i = 0; i < 3; ++i) sigaction(handled[i], &sa, &previous[i]);
+    // A write to a slow FIFO or the open of one without its reader carries on
+    // after the handler; the key wait (poll) still wakes up with EINTR, and
+    // the run ends at its next frame.
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &sa, &previous_[i]);
 }
 
 SignalGuard::~SignalGuard() {
-    for (int i = 0; i < 3; ++i) sigaction(handled[i], &previous[i], nullptr);
+    for (std::size_t i = 0; i < std::size(handled); ++i) sigaction(handled[i], &previous_[i], nullptr);
 }
 
 int caught_signal() { return pending_signal; }

@@ -1,5 +1,6 @@
 #include "host/terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -97,26 +98,37 @@ std::optional<pc::KeyPress> read_terminal_key(const ByteSource& next, std::optio
             pending = static_cast<std::uint8_t>(introducer);  // Alt+key: ESC, then the key
             return key_of_byte(0x1B);
         }
-        // Parameters, then a final byte (40h..7Eh).
+        // Parameter and intermediate bytes (20h..3Fh), then a final byte
+        // (40h..7Eh). Numbers saturate: no key has a number near the cap, and
+        // a long run of digits is just an unknown sequence.
+        constexpr int number_cap = 9999;
         int first_number = -1, number = -1;
         bool first_done = false;
         int final_byte = timed_out;
         bool linux_function_key = false;
-        for (int count = 0; count < 16; ++count) {
+        for (bool first = true;; first = false) {
             const int c = next(escape_sequence_timeout_ms);
             if (c == end_of_input || c == timed_out) break;
-            if (c == '[' && introducer == '[' && count == 0) {  // the Linux console's F1-F5: ESC [ [ A..E
+            if (c == '[' && introducer == '[' && first) {  // the Linux console's F1-F5: ESC [ [ A..E
                 linux_function_key = true;
                 continue;
             }
             if (c >= '0' && c <= '9') {
-                number = (number < 0 ? 0 : number * 10) + (c - '0');
+                number = std::min((number < 0 ? 0 : number * 10) + (c - '0'), number_cap);
                 if (!first_done) first_number = number;
                 continue;
             }
             if (c == ';') {
                 first_done = true;
+                number = -1;
                 continue;
+            }
+            if (c >= 0x20 && c <= 0x3F) continue;  // other parameter and intermediate bytes
+            if (c < 0x20 || c > 0x7E) {
+                // Not part of a sequence (a control byte, a new ESC): the
+                // sequence is broken off and the byte is read as typed.
+                pending = static_cast<std::uint8_t>(c);
+                break;
             }
             final_byte = c;
             break;
@@ -137,8 +149,9 @@ Terminal::~Terminal() { restore(); }
 
 void Terminal::write(std::span<const std::uint8_t> cp437) {
     const std::string text = console_bytes_as_utf8(cp437);
-    std::fwrite(text.data(), 1, text.size(), output_);
-    std::fflush(output_);
+    errno = 0;
+    if ((std::fwrite(text.data(), 1, text.size(), output_) != text.size() || std::fflush(output_) != 0) && !output_error_)
+        output_error_ = errno ? errno : EIO;
 }
 
 void Terminal::enter_raw_mode() {
@@ -199,6 +212,10 @@ std::optional<pc::KeyPress> Terminal::read_key() {
 }
 
 pc::KeyWait Terminal::key_wanted(pc::KeyQueue& keys) {
+    if (others_to_come_ && others_to_come_() && !pending_ && !ended_) {
+        pollfd p{input_fd_, POLLIN, 0};
+        if (poll(&p, 1, 0) == 0) return pc::KeyWait::keys_later;
+    }
     const auto key = read_key();
     if (!key) return pc::KeyWait::no_more_keys;
     keys.keystroke(*key);

@@ -54,6 +54,12 @@ public:
     // Blocks for the next key; nullopt when input has ended.
     std::optional<pc::KeyPress> read_key();
     pc::KeyWait key_wanted(pc::KeyQueue& keys) override;
+    // The errno of the first console write that failed, or 0.
+    int output_error() const { return output_error_; }
+    // While `others_to_come` says another source has keys to come (a
+    // script), a key wait takes a key only if one is there already and
+    // otherwise lets that source go on, instead of blocking for the user.
+    void set_other_keys(std::function<bool()> others_to_come) { others_to_come_ = std::move(others_to_come); }
     // Leaves raw mode (safe to call more than once).
     void restore();
 
@@ -66,8 +72,10 @@ private:
     bool input_is_terminal_;
     bool raw_ = false;
     bool ended_ = false;
+    int output_error_ = 0;
     termios saved_{};
     std::optional<std::uint8_t> pending_;
+    std::function<bool()> others_to_come_;
 };
 
 }  // namespace host

@@ -1,15 +1,27 @@
 #include "host/trace_writer.h"
 
+#if DEMOS_LIBDEFLATE
+#include <libdeflate.h>
+#else
 #include <zlib.h>
+#endif
 
 #include <cstdio>
 
 namespace host {
 
-std::string trace_line(const pc::FrameInfo& info, const pc::Picture& picture, const std::array<std::uint8_t, 768>& dac,
+std::uint32_t picture_crc(const pc::Picture& picture) {
+#if DEMOS_LIBDEFLATE
+    // Computed with carry-less multiplies where the CPU has them.
+    return libdeflate_crc32(0, picture.rgb.data(), picture.rgb.size());
+#else
+    return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), picture.rgb.data(), static_cast<uInt>(picture.rgb.size())));
+#endif
+}
+
+std::string trace_line(const pc::FrameInfo& info, std::uint32_t crc, const std::array<std::uint8_t, 768>& dac,
                        std::optional<int> volume) {
     static constexpr char hex[] = "0123456789abcdef";
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), picture.rgb.data(), static_cast<uInt>(picture.rgb.size()));
     char head[160];
     std::snprintf(head, sizeof head, "{\"frame\":%llu,\"us\":%llu,\"mode\":\"%s\",\"start\":%u,\"crc\":\"%08lx\",\"dac\":\"",
                   static_cast<unsigned long long>(info.number), static_cast<unsigned long long>(info.time_us),

@@ -17,20 +17,34 @@
 
 namespace host {
 
-std::string trace_line(const pc::FrameInfo& info, const pc::Picture& picture, const std::array<std::uint8_t, 768>& dac,
+// The CRC-32 of zlib and PNG of the picture's RGB bytes.
+std::uint32_t picture_crc(const pc::Picture& picture);
+
+std::string trace_line(const pc::FrameInfo& info, std::uint32_t crc, const std::array<std::uint8_t, 768>& dac,
                        std::optional<int> volume);
+inline std::string trace_line(const pc::FrameInfo& info, const pc::Picture& picture, const std::array<std::uint8_t, 768>& dac,
+                              std::optional<int> volume) {
+    return trace_line(info, picture_crc(picture), dac, volume);
+}
 
 class TraceWriter {
 public:
     explicit TraceWriter(const std::filesystem::path& file) : out_(file) {}
-    void frame(const pc::FrameInfo& info, const pc::Picture& picture, const std::array<std::uint8_t, 768>& dac,
-               std::optional<int> volume) {
-        out_.write(trace_line(info, picture, dac, volume));
+    // A frame of the picture version of the frame before keeps its CRC.
+    void frame(const pc::FrameInfo& info, const pc::Picture& picture, std::uint64_t picture_version,
+               const std::array<std::uint8_t, 768>& dac, std::optional<int> volume) {
+        if (crc_version_ != picture_version) {
+            crc_ = picture_crc(picture);
+            crc_version_ = picture_version;
+        }
+        out_.write(trace_line(info, crc_, dac, volume));
     }
     void finish() { out_.commit(); }
 
 private:
     OutputFile out_;
+    std::optional<std::uint64_t> crc_version_;
+    std::uint32_t crc_ = 0;
 };
 
 }  // namespace host

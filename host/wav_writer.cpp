@@ -27,11 +27,16 @@ std::string describe(const pc::AudioFormat& f) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& file) : out_(file) { write_header(); }
+// A file gets its header now and again with the sizes at the end. A stream
+// cannot go back: its header comes with the first samples (which give the
+// format) and says "as long as a WAV file can be", as streamed WAV does.
+WavWriter::WavWriter(const std::filesystem::path& file) : out_(file) {
+    if (!out_.in_place()) write_header(data_bytes_);
+}
 
-void WavWriter::write_header() {
+void WavWriter::write_header(std::uint64_t data_bytes) {
     const pc::AudioFormat f = format_.value_or(pc::AudioFormat{});
-    const auto data = static_cast<std::uint32_t>(std::min(data_bytes_, max_data_bytes));
+    const auto data = static_cast<std::uint32_t>(std::min(data_bytes, max_data_bytes));
     std::vector<std::uint8_t> h;
     put_tag(h, "RIFF");
     put32(h, data + header_size - 8);
@@ -46,8 +51,9 @@ void WavWriter::write_header() {
     put16(h, 16);
     put_tag(h, "data");
     put32(h, data);
-    out_.seek(0);
+    if (!out_.in_place()) out_.seek(0);
     out_.write(h.data(), h.size());
+    header_written_ = true;
 }
 
 void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) {
@@ -57,6 +63,7 @@ void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int1
                           "; a WAV file holds one format");
     if (data_bytes_ + interleaved.size() * 2 > max_data_bytes)
         throw OutputError(out_.target().string() + ": the sound is longer than a WAV file can hold");
+    if (out_.in_place() && !header_written_) write_header(max_data_bytes);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(interleaved.size() * 2);
     for (std::int16_t s : interleaved) put16(bytes, static_cast<std::uint16_t>(s));
@@ -65,7 +72,7 @@ void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int1
 }
 
 void WavWriter::finish() {
-    write_header();
+    if (!out_.in_place() || !header_written_) write_header(data_bytes_);
     out_.commit();
 }
 

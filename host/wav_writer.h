@@ -17,15 +17,17 @@ class WavWriter {
 public:
     explicit WavWriter(const std::filesystem::path& file);
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved);
-    // Writes the header with the final sizes and puts the file in place.
+    // Writes the header with the final sizes and puts the file in place (a
+    // stream keeps the header it started with).
     void finish();
 
 private:
-    void write_header();
+    void write_header(std::uint64_t data_bytes);
 
     OutputFile out_;
     std::optional<pc::AudioFormat> format_;
     std::uint64_t data_bytes_ = 0;
+    bool header_written_ = false;
 };
 
 }  // namespace host

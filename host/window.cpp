@@ -1,10 +1,16 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "host/scancodes.h"
 #include "host/sharp_scale.h"
@@ -17,6 +23,27 @@ namespace {
 constexpr double tall_pixel = 1.2;
 
 std::runtime_error sdl_failure(const char* what) { return std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")"); }
+
+// The part of a window's surface of sw x sh that the display shows. SDL's
+// idea of the size can run ahead of the window's: asked for fullscreen with
+// no window manager to grant it, SDL takes the screen's size while the X
+// window keeps its own.
+std::pair<int, int> shown_size(SDL_Window* window, int sw, int sh) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (XGetGeometry(wm.info.x11.display, wm.info.x11.window, &root, &x, &y, &w, &h, &border, &depth))
+            return {std::min(sw, static_cast<int>(w)), std::min(sh, static_cast<int>(h))};
+    }
+#else
+    (void)window;
+#endif
+    return {sw, sh};
+}
 
 }  // namespace
 
@@ -45,6 +72,7 @@ Rect picture_rect(int ww, int wh, int pw, int ph, bool square_pixels, bool integ
 struct Window::Sdl {
     SDL_Window* window = nullptr;
     int drawn_w = 0, drawn_h = 0;  // 0: the whole surface needs drawing
+    int shown_w = 0, shown_h = 0;  // the part of it the display shows
     bool shown = false;
     // Drawn into the surface and not yet on screen: the picture's place, or all of it.
     bool pending = false, pending_whole = false;
@@ -68,7 +96,10 @@ Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make
     sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sdl_->window) throw sdl_failure("cannot open a window");
     SDL_SetWindowMinimumSize(sdl_->window, 320, 200);
-    // The surface is made now, so that the first frame does not wait for it.
+    // The window's own surface, not one drawn through OpenGL: on a software
+    // OpenGL that costs a core. It is made now, so that the first frame does
+    // not wait for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(sdl_->window)) {
         SDL_DestroyWindow(sdl_->window);
         throw sdl_failure("cannot draw in the window");
@@ -115,7 +146,8 @@ void Window::draw_surface() {
     SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
     if (!surface) return;
     const bool whole = surface->w != sdl_->drawn_w || surface->h != sdl_->drawn_h;
-    const Rect r = picture_rect(surface->w, surface->h, last_.width, last_.height, options_.square_pixels,
+    if (whole) std::tie(sdl_->shown_w, sdl_->shown_h) = shown_size(sdl_->window, surface->w, surface->h);
+    const Rect r = picture_rect(sdl_->shown_w, sdl_->shown_h, last_.width, last_.height, options_.square_pixels,
                                 options_.integer_scaling);
     if (r.w <= 0 || r.h <= 0) return;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

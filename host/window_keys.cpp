@@ -25,9 +25,12 @@ void WindowKeys::frame_shown(std::uint64_t frame, pc::KeyQueue& keys) {
     }
 }
 
+bool WindowKeys::taking_keys() const {
+    return (presenter_.console_in_window() || presenter_.window().shown()) && !closed_;
+}
+
 pc::KeyWait WindowKeys::key_wanted(pc::KeyQueue&) {
-    const bool taking_keys = presenter_.console_in_window() || presenter_.window().shown();
-    return taking_keys && !closed_ ? pc::KeyWait::keys_later : pc::KeyWait::no_more_keys;
+    return taking_keys() ? pc::KeyWait::keys_later : pc::KeyWait::no_more_keys;
 }
 
 bool WindowKeys::key_or_close() {

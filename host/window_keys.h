@@ -21,6 +21,9 @@ public:
     // Polls the window once more: true when a key went down or it was closed.
     bool key_or_close();
     bool closed() const { return closed_; }
+    // Whether keys may still come from the window: it is shown (or is the
+    // console) and has not been closed.
+    bool taking_keys() const;
 
 private:
     WindowPresenter& presenter_;

@@ -39,30 +39,32 @@ Bios::Bios(Machine& m) : machine_(m) {
     m.set_real_mode_vector(0x09, m.place_rom_routine([this](Registers& r) { keyboard_irq(r); }));
     m.set_real_mode_vector(0x10, m.place_rom_routine([this](Registers& r) { video_service(r); }));
     m.set_real_mode_vector(0x16, m.place_rom_routine([this](Registers& r) { keyboard_service(r); }));
-    m.write8(0x449, 0x03);  // BIOS data area: current video mode
+    set_video_mode(0x03);  // the machine starts in 80x25 colour text, as after POST
 }
 
 void Bios::video_service(Registers& r) {
-    Vga& vga = machine_.vga();
     switch (r.ah()) {
     case 0x00:
-        vga.set_mode(r.al() & 0x7F, (r.al() & 0x80) != 0);
-        machine_.write8(0x449, r.al() & 0x7F);
+        set_video_mode(r.al() & 0x7F, (r.al() & 0x80) != 0);
         machine_.spend(mode_set_cost);
         break;
     case 0x02:
-        if (r.bh() == 0) vga.set_cursor(r.dh(), r.dl());
+        if (r.bh() == 0) set_cursor(r.dh(), r.dl());
         machine_.spend(port_access_cost * 4);
         break;
     case 0x0F:
-        r.set_al(vga.mode());
-        r.set_ah(vga.frame_mode() == FrameMode::text ? 80 : 40);
+        r.set_al(video_mode());
+        r.set_ah(machine_.vga().frame_mode() == FrameMode::text ? 80 : 40);
         r.ebx &= 0xFFFF00FF;  // display page 0
         break;
     default:
         break;
     }
 }
+
+std::uint8_t Bios::video_mode() const { return machine_.read8(video_mode_address); }
+int Bios::cursor_row() const { return machine_.read8(cursor_position_address + 1); }
+int Bios::cursor_column() const { return machine_.read8(cursor_position_address); }
 
 void Bios::keyboard_service(Registers& r) {
     if (r.ah() == 0x05) {

@@ -38,7 +38,23 @@ public:
     // The BIOS ring buffer has 16 slots and keeps one free.
     static constexpr std::size_t type_ahead_size = 15;
 
+    // The BIOS data area's video fields.
+    static constexpr std::uint32_t video_mode_address = 0x449;
+    static constexpr std::uint32_t cursor_position_address = 0x450;  // page 0: column, then row
+
     explicit Bios(Machine& machine);
+
+    // A mode set (modes 03h, 12h and 13h; others leave everything as it was):
+    // programs the VGA's registers for the mode, loads the mode's default
+    // palette and, unless `keep_memory`, clears video memory (text cells to
+    // 0720h, planes to 0). The cursor goes home.
+    void set_video_mode(std::uint8_t mode, bool keep_memory = false);
+    std::uint8_t video_mode() const;
+    // Moves the cursor of page 0: the data area keeps it, and the CRTC's
+    // cursor location (0Eh/0Fh) shows it.
+    void set_cursor(int row, int column);
+    int cursor_row() const;
+    int cursor_column() const;
 
     void video_service(Registers& regs);      // INT 10h
     void keyboard_service(Registers& regs);   // INT 16h

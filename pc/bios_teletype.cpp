@@ -1,5 +1,6 @@
 #include "pc/bios_teletype.h"
 
+#include "pc/bios.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -15,8 +16,8 @@ void BiosTeletype::write(std::span<const std::uint8_t> cp437) {
 }
 
 void BiosTeletype::put(std::uint8_t c) {
-    Vga& vga = machine_.vga();
-    int row = vga.cursor_row(), column = vga.cursor_column();
+    Bios& bios = machine_.bios();
+    int row = bios.cursor_row(), column = bios.cursor_column();
     switch (c) {
     case 0x07: return;
     case 0x08:
@@ -36,7 +37,7 @@ void BiosTeletype::put(std::uint8_t c) {
         scroll_up();
         row = rows - 1;
     }
-    vga.set_cursor(row, column);
+    bios.set_cursor(row, column);
 }
 
 void BiosTeletype::scroll_up() {

@@ -14,11 +14,25 @@
 
 namespace pc {
 
+// The ports a device answers, first to last.
+struct PortRange {
+    std::uint16_t first, last;
+};
+
+// A device on the bus names its own ports; the bus plugs it in by them.
 class PortDevice {
 public:
     virtual ~PortDevice() = default;
+    virtual std::vector<PortRange> ports() const = 0;
     virtual std::uint8_t port_in(std::uint16_t port) = 0;
     virtual void port_out(std::uint16_t port, std::uint8_t value) = 0;
+    // For a port whose answer depends on time alone (a status register): the
+    // first picosecond after `t` at which the bits `mask` of a read may differ
+    // from those of a read at `t`, where further reads in between change
+    // nothing. 0 when the device cannot say, as for most ports.
+    virtual Picoseconds answer_holds_until(std::uint16_t /*port*/, Picoseconds /*t*/, std::uint8_t /*mask*/) {
+        return 0;
+    }
 };
 
 struct PortAccess {
@@ -34,9 +48,16 @@ class Bus {
 public:
     Bus() { devices_.fill(nullptr); }
 
-    // Who answers a port is decided here, once, at machine assembly.
-    void attach(std::uint16_t first, std::uint16_t last, PortDevice* device) {
-        for (unsigned p = first; p <= last; ++p) devices_[p] = device;
+    // Every device is plugged in and pulled out this one way: the machine's
+    // own at assembly, an expansion card when it is fitted.
+    void plug_in(PortDevice& device) {
+        for (const PortRange r : device.ports())
+            for (unsigned p = r.first; p <= r.last; ++p) devices_[p] = &device;
+    }
+    void pull_out(PortDevice& device) {
+        for (const PortRange r : device.ports())
+            for (unsigned p = r.first; p <= r.last; ++p)
+                if (devices_[p] == &device) devices_[p] = nullptr;
     }
 
     std::uint8_t read(std::uint16_t port) {
@@ -47,6 +68,11 @@ public:
         if (PortDevice* d = devices_[port]) d->port_out(port, value);
     }
 
+    Picoseconds answer_holds_until(std::uint16_t port, Picoseconds t, std::uint8_t mask) {
+        PortDevice* d = devices_[port];
+        return d ? d->answer_holds_until(port, t, mask) : 0;
+    }
+
     void record(Picoseconds time, std::uint16_t port, std::uint16_t value, std::uint8_t width, bool write) {
         if (recording_) log_.push_back({time, port, value, width, write});
     }
@@ -54,6 +80,7 @@ public:
     // The recorder: off unless a test turns it on.
     void start_recording() { recording_ = true; log_.clear(); }
     void stop_recording() { recording_ = false; }
+    bool recording() const { return recording_; }
     const std::vector<PortAccess>& recorded() const { return log_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "pc/bios.h"
 #include "pc/dos.h"
@@ -15,17 +16,12 @@ Machine::Machine(MachineConfig config, DisplaySink* display, Console* console, A
       keyboard_event_(add_event([this] { keyboard_.on_event(); })),
       pit_(clock_, [this](Picoseconds t) { arm(pit_event_, t); }, [this] { pic_.raise(0); }),
       keyboard_(clock_, [this](Picoseconds t) { arm(keyboard_event_, t); }, [this] { pic_.raise(1); }),
-      conventional_(conventional_size, 0),
-      extended_(std::size_t{config_.extended_kb} * 1024, 0),
+      conventional_(conventional_size),
+      extended_(std::size_t{config_.extended_kb} * 1024),
       display_(display ? display : &null_display_),
       console_(console ? console : &null_console_),
       audio_(audio ? audio : &null_audio_) {
-    bus_.attach(0x20, 0x21, &pic_);
-    bus_.attach(0xA0, 0xA1, &pic_);
-    bus_.attach(0x40, 0x43, &pit_);
-    bus_.attach(0x60, 0x60, &keyboard_);
-    bus_.attach(0x64, 0x64, &keyboard_);
-    bus_.attach(0x3C0, 0x3DF, &vga_);
+    for (PortDevice* device : std::initializer_list<PortDevice*>{&pic_, &pit_, &keyboard_, &vga_}) bus_.plug_in(*device);
     for (int irq = 0; irq < 16; ++irq) {
         pm_irq_[irq] = [this, irq] {
             Registers regs;
@@ -169,6 +165,30 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
     access(port, value, 8, true);
     bus_.write(port, value);
     spend(port_access_cost);
+}
+
+std::uint8_t Machine::in8_while(std::uint16_t port, std::uint8_t mask, std::uint8_t match) {
+    for (;;) {
+        const Picoseconds read_at = clock_.now();
+        const std::uint8_t v = in8(port);
+        if ((v & mask) != match) return v;
+        skip_repeated_reads(port, mask, read_at);
+    }
+}
+
+// After a read at `first_read` and its cost: the reads that would follow at
+// now, now + cost, ... give the same bits under `mask` while they come before the time
+// the device names, and cost nothing but time while the spend after each ends
+// before the next event with no interrupt pending. Those are counted at once.
+// The recorder, when on, sees every read, so then nothing is skipped.
+void Machine::skip_repeated_reads(std::uint16_t port, std::uint8_t mask, Picoseconds first_read) {
+    if (bus_.recording() || (interrupt_flag_ && pic_.request_register() != 0)) return;
+    const Picoseconds now = clock_.now();
+    const Picoseconds holds = bus_.answer_holds_until(port, first_read, mask);
+    if (holds <= now || next_event_ <= now + port_access_cost) return;
+    const Picoseconds same_answers = (holds - now + port_access_cost - 1) / port_access_cost;
+    const Picoseconds quiet_spends = (next_event_ - 1 - now) / port_access_cost;
+    clock_.set(now + std::min(same_answers, quiet_spends) * port_access_cost);
 }
 
 std::uint16_t Machine::in16(std::uint16_t port) {

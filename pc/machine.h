@@ -26,6 +26,7 @@
 #include "pc/keyboard.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
+#include "pc/ram.h"
 #include "pc/registers.h"
 #include "pc/sinks.h"
 #include "pc/vga.h"
@@ -97,6 +98,13 @@ public:
         return v;
     }
     void out8(std::uint16_t port, std::uint8_t value);
+    // A polling loop: reads `port` again and again while (value & mask) ==
+    // `match`, and returns the first value that differs. The reads, their
+    // virtual times, the events and interrupts between them are those of
+    //     do v = in8(port); while ((v & mask) == match);
+    // but a run of reads over which the device's answer cannot change (no
+    // event falls due, nothing is pending) is counted in one step.
+    std::uint8_t in8_while(std::uint16_t port, std::uint8_t mask, std::uint8_t match);
     std::uint16_t in16(std::uint16_t port);
     void out16(std::uint16_t port, std::uint16_t value);
     Bus& bus() { return bus_; }
@@ -185,6 +193,7 @@ private:
     void take_interrupts();
     void dispatch_irq(int irq);
     void on_retrace();
+    void skip_repeated_reads(std::uint16_t port, std::uint8_t mask, Picoseconds first_read);
     void access(std::uint16_t port, std::uint16_t value, std::uint8_t width, bool write) {
         bus_.record(clock_.now(), port, value, width, write);
     }
@@ -203,8 +212,8 @@ private:
     EventId keyboard_event_ = -1;
     Pit pit_;
     Keyboard keyboard_;
-    std::vector<std::uint8_t> conventional_;
-    std::vector<std::uint8_t> extended_;
+    Ram conventional_;
+    Ram extended_;
     bool interrupt_flag_ = true;
     CpuMode cpu_mode_ = CpuMode::real;
     std::array<IrqHandler, 16> pm_irq_;

@@ -2,9 +2,16 @@
 
 namespace pc {
 
+namespace {
+
+// The bit of an interrupt line in the request and in-service registers.
+constexpr std::uint16_t line_bit(int irq) { return static_cast<std::uint16_t>(1u << irq); }
+
+}  // namespace
+
 void Pic::raise(int irq) {
     if (irq == 2) irq = 9;  // the bus's IRQ 2 reaches the slave's IRQ 9
-    if (irq >= 0 && irq < 16) irr_ |= 1u << irq;
+    if (irq >= 0 && irq < 16) irr_ |= line_bit(irq);
 }
 
 int Pic::pending() const {
@@ -12,25 +19,25 @@ int Pic::pending() const {
     int best = -1;
     for (int irq = 0; irq < 16; ++irq) {
         if (irq == 2) continue;  // the cascade line carries the slave's requests
-        if (!(irr_ & (1u << irq)) || masked(irq)) continue;
+        if (!(irr_ & line_bit(irq)) || masked(irq)) continue;
         if (irq >= 8 && masked(2)) continue;
         if (best < 0 || priority(irq) < priority(best)) best = irq;
     }
     if (best < 0) return -1;
     for (int irq = 0; irq < 16; ++irq)
-        if ((isr_ & (1u << irq)) && priority(irq) <= priority(best)) return -1;
+        if ((isr_ & line_bit(irq)) && priority(irq) <= priority(best)) return -1;
     // The master sees any slave request as IRQ 2, which is in service while
     // a slave interrupt is being handled.
-    if (best >= 8 && (isr_ & (1u << 2))) return -1;
+    if (best >= 8 && (isr_ & line_bit(2))) return -1;
     return best;
 }
 
 int Pic::acknowledge() {
     const int irq = pending();
     if (irq < 0) return -1;
-    irr_ = static_cast<std::uint16_t>(irr_ & ~(1u << irq));
-    isr_ |= 1u << irq;
-    if (irq >= 8) isr_ |= 1u << 2;  // the master sees the slave through IRQ 2
+    irr_ &= static_cast<std::uint16_t>(~line_bit(irq));
+    isr_ |= line_bit(irq);
+    if (irq >= 8) isr_ |= line_bit(2);  // the master sees the slave through IRQ 2
     return irq;
 }
 
@@ -38,8 +45,8 @@ void Pic::end_of_interrupt(bool slave) {
     // Non-specific EOI: clears the highest-priority in-service bit of that chip.
     int best = -1;
     for (int irq = slave ? 8 : 0; irq < (slave ? 16 : 8); ++irq)
-        if ((isr_ & (1u << irq)) && (best < 0 || priority(irq) < priority(best))) best = irq;
-    if (best >= 0) isr_ = static_cast<std::uint16_t>(isr_ & ~(1u << best));
+        if ((isr_ & line_bit(irq)) && (best < 0 || priority(irq) < priority(best))) best = irq;
+    if (best >= 0) isr_ &= static_cast<std::uint16_t>(~line_bit(best));
 }
 
 std::uint8_t Pic::port_in(std::uint16_t port) {
@@ -66,7 +73,7 @@ void Pic::port_out(std::uint16_t port, std::uint8_t value) {
         }
         switch (value & 0xE0) {  // OCW2
         case 0x20: end_of_interrupt(slave); break;
-        case 0x60: isr_ = static_cast<std::uint16_t>(isr_ & ~(1u << ((value & 7) + shift))); break;
+        case 0x60: isr_ &= static_cast<std::uint16_t>(~line_bit((value & 7) + shift)); break;
         default: break;  // rotation commands: priorities stay fixed
         }
         return;

@@ -33,6 +33,7 @@ public:
     // Marks the pending IRQ in service and returns it (or -1).
     int acknowledge();
 
+    std::vector<PortRange> ports() const override { return {{0x20, 0x21}, {0xA0, 0xA1}}; }  // master, slave
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
 

@@ -9,12 +9,12 @@ namespace pc {
 SoundCard::SoundCard(Machine& machine, const SoundCardConfig& config)
     : machine_(machine), config_(config), block_(block_samples(), 0) {
     event_ = machine_.add_event([this] { on_block_boundary(); });
-    machine_.bus().attach(config_.port, static_cast<std::uint16_t>(config_.port + 1), this);
+    machine_.bus().plug_in(*this);
 }
 
 SoundCard::~SoundCard() {
     machine_.arm(event_, 0);
-    machine_.bus().attach(config_.port, static_cast<std::uint16_t>(config_.port + 1), nullptr);
+    machine_.bus().pull_out(*this);
 }
 
 void SoundCard::start() {

@@ -65,6 +65,7 @@ public:
     std::uint64_t blocks_played() const { return blocks_played_; }
     std::uint64_t underruns() const { return underruns_; }
 
+    std::vector<PortRange> ports() const override { return {{config_.port, static_cast<std::uint16_t>(config_.port + 1)}}; }
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
 

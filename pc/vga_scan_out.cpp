@@ -88,7 +88,7 @@ void Vga::scan_out_256(std::uint16_t start, Picture& out) const {
     resize(out, width, height);
     const Colours colours = shown_colours(dac());
     const std::uint8_t* const planes[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
-    const std::uint32_t pitch = crtc_[crtc_offset] * 2u;
+    const std::uint32_t pitch = crtc_.pitch();
     std::uint8_t* d = out.rgb.data();
     for (int y = 0; y < height; ++y, d += width * 3)
         scan_line_256(planes, (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF, colours, d);
@@ -102,7 +102,7 @@ void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
     const std::uint8_t plane_enable = attr_.reg(VgaAttributeController::colour_plane_enable) & 0x0F;
     std::uint32_t colour[16];
     for (int c = 0; c < 16; ++c) colour[c] = shown[attr_.reg(static_cast<std::uint8_t>(c & plane_enable)) & 0x3F];
-    const std::uint32_t pitch = crtc_[crtc_offset] * 2u;
+    const std::uint32_t pitch = crtc_.pitch();
     std::uint8_t* d = out.rgb.data();
     for (int y = 0; y < height; ++y) {
         const std::uint32_t line = start + pitch * static_cast<std::uint32_t>(y);
@@ -129,11 +129,10 @@ void Vga::scan_out_text(std::uint16_t start, Picture& out) const {
     const std::uint64_t frame = retraces_ ? retraces_ - 1 : 0;
     const bool blink_enabled = attr_.reg(VgaAttributeController::mode_control) & VgaAttributeController::blink_enable;
     const bool blink_hidden = (frame / 16) & 1;
-    const bool cursor_shown = !(crtc_[crtc_cursor_start] & cursor_disable) && !((frame / 8) & 1);
-    const int cursor_first = crtc_[crtc_cursor_start] & 0x1F, cursor_last = crtc_[crtc_cursor_end] & 0x1F;
-    const std::uint16_t cursor =
-        static_cast<std::uint16_t>(crtc_[crtc_cursor_location_high] << 8 | crtc_[crtc_cursor_location_low]);
-    const std::uint16_t pitch = static_cast<std::uint16_t>(crtc_[crtc_offset] * 2);
+    const bool cursor_shown = !(crtc_.reg(VgaCrtc::cursor_start) & VgaCrtc::cursor_disable) && !((frame / 8) & 1);
+    const int cursor_first = crtc_.reg(VgaCrtc::cursor_start) & 0x1F, cursor_last = crtc_.reg(VgaCrtc::cursor_end) & 0x1F;
+    const std::uint16_t cursor = crtc_.cursor_location();
+    const std::uint16_t pitch = static_cast<std::uint16_t>(crtc_.pitch());
 
     for (int row = 0; row < rows; ++row) {
         const std::uint16_t line = static_cast<std::uint16_t>(start + row * pitch);

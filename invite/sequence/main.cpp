@@ -6,7 +6,7 @@ namespace {
 
 // The intro's master volume, for the trace.
 struct IntroVolume final : host::VolumeGauge {
-    explicit IntroVolume(const invite::Intro& intro) : intro(intro) {}
+    explicit IntroVolume(const invite::Intro& of) : intro(of) {}
     int volume() const override { return intro.master_volume(); }
     const invite::Intro& intro;
 };

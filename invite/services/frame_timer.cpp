@@ -66,8 +66,8 @@ void FrameTimer::remove() {
 }
 
 void FrameTimer::wait_for_retrace_start() {
-    while (machine_.in8(input_status_1) & vertical_retrace) {}
-    while (!(machine_.in8(input_status_1) & vertical_retrace)) {}
+    machine_.in8_while(input_status_1, vertical_retrace, vertical_retrace);
+    machine_.in8_while(input_status_1, vertical_retrace, 0);
 }
 
 void FrameTimer::calibrate() {
@@ -84,8 +84,8 @@ void FrameTimer::calibrate() {
     extender_.write16(reload_count_offset_, reload);
     // Arm at the end of this retrace: the first interrupt comes one frame
     // less 192 ticks later, shortly before the next retrace starts.
-    while (!(machine_.in8(input_status_1) & vertical_retrace)) {}
-    while (machine_.in8(input_status_1) & vertical_retrace) {}
+    machine_.in8_while(input_status_1, vertical_retrace, 0);
+    machine_.in8_while(input_status_1, vertical_retrace, vertical_retrace);
     machine_.out8(pit_channel_0, static_cast<std::uint8_t>(reload));
     machine_.out8(pit_channel_0, static_cast<std::uint8_t>(reload >> 8));
     extender_.dpmi_virtual_interrupt_state(state);
@@ -98,7 +98,7 @@ void FrameTimer::adjust_and_rearm(std::uint32_t reload_linear) {
     // (inside it) shortens it by seven.
     reload = static_cast<std::uint16_t>((status & vertical_retrace) ? reload - 7 : reload + 1);
     machine_.write16(reload_linear, reload);
-    while (!(machine_.in8(input_status_1) & vertical_retrace)) {}
+    machine_.in8_while(input_status_1, vertical_retrace, 0);
     // In mode 0 a new count restarts the one-shot.
     machine_.out8(pit_channel_0, static_cast<std::uint8_t>(reload));
     machine_.out8(pit_channel_0, static_cast<std::uint8_t>(reload >> 8));

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "pc/machine.h"
@@ -47,8 +46,7 @@ public:
     // A byte into video memory at a window offset (every plane in the map mask).
     void write(std::uint32_t offset, std::uint8_t value);
     // A run of bytes at consecutive window offsets, each into every plane
-    // in the map mask: what a string move into video memory does, done as
-    // one copy per selected plane.
+    // in the map mask: what a string move into video memory does.
     void write_run(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     // The same for a picture with holes: bytes that are 0 leave video
     // memory as it is, as a write of only the non-zero pixels would.
@@ -56,15 +54,6 @@ public:
     pc::Machine& machine() { return machine_; }
 
 private:
-    // Whether a run can go straight into the planes: they are unchained and
-    // the run stays inside them. Otherwise it goes byte by byte through the
-    // window, with the addressing and wrap-around that brings.
-    bool planes_take_run(std::uint32_t offset, std::size_t length) const {
-        const pc::Vga& vga = machine_.vga();
-        return (vga.sequencer(pc::Vga::seq_memory_mode) & pc::Vga::chain_4) == 0 &&
-               offset + length <= pc::Vga::plane_size;
-    }
-
     pc::Machine& machine_;
     Extender& extender_;
     FrameTimer& timer_;
@@ -73,35 +62,13 @@ private:
 };
 
 // The runs are inline: the text effects write hundreds of fixed-length
-// runs a frame, and a copy of known length is what keeps them fast.
+// runs a frame.
 inline void Video::write_run(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
-    if (!planes_take_run(offset, bytes.size())) {
-        for (std::uint8_t b : bytes) write(offset++, b);
-        return;
-    }
-    pc::Vga& vga = machine_.vga();
-    const std::uint8_t map_mask = vga.sequencer(pc::Vga::seq_map_mask);
-    for (int p = 0; p < 4; ++p)
-        if (map_mask & (1 << p)) std::memcpy(vga.plane(p) + offset, bytes.data(), bytes.size());
+    machine_.vga().write_window_run(offset, bytes);
 }
 
 inline void Video::write_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
-    if (!planes_take_run(offset, bytes.size())) {
-        for (std::uint8_t b : bytes) {
-            if (b != 0) write(offset, b);
-            ++offset;
-        }
-        return;
-    }
-    pc::Vga& vga = machine_.vga();
-    const std::uint8_t map_mask = vga.sequencer(pc::Vga::seq_map_mask);
-    const std::size_t n = bytes.size();
-    const std::uint8_t* source = bytes.data();
-    for (int p = 0; p < 4; ++p) {
-        if ((map_mask & (1 << p)) == 0) continue;
-        std::uint8_t* destination = vga.plane(p) + offset;
-        for (std::size_t i = 0; i < n; ++i) destination[i] = source[i] != 0 ? source[i] : destination[i];
-    }
+    machine_.vga().write_window_run_skipping_zeros(offset, bytes);
 }
 
 }  // namespace invite

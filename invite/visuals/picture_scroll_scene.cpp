@@ -47,8 +47,7 @@ void PictureScrollScene::run() {
 
     video.set_display_start(logo_page);
     // The palette changes in the retrace, so the logo's frame shows no mix of two palettes.
-    while ((video.machine().in8(input_status_1) & vertical_retrace) == 0) {
-    }
+    video.machine().in8_while(input_status_1, vertical_retrace, 0);
     video.set_palette_entries(0, s.scroll_palette);
     // Rows 0..239, just above the logo's page, out of sight until the path moves.
     video.planar_copy(s.scroll_picture, picture_width, picture_height, 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "advert/advert.h"
+#include "pc/bios.h"
 #include "pc/machine.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(AdvertPorts, StartUpThenOneFrameInRegisterOrder) {
     advert::Advert a;
     m.bus().start_recording();
     a.start_up(m);
-    EXPECT_EQ(m.vga().mode(), 0x13) << "the mode is set through the BIOS first";
+    EXPECT_EQ(m.bios().video_mode(), 0x13) << "the mode is set through the BIOS first";
     a.frame(m);
     m.bus().stop_recording();
     const auto log = program_accesses(m);
@@ -104,9 +105,11 @@ TEST(AdvertPorts, TheDrawnPageIsAllThatChangesInVideoMemory) {
     advert::Advert a;
     a.start_up(m);
     for (int page = 0; page < 2; ++page) {
-        for (int p = 0; p < 4; ++p)
+        for (int p = 0; p < 4; ++p) {
+            m.out16(0x3C4, static_cast<std::uint16_t>((1 << p) << 8 | 0x02));  // map mask: plane p
             for (std::uint32_t o = 0; o < pc::Vga::plane_size; ++o)
-                m.vga().plane(p)[o] = static_cast<std::uint8_t>(o * 7 + p * 13 + 1);
+                m.vga().write_window(o, static_cast<std::uint8_t>(o * 7 + p * 13 + 1));
+        }
         ASSERT_EQ(a.page_index(), page);
         a.draw_page(m);
         const std::uint32_t base = 16000u * static_cast<std::uint32_t>(page);

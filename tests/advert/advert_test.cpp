@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "advert/closing_screen.h"
+#include "pc/bios.h"
 #include "pc/machine.h"
 
 namespace {
@@ -128,9 +129,10 @@ TEST_F(AdvertRun, TileAMovesLeftAndTileBRightOnePixelAFrame) {
     for (std::uint64_t n = 0; n <= esc_frame; ++n)
         EXPECT_EQ((run_->frames[n].tile_offset + 79) % 80, static_cast<int>(n % 80)) << "frame " << n;
     // Tile B is drawn at offset 80 when the tile offset is 0: the same picture as offset 0.
-    const auto& b = run_->advert.widened_tile_b();
-    for (int r = 0; r < 40; ++r)
-        for (int i = 0; i < 320; ++i) ASSERT_EQ(b[r * 400 + 80 + i], b[r * 400 + i]);
+    // Offset 80 is 20 bytes on in each plane's row of the split tile.
+    for (const auto& plane : run_->advert.planar_tile_b())
+        for (int r = 0; r < 40; ++r)
+            for (int k = 0; k < 80; ++k) ASSERT_EQ(plane[r * 100 + 20 + k], plane[r * 100 + k]);
 }
 
 TEST_F(AdvertRun, TheFirstPageStays179FramesAndLaterPages180) {
@@ -216,12 +218,12 @@ TEST_F(AdvertRun, TheFadeTakes63RetracesAndAComponentVIsZeroAfterVSteps) {
 TEST_F(AdvertRun, EndsInTextModeWithTheBannerAndTheCursorAtRow7) {
     EXPECT_EQ(run_->return_code, 0);
     const pc::Vga& vga = run_->machine.vga();
-    EXPECT_EQ(vga.mode(), 0x03);
+    EXPECT_EQ(run_->machine.bios().video_mode(), 0x03);
     EXPECT_EQ(vga.cursor_row(), 7);
     EXPECT_EQ(vga.cursor_column(), 0);
 
     pc::Machine blank;
-    blank.vga().set_mode(0x03);
+    blank.bios().set_video_mode(0x03);
     advert::draw_closing_screen(blank, advert::closing_screen(), 0);
     const std::uint8_t* shown = vga.text_memory();
     const std::uint8_t* expected = blank.vga().text_memory();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "advert/closing_screen.h"
 #include "pc/machine.h"
@@ -80,6 +81,22 @@ TEST(BigFont, HasEmptyGlyphsOnlyWhereItShouldAndKeepsTheRamps) {
         }
     }
     EXPECT_EQ(largest_sum, 63);
+}
+
+// Digits and the letters drawn most like them must differ in enough of the
+// cell to tell apart at a glance: "555" is not "SSS", "BBS" not "88S".
+TEST(BigFont, TellsDigitsFromTheLettersLikeThem) {
+    const auto font = advert::big_font();
+    const auto glyph = [&](char c) {
+        return font.subspan((c - advert::first_glyph_code) * advert::glyph_bytes, advert::glyph_bytes);
+    };
+    constexpr int least_different_cells = 18;
+    for (const auto& [digit, letter] : {std::pair{'0', 'O'}, {'1', 'I'}, {'2', 'Z'}, {'5', 'S'}, {'6', 'G'}, {'8', 'B'}}) {
+        const auto a = glyph(digit), b = glyph(letter);
+        int different = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) different += (a[i] != 0) != (b[i] != 0);
+        EXPECT_GE(different, least_different_cells) << digit << " and " << letter;
+    }
 }
 
 TEST(MessageText, IsNinePagesOfFourLinesOf26) {

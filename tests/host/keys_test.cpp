@@ -6,6 +6,8 @@
 
 #include <deque>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "host/scancodes.h"
 #include "host/terminal.h"
@@ -90,6 +92,34 @@ TEST(TerminalKeys, BytesAndSequences) {
         {{0x1B, '[', '9', '9', '~', 'x'}, {{'x', 0x2D}}, "an unknown sequence is skipped"},
         {{0x1B, 'x'}, {{0x1B, 0x01}, {'x', 0x2D}}, "Alt+x is ESC then x"},
         {{0x7F, 0x09, 0x03}, {{0x08, 0x0E}, {0x09, 0x0F}, {0x03, 0x2E}}, "Backspace, Tab, Ctrl+C as a byte"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(keys_from(r.bytes), r.keys) << r.shows;
+}
+
+std::vector<int> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST(TerminalKeys, LongNestedAndBrokenSequences) {
+    constexpr int pause = host::timed_out;
+    const std::string digits(40, '9');
+    struct Row {
+        std::vector<int> bytes;
+        std::vector<pc::KeyPress> keys;
+        const char* shows;
+    };
+    const std::vector<Row> rows = {
+        {bytes_of("\x1b[" + digits + "~x"), {{'x', 0x2D}}, "forty digits are one unknown sequence"},
+        {bytes_of("\x1b[1" + digits + ";5Ax"), {{0, 0x48}, {'x', 0x2D}}, "a huge modifier still gives Up"},
+        {bytes_of("\x1b[99999999999~\x1b[24~"), {{0, 0x86}}, "an overflowing number, then F12"},
+        {bytes_of("\x1b[24;99999999999~"), {{0, 0x86}}, "the number restarts at ';'"},
+        {bytes_of("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;2Bq"), {{0, 0x50}, {'q', 0x10}}, "many parameters: none leak as keys"},
+        {bytes_of("\x1b[?2004hq"), {{'q', 0x10}}, "private parameters are skipped"},
+        {bytes_of("\x1b[\x1b[A"), {{0, 0x48}}, "ESC inside a sequence starts a new one"},
+        {bytes_of("\x1b[1;\x1b\x1bOB"), {{0x1B, 0x01}, {0, 0x50}}, "ESC ESC inside a sequence: ESC, then Down"},
+        {{0x1B, '[', '1', ';', pause, 'a'}, {{'a', 0x1E}}, "a sequence cut off by a pause is dropped"},
+        {{0x1B, '[', '2', 0x0D}, {{0x0D, 0x1C}}, "a control byte breaks a sequence and is typed"},
+        {{0x1B, '[', '1', 0xC3, 0xA1}, {{0xC3, 0x00}, {0xA1, 0x00}}, "bytes above 7Eh break a sequence"},
+        {{0x1B, '[', '3'}, {}, "end of input inside a sequence"},
+        {{0x1B, 'O'}, {}, "end of input after the introducer"},
     };
     for (const Row& r : rows) EXPECT_EQ(keys_from(r.bytes), r.keys) << r.shows;
 }

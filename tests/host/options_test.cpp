@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -20,7 +22,8 @@ TEST(Options, GoodCommandLines) {
         const char* shows;
     };
     const std::vector<Row> rows = {
-        {{}, [](const host::Options& o) { return !o.headless && !o.frames && o.xms_kb == 16384 && o.scale == 0; }, "defaults"},
+        {{}, [](const host::Options& o) { return !o.headless && !o.frames && o.xms_kb == 16384 && o.scale == 0 && !o.dos_directory; },
+         "defaults: no DOS directory, the host picks"},
         {{"--headless", "--frames", "10"}, [](const host::Options& o) { return o.headless && o.frames == 10u; }, "value as next argument"},
         {{"--frames=10"}, [](const host::Options& o) { return o.frames == 10u; }, "value after ="},
         {{"--scale", "3", "--square-pixels", "--integer-scaling", "--fullscreen"},
@@ -139,6 +142,45 @@ TEST(Options, HelpListsXmsOnlyWhereItIsAnOption) {
     EXPECT_NE(host::help_text(intro).find("--xms"), std::string::npos);
     EXPECT_EQ(host::help_text(advert).find("--xms"), std::string::npos);
     EXPECT_EQ(host::help_text(advert).rfind("Usage: advert", 0), 0u);
+}
+
+TEST(Options, HelpListsEveryOptionItTakes) {
+    for (const host::ProgramInfo* info : {&intro, &advert}) {
+        const std::string help = host::help_text(*info);
+        for (const host::OptionSpec* o : host::options_of(*info))
+            EXPECT_NE(help.find("  " + host::option_synopsis(*o) + " "), std::string::npos) << o->name;
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    }
+}
+
+// Every option of the table parses with the kind of value it says it takes.
+TEST(Options, TheTableParsesWhatItLists) {
+    for (const host::OptionSpec& o : host::option_table()) {
+        std::vector<std::string> args{std::string(o.name)};
+        if (o.kind == host::ValueKind::number) args.push_back("2");
+        if (o.kind == host::ValueKind::folder) args.push_back(".");
+        if (o.kind == host::ValueKind::file) args.push_back("out.file");
+        if (o.kind == host::ValueKind::keys) args.push_back("esc@1");
+        if (o.kind == host::ValueKind::screenshot) args.push_back("1:a.png");
+        if (o.kind == host::ValueKind::choice) args.push_back(std::string(o.choices.substr(0, o.choices.find(' '))));
+        EXPECT_EQ(parse(args).error, "") << o.name;
+        EXPECT_EQ(o.value.empty(), o.kind == host::ValueKind::none) << o.name;
+    }
+}
+
+TEST(Options, TheReadmeTableSaysWhatTheTableSays) {
+    std::ifstream in(DEMOS_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(in) << "README.md not found";
+    std::string readme_table, line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "| option | meaning |") inside = true;
+        if (inside && line.rfind("|", 0) != 0) break;
+        if (inside) readme_table += line + "\n";
+    }
+    EXPECT_EQ(readme_table, host::markdown_option_table()) << "the README's table of options should read:\n"
+                                                           << host::markdown_option_table();
 }
 
 }  // namespace

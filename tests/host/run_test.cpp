@@ -11,7 +11,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/resource.h>
 
 #include "pc/bios.h"
 
@@ -163,6 +167,26 @@ TEST_F(RunTest, ScriptedKeysReachTheKeyboardAtTheirFrame) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(RunTest, ScriptedKeysAnswerTheBiosKeyWaitAtTheSameFrameEveryRun) {
+    // The wait lets virtual time run to the scripted key, whatever standard input is.
+    const auto key_and_frame = [] {
+        std::pair<std::uint16_t, std::uint64_t> got{};
+        run_with({"--headless", "--keys", "y@40"}, [&](host::Session& s) {
+            pc::Registers r;
+            r.eax = 0x0000;
+            s.machine.int86(0x16, r);
+            got = {static_cast<std::uint16_t>(r.eax), s.machine.frames_shown()};
+            throw pc::ProgramExit{0};
+        });
+        return got;
+    };
+    const auto first = key_and_frame();
+    EXPECT_EQ(first.first, 0x1579);  // 'y' and its scan code
+    EXPECT_GE(first.second, 40u);
+    EXPECT_LE(first.second, 42u);
+    EXPECT_EQ(key_and_frame(), first);
+}
+
 bool read_png(const fs::path& file, int& w, int& h) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -197,6 +221,8 @@ TEST_F(RunTest, UnwritableOutputsExitWith1AndLeaveNothing) {
         EXPECT_EQ(run_with({"--headless", "--frames", "2", opt, missing + "/out.y4m"}), 1) << opt;
         EXPECT_EQ(run_with({"--headless", "--frames", "2", "--screenshot", "1:" + missing + "/a.png"}), 1);
     }
+    for (const std::string video : {"out.mp4", "out.mkv", "out.webm"})
+        EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", missing + "/" + video}), 1) << video;
     // A folder that cannot be written into (skipped when running as root).
     const fs::path locked = dir / "locked";
     fs::create_directory(locked);
@@ -220,6 +246,23 @@ TEST_F(RunTest, FailedRunRemovesTheOutputsItHadStarted) {
     EXPECT_TRUE(fs::exists(trace));
     EXPECT_FALSE(fs::exists(shot));
     for (const auto& name : files()) EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+}
+
+TEST_F(RunTest, RecordingThatRunsOutOfRoomFailsAndLeavesNothing) {
+    // A file size limit stands in for a full disk: writes past it fail (EFBIG).
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::vector<int> codes;
+    for (const std::string name : {"r.y4m", "r.mkv", "r.mp4"})
+        codes.push_back(run_with({"--headless", "--frames", "200", "--record", (dir / name).string()}));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(codes, (std::vector<int>{1, 1, 1}));
+    EXPECT_TRUE(files().empty());
 }
 
 std::uintmax_t y4m_size(int frames) {
@@ -249,39 +292,6 @@ TEST_F(RunTest, RecordingToAFolderWritesNumberedPngs) {
     EXPECT_EQ(h, 400);
 }
 
-TEST_F(RunTest, RecordingThroughFfmpegNeedsFfmpeg) {
-    const char* saved = std::getenv("PATH");
-    const std::string path = saved ? saved : "";
-    ::setenv("PATH", dir.c_str(), 1);
-    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "r.mp4").string()}), 1);
-    ::setenv("PATH", path.c_str(), 1);
-    EXPECT_TRUE(files().empty());
-}
-
-TEST_F(RunTest, RecordingThroughFfmpegPipesY4mIntoIt) {
-    // A stand-in ffmpeg that keeps what it is given and its arguments.
-    const fs::path bin = dir / "bin";
-    fs::create_directory(bin);
-    {
-        std::ofstream script(bin / "ffmpeg");
-        script << "#!/bin/sh\nfor a; do last=$a; done\necho \"$@\" > \"$(dirname \"$last\")/args.txt\"\ncat > \"$last\"\n";
-    }
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
-    const char* saved = std::getenv("PATH");
-    const std::string path = saved ? saved : "";
-    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
-    const int rc = run_with({"--headless", "--frames", "2", "--record", (dir / "r.mkv").string()});
-    ::setenv("PATH", path.c_str(), 1);
-    ASSERT_EQ(rc, 0);
-    EXPECT_EQ(fs::file_size(dir / "r.mkv"), y4m_size(2));
-    std::ifstream args(dir / "args.txt");
-    std::string line;
-    std::getline(args, line);
-    EXPECT_NE(line.find("-f yuv4mpegpipe -i -"), std::string::npos) << line;
-    EXPECT_NE(line.find("-f matroska"), std::string::npos) << line;
-    EXPECT_EQ(files(), (std::vector<std::string>{"args.txt", "bin", "r.mkv"}));
-}
-
 TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {
     const fs::path wav = dir / "s.wav";
     ASSERT_EQ(run_with({"--headless", "--frames", "2", "--wav", wav.string()},
@@ -309,6 +319,89 @@ TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
     EXPECT_EQ(u32(40), 32u);
     EXPECT_EQ(u16(46), 0xFFFF);  // the second sample, -1
+}
+
+// Two blocks of sound, then the fixture's frames.
+void two_sound_blocks(host::Session& s) {
+    const std::int16_t block[8] = {1, -1, 2, -2, 3, -3, 4, -4};
+    s.machine.audio().samples({22050, 2}, block);
+    s.machine.audio().samples({22050, 2}, block);
+    Fixture{}(s);
+}
+
+std::string read_all(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(RunTest, OutputsGoToAFifoAndThroughASymlink) {
+    const fs::path fifo = dir / "trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(dir / "real.wav") << "old";
+    fs::create_symlink("real.wav", dir / "link.wav");
+    std::string traced;
+    std::thread reader([&] { traced = read_all(fifo); });
+    EXPECT_EQ(run_with({"--headless", "--frames", "3", "--trace", fifo.string(), "--wav", (dir / "link.wav").string()},
+                       two_sound_blocks),
+              0);
+    reader.join();
+    EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), 3);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+    EXPECT_EQ(fs::file_size(dir / "real.wav"), 44u + 32u);
+    EXPECT_EQ(files(), (std::vector<std::string>{"link.wav", "real.wav", "trace.fifo"}));
+}
+
+TEST_F(RunTest, WavToAStreamHasItsHeaderFirstAndNoLength) {
+    const fs::path fifo = dir / "wav.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string wav;
+    std::thread reader([&] { wav = read_all(fifo); });
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--wav", fifo.string()}, two_sound_blocks), 0);
+    reader.join();
+    ASSERT_EQ(wav.size(), 44u + 32u);
+    auto u32 = [&](int at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(wav.data());
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(4), 0xFFFFFFFFu);   // as long as a WAV can be
+    EXPECT_EQ(u32(24), 22050u);       // the format of the first block
+    EXPECT_EQ(u32(40), 0xFFFFFFDBu);
+    // With no sound at all the one header is exact.
+    std::thread silent_reader([&] { wav = read_all(fifo); });
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--wav", fifo.string()}), 0);
+    silent_reader.join();
+    ASSERT_EQ(wav.size(), 44u);
+    EXPECT_EQ(u32(40), 0u);
+}
+
+TEST_F(RunTest, AReaderGoingAwayIsAnOutputErrorNotASignal) {
+    const fs::path fifo = dir / "trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread reader([&] {
+        std::ifstream in(fifo);
+        std::string line;
+        std::getline(in, line);  // one line, then gone
+    });
+    testing::internal::CaptureStderr();
+    const int rc = run_with({"--headless", "--frames", "5000", "--trace", fifo.string()}, Fixture{100000, 0});
+    const std::string err = testing::internal::GetCapturedStderr();
+    reader.join();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find(fifo.string() + ": cannot write (Broken pipe)"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Through links to /dev/null: a fault here replaces the link, never the
+// machine's /dev/null.
+TEST_F(RunTest, DevNullTakesEveryOutput) {
+    for (const char* name : {"trace", "wav", "record", "shot.png"}) fs::create_symlink("/dev/null", dir / name);
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--trace", (dir / "trace").string(), "--wav", (dir / "wav").string(),
+                        "--record", (dir / "record").string(), "--screenshot", "1:" + (dir / "shot.png").string()},
+                       two_sound_blocks),
+              0);
+    for (const char* name : {"trace", "wav", "record", "shot.png"}) EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(RunTest, WavRejectsAChangeOfFormat) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "pc/bios.h"
 #include "pc/machine.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(TextScreen, LeftOnlyWhenWrittenAndInTextMode) {
         text[i] = 0x20;
         text[i + 1] = 0x07;
     }
-    m.vga().set_cursor(7, 0);
+    m.bios().set_cursor(7, 0);
     EXPECT_EQ(host::text_screen_left(m.vga()), "");  // a cleared screen
     text[0] = 'H';
     text[1] = 0x0F;

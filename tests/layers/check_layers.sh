@@ -2,7 +2,9 @@
 # Fails, naming the file and line, when a source file includes a header of a
 # layer it may not use. The table below is the layering: a folder and the
 # folders it may include from. A program's main.cpp may include the host's
-# run loop as well; nothing outside host/ includes SDL.
+# run loop as well; nothing outside host/ includes SDL. A source file in a
+# folder that the table does not name is an error too, so that a new folder
+# gets its place in the layering.
 #   check_layers.sh [ROOT]   (default: the source tree this script is in)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -36,7 +38,11 @@ status=0
 cd "$root"
 while IFS= read -r file; do
   allowed=$(allowed_for "$file")
-  [[ -n $allowed ]] || continue
+  if [[ -z $allowed ]]; then
+    echo "$file: in no layer: add its folder to the table in tests/layers/check_layers.sh"
+    status=1
+    continue
+  fi
   is_main=0
   for main in "${mains[@]}"; do [[ $file == "$main" ]] && is_main=1; done
   line_number=0

@@ -1,6 +1,7 @@
 // DOS INT 21h: console output and the file services over a host folder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ struct Dos {
         return r;
     }
     pc::Registers open(const std::string& name, std::uint8_t mode) {
-        for (std::size_t i = 0; i <= name.size(); ++i) m.write8(name_segment * 16u + i, i < name.size() ? name[i] : 0);
+        for (std::uint32_t i = 0; i <= name.size(); ++i) m.write8(name_segment * 16u + i, i < name.size() ? name[i] : 0);
         pc::Registers r;
         r.set_ax(static_cast<std::uint16_t>(0x3D00 | mode));
         r.ds = name_segment;
@@ -160,7 +161,7 @@ TEST(DosFiles, ReadsInChunksAndSeeksWithTheSizeIdiom) {
     const std::uint16_t h = o.ax();
 
     std::uint32_t at = 0;
-    for (const std::uint16_t expected : {300, 300, 300, 100, 0, 0}) {
+    for (const std::uint16_t expected : std::to_array<std::uint16_t>({300, 300, 300, 100, 0, 0})) {
         const pc::Registers r = dos.read(h, 300, static_cast<std::uint16_t>(at));
         EXPECT_FALSE(r.carry());
         ASSERT_EQ(r.ax(), expected);
@@ -296,7 +297,7 @@ TEST(DosConsole, PrintsBytesExactly) {
     r.set_dx(0x0087);  // c-cedilla in code page 437
     dos.call(r);
     const std::vector<std::uint8_t> text = {'S', 'e', 'l', 0x87, '\r', '\n', 0xFF, '$', 'x'};
-    for (std::size_t i = 0; i < text.size(); ++i) dos.m.write8(0x20000 + i, text[i]);
+    for (std::uint32_t i = 0; i < text.size(); ++i) dos.m.write8(0x20000 + i, text[i]);
     r.set_ax(0x0900);
     r.ds = 0x2000;
     r.set_dx(0);

@@ -14,7 +14,7 @@ TEST(Machine, IdleReachesTheRetracesInOrder) {
     pc::Machine m({}, &display);
     while (display.frames.size() < 71) m.idle();
     // 70.086 frames a second: frame 70 is shown just under one second in.
-    EXPECT_NEAR(display.frames[70].time_us, 70 * 14268.12 + 412 * 31.778, 2);
+    EXPECT_NEAR(static_cast<double>(display.frames[70].time_us), 70 * 14268.12 + 412 * 31.778, 2);
     for (std::size_t i = 0; i < display.frames.size(); ++i) EXPECT_EQ(display.frames[i].number, i);
 }
 

@@ -3,20 +3,22 @@
 
 #include <array>
 
+#include "pc/bios.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace {
 
 struct VgaDac : ::testing::Test {
-    pc::Clock clock;
-    pc::Vga vga{clock};
+    pc::Machine machine;
+    pc::Vga& vga = machine.vga();
 
     std::array<int, 3> entry(int i) const { return {vga.dac()[i * 3], vga.dac()[i * 3 + 1], vga.dac()[i * 3 + 2]}; }
 };
 
 TEST_F(VgaDac, ThreeWritesStoreAnEntryAndAdvanceTheIndex) {
     vga.port_out(0x3C8, 10);
-    for (std::uint8_t v : {1, 2, 3, 4, 5, 6, 7}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({1, 2, 3, 4, 5, 6, 7})) vga.port_out(0x3C9, v);
     EXPECT_EQ(entry(10), (std::array<int, 3>{1, 2, 3}));
     EXPECT_EQ(entry(11), (std::array<int, 3>{4, 5, 6}));
     // The seventh byte is red of entry 12, held until its blue arrives.
@@ -26,7 +28,7 @@ TEST_F(VgaDac, ThreeWritesStoreAnEntryAndAdvanceTheIndex) {
 
 TEST_F(VgaDac, WriteIndexWrapsFrom255To0) {
     vga.port_out(0x3C8, 255);
-    for (std::uint8_t v : {10, 20, 30, 40, 50, 60}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({10, 20, 30, 40, 50, 60})) vga.port_out(0x3C9, v);
     EXPECT_EQ(entry(255), (std::array<int, 3>{10, 20, 30}));
     EXPECT_EQ(entry(0), (std::array<int, 3>{40, 50, 60}));
     EXPECT_EQ(vga.port_in(0x3C8), 1);
@@ -34,13 +36,13 @@ TEST_F(VgaDac, WriteIndexWrapsFrom255To0) {
 
 TEST_F(VgaDac, ComponentsKeepSixBits) {
     vga.port_out(0x3C8, 0);
-    for (std::uint8_t v : {0xFF, 0x40, 0x3F}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({0xFF, 0x40, 0x3F})) vga.port_out(0x3C9, v);
     EXPECT_EQ(entry(0), (std::array<int, 3>{0x3F, 0x00, 0x3F}));
 }
 
 TEST_F(VgaDac, ReadsReturnRedGreenBlueThenAdvanceAndWrap) {
     vga.port_out(0x3C8, 255);
-    for (std::uint8_t v : {1, 2, 3, 4, 5, 6}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({1, 2, 3, 4, 5, 6})) vga.port_out(0x3C9, v);
     vga.port_out(0x3C7, 255);
     std::array<int, 6> got{};
     for (int& g : got) g = vga.port_in(0x3C9);
@@ -51,7 +53,7 @@ TEST_F(VgaDac, SettingAnIndexRestartsItsComponentCounter) {
     vga.port_out(0x3C8, 5);
     vga.port_out(0x3C9, 9);  // red of entry 5, abandoned
     vga.port_out(0x3C8, 5);
-    for (std::uint8_t v : {11, 12, 13}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({11, 12, 13})) vga.port_out(0x3C9, v);
     EXPECT_EQ(entry(5), (std::array<int, 3>{11, 12, 13}));
 
     vga.port_out(0x3C7, 5);
@@ -62,7 +64,7 @@ TEST_F(VgaDac, SettingAnIndexRestartsItsComponentCounter) {
 
 TEST_F(VgaDac, ReadAndWriteIndicesAreSeparate) {
     vga.port_out(0x3C8, 0);
-    for (std::uint8_t v : {1, 2, 3, 4, 5, 6}) vga.port_out(0x3C9, v);
+    for (std::uint8_t v : std::to_array<std::uint8_t>({1, 2, 3, 4, 5, 6})) vga.port_out(0x3C9, v);
     vga.port_out(0x3C7, 1);
     vga.port_out(0x3C8, 2);
     EXPECT_EQ(vga.port_in(0x3C9), 4);
@@ -79,14 +81,14 @@ TEST_F(VgaDac, StateTellsWhichIndexWasSetLast) {
 
 TEST_F(VgaDac, ModeSetsLoadTheDefaultPalettes) {
     struct Case { int index, r, g, b; };
-    vga.set_mode(0x13);
+    machine.bios().set_video_mode(0x13);
     for (const Case c : {Case{0, 0, 0, 0},       Case{1, 0, 0, 42},     Case{6, 42, 21, 0},    Case{15, 63, 63, 63},
                          Case{16, 0, 0, 0},      Case{23, 24, 24, 24},  Case{31, 63, 63, 63},  Case{32, 0, 0, 63},
                          Case{34, 31, 0, 63},    Case{40, 63, 0, 0},    Case{44, 63, 63, 0},   Case{55, 0, 16, 63},
                          Case{56, 31, 31, 63},   Case{81, 49, 45, 63},  Case{104, 0, 0, 28},   Case{129, 17, 14, 28},
                          Case{176, 0, 0, 16},    Case{247, 11, 12, 16}, Case{248, 0, 0, 0},    Case{255, 0, 0, 0}})
         EXPECT_EQ(entry(c.index), (std::array<int, 3>{c.r, c.g, c.b})) << "mode 13h entry " << c.index;
-    vga.set_mode(0x03);
+    machine.bios().set_video_mode(0x03);
     // The 64 EGA colours; the attribute controller maps text colour 6 to 14h.
     for (const Case c : {Case{0x01, 0, 0, 42}, Case{0x14, 42, 21, 0}, Case{0x07, 42, 42, 42}, Case{0x38, 21, 21, 21},
                          Case{0x3F, 63, 63, 63}})

@@ -1,6 +1,7 @@
 // The code page 437 table and the font built from it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include "pc/cp437.h"
 #include "pc/vga_font.h"
 
@@ -16,7 +17,7 @@ TEST(Cp437, MapsGraphicSymbolsAndLettersToUnicode) {
 
 TEST(Font, BlocksAndBlanksAreWhatTheirNamesSay) {
     const auto rows_of = [](std::uint8_t ch) { return pc::code_page_437_font[ch]; };
-    for (std::uint8_t blank : {0x00, 0x20, 0xFF})
+    for (std::uint8_t blank : std::to_array<std::uint8_t>({0x00, 0x20, 0xFF}))
         for (std::uint8_t row : rows_of(blank)) EXPECT_EQ(row, 0) << int(blank);
     for (std::uint8_t row : rows_of(0xDB)) EXPECT_EQ(row, 0xFF);
     // Lower half block 0xDC and upper half block 0xDF split the cell.

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "pc/bios.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 #include "pc/vga_font.h"
 
@@ -19,8 +21,8 @@ Rgb pixel(const pc::Picture& p, int x, int y) {
 }
 
 struct VgaScanOut : ::testing::Test {
-    pc::Clock clock;
-    pc::Vga vga{clock};
+    pc::Machine machine;
+    pc::Vga& vga = machine.vga();
     pc::Picture picture;
 
     void seq(std::uint8_t index, std::uint8_t value) {
@@ -60,13 +62,13 @@ struct VgaScanOut : ::testing::Test {
 };
 
 TEST_F(VgaScanOut, UnchainedPagesScanOutFromTheirStartAddress) {
-    vga.set_mode(0x13);
+    machine.bios().set_video_mode(0x13);
     seq(0x04, 0x06);
     crtc(0x14, 0x00);
     crtc(0x17, 0xE3);
     load_test_palette();
     // 0xFFB0: the page wraps at 64 KB after one line.
-    for (std::uint16_t start : {0x0000, 0x3E80, 0x7D00, 0xFFB0}) {
+    for (std::uint16_t start : std::to_array<std::uint16_t>({0x0000, 0x3E80, 0x7D00, 0xFFB0})) {
         draw_unchained(start);
         vga.scan_out(start, picture);
         SCOPED_TRACE(start);
@@ -77,7 +79,7 @@ TEST_F(VgaScanOut, UnchainedPagesScanOutFromTheirStartAddress) {
 }
 
 TEST_F(VgaScanOut, ChainedModeShowsTheLinearImage) {
-    vga.set_mode(0x13);
+    machine.bios().set_video_mode(0x13);
     load_test_palette();
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) vga.write_window(static_cast<std::uint32_t>(320 * y + x), pattern(x, y));
@@ -89,7 +91,7 @@ TEST_F(VgaScanOut, ChainedModeShowsTheLinearImage) {
 }
 
 TEST_F(VgaScanOut, TheOffsetRegisterSetsTheLinePitch) {
-    vga.set_mode(0x13);
+    machine.bios().set_video_mode(0x13);
     seq(0x04, 0x06);
     crtc(0x13, 0x50);  // 160 bytes a line: a 640-pixel-wide virtual screen
     load_test_palette();
@@ -100,7 +102,7 @@ TEST_F(VgaScanOut, TheOffsetRegisterSetsTheLinePitch) {
 }
 
 TEST_F(VgaScanOut, Mode12hShowsSixteenColoursThroughTheAttributePalette) {
-    vga.set_mode(0x12);
+    machine.bios().set_video_mode(0x12);
     // Pixel (9, 2): colour 6 (planes 1 and 2), which the BIOS maps to brown.
     for (int p : {1, 2}) {
         seq(0x02, static_cast<std::uint8_t>(1 << p));
@@ -192,7 +194,7 @@ TEST_F(VgaTextScanOut, WithBlinkOffBit7BrightensTheBackground) {
 }
 
 TEST_F(VgaTextScanOut, TheCursorIsABlinkingUnderline) {
-    vga.set_cursor(7, 0);
+    machine.bios().set_cursor(7, 0);
     const TextCell under{7, 0, 0x20, 0x07};
     struct Case { int frame; bool on; };
     for (const Case c : {Case{0, true}, Case{7, true}, Case{8, false}, Case{16, true}}) {

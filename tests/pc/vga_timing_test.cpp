@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::uint64_t frame_dots = std::uint64_t{pc::Vga::dots_per_line} * pc::Vga::lines_per_frame;
+constexpr std::uint64_t frame_dots = std::uint64_t{pc::VgaCrtc::dots_per_line} * pc::VgaCrtc::lines_per_frame;
 
 TEST(VgaTiming, InputStatusBitsOverOneWholeFrame) {
     pc::Clock clock;
@@ -17,7 +17,7 @@ TEST(VgaTiming, InputStatusBitsOverOneWholeFrame) {
     // in horizontal blanking and from line 400 on, nothing else.
     int retrace_lines_seen = 0;
     for (std::uint64_t dot = 0; dot < frame_dots; ++dot) {
-        const std::uint8_t v = vga.input_status_1(pc::time_of_tick(frame_dots + dot, pc::Vga::dot_clock_hz));
+        const std::uint8_t v = vga.input_status_1(pc::time_of_tick(frame_dots + dot, pc::VgaCrtc::dot_clock_hz));
         const std::uint64_t line = dot / 800, column = dot % 800;
         const bool retrace = line == 412 || line == 413;
         const bool not_drawing = line >= 400 || column >= 640;
@@ -83,7 +83,7 @@ TEST(VgaTiming, AFrameShowsTheStartAddressLatchedAtTheRetraceBeforeIt) {
         EXPECT_EQ(display.frames[i].info.start, shown[i]) << "frame " << i;
         EXPECT_EQ(display.frames[i].latched, latched[i]) << "frame " << i;
         // Announced at the first dot of line 412.
-        const pc::Picoseconds at = pc::time_of_tick(i * frame_dots + 412 * 800, pc::Vga::dot_clock_hz);
+        const pc::Picoseconds at = pc::time_of_tick(i * frame_dots + 412 * 800, pc::VgaCrtc::dot_clock_hz);
         EXPECT_EQ(display.frames[i].info.time_us, at / pc::ps_per_us);
     }
 }

@@ -90,7 +90,7 @@ double measured_frequency(const std::vector<int16_t>& stereo, double start, doub
   constexpr double pi = 3.141592653589793;
   std::vector<double> windowed(count);
   for (size_t i = 0; i < count; ++i)
-    windowed[i] = stereo[2 * (first + i)] * (0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(i) / (count - 1)));
+    windowed[i] = stereo[2 * (first + i)] * (0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(i) / static_cast<double>(count - 1)));
   // Goertzel power on a half-cent grid around the expected frequency.
   double best = expected, best_power = -1.0;
   for (double cents = -60.0; cents <= 60.0; cents += 0.5) {

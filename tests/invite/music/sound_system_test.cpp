@@ -2,6 +2,7 @@
 // how the master volume reaches the output, and which modules it refuses.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <xmp.h>
 
 #include <algorithm>
@@ -304,7 +305,7 @@ TEST(SoundSystem, ShutDownReleasesCardAndInterrupt) {
 }
 
 TEST(SoundSystem, AnIrqTheCardCannotTakeOpensNothing) {
-    for (const std::uint8_t irq : {0, 1, 16}) {
+    for (const std::uint8_t irq : std::to_array<std::uint8_t>({0, 1, 16})) {
         Intro intro;
         intro.play(SoundSystem::sound_blaster, 0x220, irq, 22050);
         EXPECT_FALSE(intro.sound.initialised()) << int{irq};

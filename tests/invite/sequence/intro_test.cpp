@@ -9,6 +9,7 @@
 #include "frame_rig.h"
 #include "invite/assets/assets.h"
 #include "invite/sequence/intro.h"
+#include "pc/bios.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(Intro, BadModuleFilesEndWithTheirMessageOrPlaySilent) {
         EXPECT_EQ(r.exited, c.message != nullptr);
         EXPECT_EQ(r.console.printed, c.message ? c.message : "");
         if (c.message) {
-            EXPECT_EQ(r.machine->vga().mode(), 0x03);
+            EXPECT_EQ(r.machine->bios().video_mode(), 0x03);
         } else {
             EXPECT_EQ(r.display.frames.back().mode, pc::FrameMode::graphics);
             EXPECT_EQ(r.intro->module_warning().has_value(), c.rejected);
@@ -184,7 +185,7 @@ TEST(Intro, EscDuringTheHoldFadesOutWithoutDissolvingThePage) {
         }
     EXPECT_EQ(r.intro->page_position(), invite::page_buffer_size);
     EXPECT_EQ(r.intro->master_volume(), 0);
-    EXPECT_EQ(r.machine->vga().mode(), 0x03);
+    EXPECT_EQ(r.machine->bios().video_mode(), 0x03);
     EXPECT_EQ(r.console.printed, "");
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame_rig.h"
+#include "pc/bios.h"
 
 namespace {
 
@@ -178,12 +179,12 @@ TEST(ModuleLoader, EachFailureEndsWithItsMessage) {
             FrameRig rig(menu ? "" : " /s1", dir.path, c.xms_kb);
             rig.console.type('1');
             rig.start_up();
-            rig.machine.vga().set_mode(0x13);
+            rig.machine.bios().set_video_mode(0x13);
             rig.console.printed.clear();
             if (c.prepare_rig) c.prepare_rig(rig);
             EXPECT_TRUE(rig.runs_to_exit([&] { rig.loader.read_the_module_file(); }));
             EXPECT_EQ(rig.console.printed, (menu ? credits_message : "") + c.message + "\r\n");
-            EXPECT_EQ(rig.machine.vga().mode(), 0x03);
+            EXPECT_EQ(rig.machine.bios().video_mode(), 0x03);
             EXPECT_FALSE(rig.timer.installed());
             EXPECT_FALSE(rig.keyboard.installed());
         }

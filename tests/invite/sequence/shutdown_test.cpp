@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ TEST(Shutdown, FadeOutEndsSixtyThreeFramesAfterItsFirstStepInTheShutdownOrder) {
         {"print " + credits_message, false, false},  // then both handlers are removed, then the credits
     };
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(rig.machine.vga().mode(), 0x03);
+    EXPECT_EQ(rig.machine.bios().video_mode(), 0x03);
     EXPECT_EQ(rig.machine.pit().mode(), 3);
     EXPECT_NE(rig.machine.real_mode_vector(0x08), vector_8);  // the BIOS tick is back
 }
@@ -81,7 +82,7 @@ TEST(Shutdown, NoMessageAfterASwitch) {
     rig.start_up();
     EXPECT_TRUE(rig.runs_to_exit([&] { rig.shutdown.shutdown_sequence(); }));
     EXPECT_EQ(rig.console.printed, "");
-    EXPECT_EQ(rig.machine.vga().mode(), 0x03);
+    EXPECT_EQ(rig.machine.bios().video_mode(), 0x03);
 }
 
 TEST(Shutdown, ErrorExitRemovesTheHandlersBeforeTextModeAndPrintsTheMessageLast) {
@@ -104,7 +105,7 @@ TEST(Shutdown, ErrorExitRemovesTheHandlersBeforeTextModeAndPrintsTheMessageLast)
 TEST(Shutdown, KeysTypedDuringTheIntroAreNotLeftInTheKeyboardBuffer) {
     FrameRig rig(" /s1");
     rig.start_up();
-    for (const std::uint8_t code : {0x1E, 0x9E, 0x30, 0xB0}) rig.machine.keyboard().deliver(code);
+    for (const std::uint8_t code : std::to_array<std::uint8_t>({0x1E, 0x9E, 0x30, 0xB0})) rig.machine.keyboard().deliver(code);
     for (int i = 0; i < 5; ++i) rig.timer.wait_for_next_frame();
     EXPECT_TRUE(rig.runs_to_exit([&] { rig.shutdown.shutdown_sequence(); }));
     EXPECT_TRUE(rig.machine.bios().type_ahead().empty());

@@ -52,7 +52,7 @@ TEST_F(PictureScrollSceneTest, FollowsThePathAFrameAValueThenHolds100Frames) {
     // The start set after wait k is taken at the next retrace and reported
     // with the frame after it; the scene begins on the logo's page.
     EXPECT_EQ(shown[2], 0x4B00);
-    for (std::size_t k = 1; k <= rows.size(); ++k) EXPECT_EQ(shown[k + 2], 80 * rows[k - 1]) << "wait " << k;
+    for (std::uint32_t k = 1; k <= rows.size(); ++k) EXPECT_EQ(shown[k + 2], 80 * rows[k - 1]) << "wait " << k;
     for (std::uint32_t k = static_cast<std::uint32_t>(rows.size()) + 2; k <= rig.waits(); ++k) EXPECT_EQ(shown[k], 0);
 
     EXPECT_TRUE(std::ranges::equal(rig.machine.vga().dac(), palette));

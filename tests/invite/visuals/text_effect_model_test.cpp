@@ -155,8 +155,8 @@ TEST_P(FireAgainstModel, FollowsTheFlatArrayAutomatonFrameByFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FireAgainstModel, ::testing::Values(FontKind::mixed_greys, FontKind::hottest),
-                         [](const ::testing::TestParamInfo<FontKind>& info) {
-                             return info.param == FontKind::hottest ? "Hottest" : "MixedGreys";
+                         [](const ::testing::TestParamInfo<FontKind>& case_info) {
+                             return case_info.param == FontKind::hottest ? "Hottest" : "MixedGreys";
                          });
 
 // --- the page dissolve
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DissolveCase{"WholeShownBitmap", 0, 151, 0, 239, 2},  // flame row 0 feeds row 1
                       DissolveCase{"NarrowBlock", 60, 90, 100, 130, 1},     // fronts start inside
                       DissolveCase{"LowRowsOnly", 150, 159, 5, 20, 2}),     // the box sees rows 152..159
-    [](const ::testing::TestParamInfo<DissolveCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DissolveCase>& case_info) { return case_info.param.name; });
 
 // --- the two palettes: 40 entries each, the rest of the DAC left alone
 

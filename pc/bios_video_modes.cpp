@@ -1,8 +1,10 @@
-// The video BIOS's side of the VGA: the register sets and default palettes
-// of modes 03h, 12h and 13h, as an IBM-compatible BIOS programs them.
+// The video BIOS's mode sets: the register sets and default palettes of
+// modes 03h, 12h and 13h, as an IBM-compatible BIOS programs them through
+// the VGA's ports, and the cursor it keeps in its data area.
 #include <algorithm>
 
-#include "pc/vga.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -98,46 +100,70 @@ std::array<std::uint8_t, 768> palette_256() {
 
 }  // namespace
 
-void Vga::set_mode(std::uint8_t mode, bool keep_memory) {
+void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
     const auto it = std::find_if(mode_table.begin(), mode_table.end(), [mode](const ModeRegisters& m) { return m.mode == mode; });
     if (it == mode_table.end()) return;  // a mode this card's BIOS does not offer: left as it was
     const ModeRegisters& m = *it;
-    mode_ = mode;
-    misc_output_ = m.misc_output;
-    seq_.fill(0);
-    std::copy(m.sequencer.begin(), m.sequencer.end(), seq_.begin());
-    crtc_.fill(0);
-    std::copy(m.crtc.begin(), m.crtc.end(), crtc_.begin());
-    gc_.fill(0);
-    std::copy(m.graphics.begin(), m.graphics.end(), gc_.begin());
-    for (std::uint8_t i = 0; i < m.attribute.size(); ++i) attr_.set(i, m.attribute[i]);
-    attr_.reset_flip_flop();
-    seq_index_ = gc_index_ = crtc_index_ = 0;
+    // The ROM's port writes: their time is the mode set's cost (video_service).
+    Bus& bus = machine_.bus();
+    const auto indexed = [&bus](std::uint16_t index_port, std::span<const std::uint8_t> values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            bus.write(index_port, static_cast<std::uint8_t>(i));
+            bus.write(static_cast<std::uint16_t>(index_port + 1), values[i]);
+        }
+        bus.write(index_port, 0);
+    };
+    bus.write(0x3C2, m.misc_output);
+    indexed(0x3C4, m.sequencer);
+    indexed(0x3D4, m.crtc);
+    indexed(0x3CE, m.graphics);
+    bus.read(0x3DA);  // the attribute flip-flop to "index"
+    for (std::size_t i = 0; i < m.attribute.size(); ++i) {
+        bus.write(0x3C0, static_cast<std::uint8_t>(i));
+        bus.write(0x3C0, m.attribute[i]);
+    }
+    bus.read(0x3DA);
 
     const auto palette = mode == 0x13 ? palette_256() : ega_palette();
-    dac_.load(0, palette.data(), 256);
+    bus.write(0x3C8, 0);
+    for (std::uint8_t component : palette) bus.write(0x3C9, component);
 
+    machine_.write8(video_mode_address, mode);
     // The start address registers now read 0; the CRTC takes it at the next retrace.
     set_cursor(0, 0);
     if (keep_memory) return;
-    for (auto& p : planes_) std::fill(p.begin(), p.end(), 0);
-    if (mode == 0x03) {
-        for (std::uint32_t i = 0; i < text_size; i += 2) {
-            text_[i] = 0x20;
-            text_[i + 1] = 0x07;
-        }
-    } else {
-        // Text memory is the same planes on a real card: cleared with them.
-        std::fill(text_.begin(), text_.end(), 0);
+    // All four planes through the window: unchained, every plane in the map mask.
+    Vga& vga = machine_.vga();
+    static constexpr std::array<std::uint8_t, Vga::plane_size> zeros{};
+    const auto sequencer = [&bus](std::uint8_t index, std::uint8_t value) {
+        bus.write(0x3C4, index);
+        bus.write(0x3C5, value);
+    };
+    sequencer(VgaSequencer::map_mask, 0x0F);
+    sequencer(VgaSequencer::memory_mode, static_cast<std::uint8_t>(m.sequencer[VgaSequencer::memory_mode] & ~VgaSequencer::chain_4));
+    vga.write_window_run(0, zeros);
+    sequencer(VgaSequencer::map_mask, m.sequencer[VgaSequencer::map_mask]);
+    sequencer(VgaSequencer::memory_mode, m.sequencer[VgaSequencer::memory_mode]);
+    bus.write(0x3C4, 0);
+    // Text memory is the same planes on a real card: cleared with them, to
+    // blanks in colour 07h in text mode.
+    std::uint8_t* text = vga.text_memory();
+    for (std::uint32_t i = 0; i < Vga::text_size; i += 2) {
+        text[i] = mode == 0x03 ? 0x20 : 0x00;
+        text[i + 1] = mode == 0x03 ? 0x07 : 0x00;
     }
 }
 
-void Vga::set_cursor(int row, int column) {
-    cursor_row_ = row;
-    cursor_column_ = column;
+void Bios::set_cursor(int row, int column) {
+    machine_.write8(cursor_position_address, static_cast<std::uint8_t>(column));
+    machine_.write8(cursor_position_address + 1, static_cast<std::uint8_t>(row));
     const int location = row * 80 + column;
-    crtc_[crtc_cursor_location_high] = static_cast<std::uint8_t>(location >> 8);
-    crtc_[crtc_cursor_location_low] = static_cast<std::uint8_t>(location);
+    Bus& bus = machine_.bus();
+    bus.write(0x3D4, VgaCrtc::cursor_location_high);
+    bus.write(0x3D5, static_cast<std::uint8_t>(location >> 8));
+    bus.write(0x3D4, VgaCrtc::cursor_location_low);
+    bus.write(0x3D5, static_cast<std::uint8_t>(location));
+    bus.write(0x3D4, 0);
 }
 
 }  // namespace pc

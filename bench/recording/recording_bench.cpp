@@ -1,0 +1,76 @@
+// What a recorded frame costs on top of the run: the trace line (its CRC)
+// and the Y4M conversion of an advert frame, graphics and text.
+#include <benchmark/benchmark.h>
+
+#include "advert/advert.h"
+#include "host/frame_recorder.h"
+#include "host/trace_writer.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
+
+namespace {
+
+// Two consecutive advert frames, so that every conversion has work to do.
+std::array<pc::Picture, 2> advert_frames() {
+    pc::Machine machine;
+    advert::Advert advert;
+    advert.start_up(machine);
+    std::array<pc::Picture, 2> frames;
+    for (pc::Picture& p : frames) {
+        advert.frame(machine);
+        machine.vga().scan_out(machine.vga().start_address(), p);
+    }
+    return frames;
+}
+
+void BM_TraceLine(benchmark::State& state) {
+    const auto frames = advert_frames();
+    const std::array<std::uint8_t, 768> dac{};
+    for (auto _ : state) benchmark::DoNotOptimize(host::trace_line({}, frames[0], dac, std::nullopt));
+}
+BENCHMARK(BM_TraceLine);
+
+void BM_Y4mGraphicsFrame(benchmark::State& state) {
+    const auto frames = advert_frames();
+    host::Y4mEncoder encoder;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder.frame(frames[i & 1], i).data());
+        ++i;
+    }
+}
+BENCHMARK(BM_Y4mGraphicsFrame);
+
+void BM_Y4mTextFrame(benchmark::State& state) {
+    std::array<pc::Picture, 2> frames;
+    for (int k = 0; k < 2; ++k) {
+        pc::Machine machine;
+        machine.bios().set_video_mode(0x03);
+        for (std::uint32_t c = 0; c < 80 * 25; ++c) {
+            machine.vga().text_memory()[c * 2] = static_cast<std::uint8_t>('A' + (c + k) % 26);
+            machine.vga().text_memory()[c * 2 + 1] = static_cast<std::uint8_t>(1 + c % 15);
+        }
+        machine.vga().scan_out(0, frames[k]);
+    }
+    host::Y4mEncoder encoder;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder.frame(frames[i & 1], i).data());
+        ++i;
+    }
+}
+BENCHMARK(BM_Y4mTextFrame);
+
+void BM_ScaleToRecordSize(benchmark::State& state) {
+    const auto frames = advert_frames();
+    pc::Picture out;
+    for (auto _ : state) {
+        host::scale_to_record_size(frames[0], out);
+        benchmark::DoNotOptimize(out.rgb.data());
+    }
+}
+BENCHMARK(BM_ScaleToRecordSize);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,26 @@
+# The Debian package: `cpack -G DEB` in the build folder. Its dependencies
+# come from dpkg-shlibdeps; it holds exactly what `cmake --install` puts in
+# the prefix.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "the vgademos authors")
+set(CPACK_PACKAGE_CONTACT "the vgademos authors <authors@vgademos.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two 1990s DOS demos rebuilt for Linux on an emulated VGA")
+set(CPACK_PACKAGE_DESCRIPTION
+    "An invitation intro with a sound-card menu in Portuguese, tracker music, scenes\n"
+    "and fire text pages (invite), and a BBS advertisement with sliding tiles and\n"
+    "bobbing big text (advert), frame for frame as the originals drew them, over a\n"
+    "small emulated PC with an SDL2 window, sound and the terminal.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Files and folders as Debian wants them, whatever the builder's umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)

@@ -1,0 +1,277 @@
+// The window on a real X server of the test's own (Xvfb): what the server
+// holds after a present, read back pixel for pixel, at the default look, with
+// integer scaling, after a resize from outside and after Alt+Enter.
+#include "host/window.h"
+
+#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would clash with its names.
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+// Under LeakSanitizer: the D-Bus connection SDL's video opens for good is
+// the system library's, not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+// A private Xvfb on the first free display number, for the test's lifetime.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        const ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the display number, once it listens
+        close(fds[0]);
+        if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// 320x200 of 10x10 blocks, each its own colour.
+pc::Picture blocks() {
+    pc::Picture p{320, 200, std::vector<std::uint8_t>(320 * 200 * 3)};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int bx = x / 10, by = y / 10;
+            std::uint8_t* px = &p.rgb[static_cast<std::size_t>((y * 320 + x) * 3)];
+            px[0] = static_cast<std::uint8_t>(40 + bx * 6);
+            px[1] = static_cast<std::uint8_t>(30 + by * 11);
+            px[2] = static_cast<std::uint8_t>((bx + by) % 2 ? 250 : 20);
+        }
+    return p;
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+Rgb source_pixel(const pc::Picture& p, int x, int y) {
+    const std::uint8_t* px = &p.rgb[static_cast<std::size_t>((y * p.width + x) * 3)];
+    return {px[0], px[1], px[2]};
+}
+
+// What the X server holds for the window called `title`.
+class Grab {
+public:
+    explicit Grab(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
+        // A window read while it changes fails the read, not the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~Grab() {
+        if (image_) XDestroyImage(image_);
+        if (x_) XCloseDisplay(x_);
+    }
+    bool take(const std::string& title) {
+        if (image_) XDestroyImage(image_);
+        image_ = nullptr;
+        const Window w = find(title);
+        XWindowAttributes a{};
+        if (!w || !XGetWindowAttributes(x_, w, &a) || a.map_state != IsViewable) return false;
+        image_ = XGetImage(x_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        width_ = a.width;
+        height_ = a.height;
+        return image_ != nullptr;
+    }
+    Window find(const std::string& title) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        Window found = 0;
+        if (!XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &n)) return 0;
+        for (unsigned i = 0; i < n && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(x_, children[i], &name) && name) {
+                if (title == name) found = children[i];
+                XFree(name);
+            }
+        }
+        if (children) XFree(children);
+        return found;
+    }
+    Display* display() { return x_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Rgb at(int x, int y) const {
+        const unsigned long v = XGetPixel(image_, x, y);
+        return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+    }
+
+private:
+    Display* x_;
+    XImage* image_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start (scripts/install-deps installs it)";
+        ASSERT_NE(grab.display(), nullptr);
+        setenv("DISPLAY", server.display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override { SDL_Quit(); }
+
+    // Presents `picture` and polls the window until the server shows a
+    // window of the size `expect_size` accepts (any size when null).
+    void show_and_grab(host::Window& window, const pc::Picture& picture, const std::string& title,
+                       bool (*expect_size)(int, int) = nullptr) {
+        window.present(picture);
+        bool sized = false;
+        for (int i = 0; i < 200; ++i) {
+            host::WindowInput input;
+            window.poll(input);
+            window.show();
+            XSync(grab.display(), False);
+            const bool ok = grab.take(title) && (!expect_size || expect_size(grab.width(), grab.height()));
+            // Once the server has the size, one more round lets the window
+            // take the news of it (its own connection) and draw at it.
+            if (ok && sized) return;
+            sized = ok;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << "the window never showed as expected";
+    }
+
+    // Every pixel of the window against the picture placed at `r`: black
+    // outside; inside, the source pixel wherever the pixels around it come
+    // from that same source pixel (nearest neighbour decides), else a value
+    // between those of the source pixels around it.
+    void expect_window_shows(const pc::Picture& picture, host::Rect r) {
+        int wrong = 0;
+        for (int y = 0; y < grab.height() && wrong < 10; ++y)
+            for (int x = 0; x < grab.width() && wrong < 10; ++x) {
+                const Rgb got = grab.at(x, y);
+                if (x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) {
+                    if (got.r || got.g || got.b) {
+                        ADD_FAILURE() << "bar not black at " << x << "," << y;
+                        ++wrong;
+                    }
+                    continue;
+                }
+                // Source pixels under this target pixel and its neighbours.
+                const auto src_x = [&](double tx) { return std::clamp(static_cast<int>((tx - r.x) * picture.width / r.w), 0, picture.width - 1); };
+                const auto src_y = [&](double ty) { return std::clamp(static_cast<int>((ty - r.y) * picture.height / r.h), 0, picture.height - 1); };
+                const int x0 = src_x(x - 0.5), x1 = src_x(x + 1.5), y0 = src_y(y - 0.5), y1 = src_y(y + 1.5);
+                Rgb lo{255, 255, 255}, hi{0, 0, 0};
+                for (int sy = y0; sy <= y1; ++sy)
+                    for (int sx = x0; sx <= x1; ++sx) {
+                        const Rgb s = source_pixel(picture, sx, sy);
+                        lo = {std::min(lo.r, s.r), std::min(lo.g, s.g), std::min(lo.b, s.b)};
+                        hi = {std::max(hi.r, s.r), std::max(hi.g, s.g), std::max(hi.b, s.b)};
+                    }
+                const bool ok = got.r >= lo.r && got.r <= hi.r && got.g >= lo.g && got.g <= hi.g && got.b >= lo.b &&
+                                got.b <= hi.b;
+                if (!ok) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << got.r << "," << got.g << "," << got.b
+                                  << (x0 == x1 && y0 == y1 ? ", not its source pixel" : ", outside its neighbours");
+                    ++wrong;
+                }
+            }
+    }
+
+    Xvfb server;
+    Grab grab{server.display()};
+};
+
+host::WindowOptions options(const char* title, int scale, bool integer_scaling = false) {
+    host::WindowOptions o;
+    o.title = title;
+    o.scale = scale;
+    o.integer_scaling = integer_scaling;
+    return o;
+}
+
+TEST_F(WindowTest, ShowsThePictureAt4To3SharpAndFillingTheWindow) {
+    host::Window window(options("window-test-default", 3));
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, "window-test-default");
+    ASSERT_EQ(grab.width(), 960);
+    ASSERT_EQ(grab.height(), 720);
+    expect_window_shows(picture, {0, 0, 960, 720});
+}
+
+TEST_F(WindowTest, IntegerScalingIsNearestNeighbourWithBlackBars) {
+    host::Window window(options("window-test-integer", 3, true));
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, "window-test-integer");
+    ASSERT_EQ(grab.width(), 960);
+    ASSERT_EQ(grab.height(), 720);
+    // 2x by 2x, the largest whole factors near 4:3 that fit: every pixel exact.
+    const host::Rect r{160, 160, 640, 400};
+    ASSERT_EQ(host::picture_rect(960, 720, 320, 200, false, true), r);
+    expect_window_shows(picture, r);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const Rgb got = grab.at(160 + x, 160 + y), want = source_pixel(picture, x / 2, y / 2);
+            ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b) << x << "," << y;
+        }
+}
+
+TEST_F(WindowTest, AResizeFromOutsideRedrawsAtTheNewSizeWithBars) {
+    host::Window window(options("window-test-resize", 3));
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, "window-test-resize");
+    // Kept on the screen: the server reads back only what it shows.
+    XMoveResizeWindow(grab.display(), grab.find("window-test-resize"), 0, 0, 1200, 720);
+    XSync(grab.display(), False);
+    show_and_grab(window, picture, "window-test-resize", [](int w, int h) { return w == 1200 && h == 720; });
+    expect_window_shows(picture, {120, 0, 960, 720});
+}
+
+TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
+    host::Window window(options("window-test-fullscreen", 2));
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, "window-test-fullscreen");
+    ASSERT_EQ(grab.width(), 640);
+    const std::string key = "xdotool key --window " + std::to_string(grab.find("window-test-fullscreen")) + " alt+Return";
+    ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
+    // Without a window manager the window may keep its size or take the
+    // screen's; either way the picture fits the size it really has.
+    for (int i = 0; i < 30; ++i) {
+        host::WindowInput input;
+        window.poll(input);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    show_and_grab(window, picture, "window-test-fullscreen");
+    expect_window_shows(picture, host::picture_rect(grab.width(), grab.height(), 320, 200, false, false));
+}
+
+}  // namespace
