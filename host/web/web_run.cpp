@@ -12,6 +12,7 @@
 
 #include <emscripten.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -156,6 +157,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     presenting.emplace(Presenting{presenter, pacer, stats, true});
 #else
     Terminal terminal(STDIN_FILENO, stdout);
+    // The script answers the BIOS's key waits as well as stdin.
+    terminal.set_other_keys([&] { return scripted_keys.keys_left(); });
     keys.add(terminal);
 #endif
     keys.add(scripted_keys);
@@ -163,7 +166,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
 
     pc::MachineConfig config;
     config.extended_kb = options.xms_kb;
-    config.dos_directory = options.dos_directory;
+    // Without --dir: the current folder (the page's holds the intro's music).
+    config.dos_directory = options.dos_directory.value_or(".");
 #ifdef DEMOS_WEB_PAGE
     auto machine = std::make_unique<pc::Machine>(config, &loop, nullptr, sound.get());
     // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
@@ -225,7 +229,14 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     }
 #else
     std::fputs(text_screen_left(machine->vga()).c_str(), stdout);
-    if (std::fflush(stdout) != 0 && exit_code == 0) exit_code = exit_host_failure;
+    // Console text lost on the way out is a failure even when it happened
+    // long before the end.
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && failure.empty()) {
+        const int e = terminal.output_error() ? terminal.output_error() : errno ? errno : EIO;
+        failure = output_failure("standard output", e);
+        if (exit_code == 0) exit_code = exit_host_failure;
+    }
 #endif
     if (!failure.empty()) print_error(info, failure);
     return exit_code;
