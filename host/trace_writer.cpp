@@ -27,12 +27,15 @@ std::string trace_line(const pc::FrameInfo& info, std::uint32_t crc, const std::
                   static_cast<unsigned long long>(info.number), static_cast<unsigned long long>(info.time_us),
                   info.mode == pc::FrameMode::graphics ? "graphics" : "text", unsigned{info.start},
                   static_cast<unsigned long>(crc));
-    std::string line = head;
-    line.reserve(line.size() + 1536 + 32);
-    for (std::uint8_t v : dac) {
-        line += hex[(v >> 4) & 0x0F];
-        line += hex[v & 0x0F];
+    char digits[2 * 768];
+    for (std::size_t i = 0; i < dac.size(); ++i) {
+        digits[2 * i] = hex[(dac[i] >> 4) & 0x0F];
+        digits[2 * i + 1] = hex[dac[i] & 0x0F];
     }
+    std::string line;
+    line.reserve(sizeof head + sizeof digits + 32);
+    line += head;
+    line.append(digits, sizeof digits);
     line += '"';
     if (volume) line += ",\"volume\":" + std::to_string(*volume);
     line += "}\n";

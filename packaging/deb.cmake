@@ -20,6 +20,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A video recording loads ffmpeg's libraries when it starts (host/libav.h), so
+# dpkg-shlibdeps does not see them: recommended, as the versions built against.
+if(LIBAV_FOUND)
+  set(recommends "")
+  foreach(lib avformat avcodec avutil swresample)
+    string(REGEX MATCH "^[0-9]+" major "${LIBAV_lib${lib}_VERSION}")
+    list(APPEND recommends "lib${lib}${major}")
+  endforeach()
+  string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS "${recommends}")
+endif()
 # Files and folders as Debian wants them, whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

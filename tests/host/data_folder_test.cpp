@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include "scratch_folder.h"
 
 namespace {
 
@@ -12,12 +12,11 @@ namespace fs = std::filesystem;
 class InstalledTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("data_folder_test." + std::to_string(::getpid()));
         fs::create_directories(root / "usr/bin");
         fs::create_directories(root / "usr/share/vgademos");
     }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    test_support::ScratchFolder scratch{"data_folder_test"};
+    const fs::path root = scratch.path();
 };
 
 TEST_F(InstalledTree, FindsTheDataBesideTheProgramsFolder) {

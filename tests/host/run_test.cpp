@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include "pc/bios.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -47,20 +48,9 @@ int run_with(std::vector<std::string> args, const std::function<void(host::Sessi
 
 class RunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("host_run_test_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    fs::path dir;
+    test_support::ScratchFolder scratch{"host_run_test"};
+    const fs::path dir = scratch.path();
+    std::vector<std::string> files() const { return scratch.names(); }
 };
 
 std::vector<std::string> lines_of(const fs::path& file) {

@@ -2,10 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +9,7 @@
 
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -24,26 +21,12 @@ struct ConsoleRecorder final : pc::Console {
 };
 
 // A fresh host folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string templ = (fs::temp_directory_path() / "dos_test_XXXXXX").string();
-        path_ = mkdtemp(templ.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(path_, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+struct TempFolder : test_support::ScratchFolder {
+    TempFolder() : ScratchFolder("dos_test") {}
     void file(const std::string& name, const std::string& content, bool read_only = false) const {
-        std::ofstream(path_ / name, std::ios::binary) << content;
-        if (read_only) fs::permissions(path_ / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        std::ofstream(path() / name, std::ios::binary) << content;
+        if (read_only) fs::permissions(path() / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
-
-private:
-    fs::path path_;
 };
 
 constexpr std::uint16_t name_segment = 0x0500;  // the file name at 0500:0000

@@ -3,8 +3,6 @@
 // fade-out and module loader. Also a hook on any real-mode interrupt.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,22 +29,6 @@ inline void hook_interrupt(pc::Machine& m, std::uint8_t n,
         hook(r, [&] { m.call_real_mode(original, r); });
     }));
 }
-
-// A DOS current directory of its own, removed afterwards.
-struct TemporaryDirectory {
-    std::filesystem::path path;
-    explicit TemporaryDirectory(const std::string& name) {
-        path = std::filesystem::temp_directory_path() / ("invite_frame_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TemporaryDirectory() {
-        std::error_code ec;
-        std::filesystem::permissions(path / "KALV.MTM", std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 struct FrameRig {
     FrameRig(std::string_view tail, std::filesystem::path dos_directory = ".", std::uint32_t xms_kb = 16384)

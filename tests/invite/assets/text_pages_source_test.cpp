@@ -2,6 +2,8 @@
 // errors that stop the build when a page breaks the rules.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,8 +19,10 @@ struct Conversion {
 
 // Runs the converter on `source` and returns its exit status and messages.
 Conversion convert(const std::string& source) {
-  // Each test its own files: ctest runs the tests side by side.
-  const std::string base = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+  // Each test its own files: ctest runs the tests side by side, and other builds
+  // on the machine share the temporary folder.
+  const std::string base = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           "_" + std::to_string(::getpid());
   const std::string in = base + ".txt", out = base + ".cpp";
   std::ofstream(in, std::ios::binary) << source;
   std::remove(out.c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame_rig.h"
+#include "scratch_folder.h"
 #include "invite/assets/assets.h"
 #include "invite/sequence/intro.h"
 #include "pc/bios.h"
@@ -15,7 +16,7 @@ namespace {
 
 using invite_test::credits_message;
 using invite_test::ScriptedConsole;
-using invite_test::TemporaryDirectory;
+using test_support::ScratchFolder;
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -41,7 +42,7 @@ struct Display final : pc::DisplaySink {
 
 // One whole run of the intro in process, to its end or to `frames`.
 struct IntroRun {
-    TemporaryDirectory dir{"intro"};
+    ScratchFolder dir{"intro"};
     ScriptedConsole console;
     Display display;
     std::unique_ptr<pc::Machine> machine;
@@ -49,7 +50,7 @@ struct IntroRun {
     bool exited = false;
 
     void start(std::string_view tail, std::uint32_t xms_kb = 16384) {
-        machine = std::make_unique<pc::Machine>(pc::MachineConfig{xms_kb, dir.path}, &display, &console);
+        machine = std::make_unique<pc::Machine>(pc::MachineConfig{xms_kb, dir.path()}, &display, &console);
         machine->set_key_source(&console);
         intro = std::make_unique<invite::Intro>(*machine, tail);
     }
@@ -91,7 +92,7 @@ TEST(Intro, BadModuleFilesEndWithTheirMessageOrPlaySilent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         IntroRun r;
-        if (c.file) write_file(r.dir.path / "KALV.MTM", *c.file);
+        if (c.file) write_file(r.dir.path() / "KALV.MTM", *c.file);
         r.start(" /s2631", c.xms_kb);  // a Sound Blaster: the sound system checks the module
         r.run(60);
         EXPECT_EQ(r.exited, c.message != nullptr);
@@ -117,7 +118,7 @@ TEST(Intro, MissingModuleAfterTheMenuShowsTheCreditsFirst) {
 
 TEST(Intro, StartUpRunsInItsFixedOrder) {
     IntroRun r;
-    write_file(r.dir.path / "KALV.MTM", read_file(kalv_mtm));
+    write_file(r.dir.path() / "KALV.MTM", read_file(kalv_mtm));
     r.start(" /s1");
     std::vector<std::string> events;
     const auto note = [&](const std::string& what) {
@@ -142,7 +143,7 @@ TEST(Intro, StartUpRunsInItsFixedOrder) {
 // begins a whole frame after it, however long the loading took.
 TEST(Intro, TheLogoSceneBeginsAFreshFrameAfterTheMusicStarts) {
     IntroRun r;
-    write_file(r.dir.path / "KALV.MTM", read_file(kalv_mtm));
+    write_file(r.dir.path() / "KALV.MTM", read_file(kalv_mtm));
     r.start(" /s2631");  // a Sound Blaster, which takes the module
     std::vector<bool> black;  // from the first frame shown with the module loaded
     r.display.each = [&](const pc::FrameInfo&) {
@@ -157,7 +158,7 @@ TEST(Intro, TheLogoSceneBeginsAFreshFrameAfterTheMusicStarts) {
 
 TEST(Intro, EscDuringTheHoldFadesOutWithoutDissolvingThePage) {
     IntroRun r;
-    write_file(r.dir.path / "KALV.MTM", read_file(kalv_mtm));
+    write_file(r.dir.path() / "KALV.MTM", read_file(kalv_mtm));
     r.start(" /s1");
     // The hold: the first page is written and the display start stays put.
     std::uint64_t esc_frame = 0;
@@ -191,7 +192,7 @@ TEST(Intro, EscDuringTheHoldFadesOutWithoutDissolvingThePage) {
 
 TEST(Intro, PagesWrapToTheFirstAfterTheLast) {
     IntroRun r;
-    write_file(r.dir.path / "KALV.MTM", read_file(kalv_mtm));
+    write_file(r.dir.path() / "KALV.MTM", read_file(kalv_mtm));
     r.start(" /s1");
     std::vector<std::uint32_t> positions;
     r.display.each = [&](const pc::FrameInfo&) {

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "frame_rig.h"
+#include "scratch_folder.h"
 #include "pc/bios.h"
 
 namespace {
 
 using invite_test::credits_message;
 using invite_test::FrameRig;
-using invite_test::TemporaryDirectory;
+using test_support::ScratchFolder;
 
 std::vector<std::uint8_t> pattern(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
@@ -30,10 +31,10 @@ struct DosCall {
 };
 
 TEST(ModuleLoader, ReadsTheWholeFileThroughTheTransferBuffer) {
-    TemporaryDirectory dir("whole");
+    ScratchFolder dir("whole");
     const std::vector<std::uint8_t> module = pattern(40000);
-    write_file(dir.path / "KALV.MTM", module);
-    FrameRig rig(" /s1", dir.path);
+    write_file(dir.path() / "KALV.MTM", module);
+    FrameRig rig(" /s1", dir.path());
     std::vector<DosCall> calls;
     invite_test::hook_interrupt(rig.machine, 0x21, [&](pc::Registers& r, const std::function<void()>& original) {
         calls.push_back({r.ax(), r.bx(), r.cx(), r.dx(), r.ds});
@@ -72,10 +73,10 @@ TEST(ModuleLoader, ReadsTheWholeFileThroughTheTransferBuffer) {
 }
 
 TEST(ModuleLoader, ReadsBelowOneMegabyteGoStraightIntoTheDestination) {
-    TemporaryDirectory dir("direct");
+    ScratchFolder dir("direct");
     const std::vector<std::uint8_t> bytes = pattern(0x14000);
-    write_file(dir.path / "KALV.MTM", bytes);
-    FrameRig rig(" /s1", dir.path);
+    write_file(dir.path() / "KALV.MTM", bytes);
+    FrameRig rig(" /s1", dir.path());
     std::vector<DosCall> reads;
     invite_test::hook_interrupt(rig.machine, 0x21, [&](pc::Registers& r, const std::function<void()>& original) {
         if (r.ah() == 0x3F) reads.push_back({r.ax(), r.bx(), r.cx(), r.dx(), r.ds});
@@ -110,25 +111,25 @@ TEST(ModuleLoader, ReadsBelowOneMegabyteGoStraightIntoTheDestination) {
 TEST(ModuleLoader, EachFailureEndsWithItsMessage) {
     struct Case {
         const char* what;
-        std::function<void(TemporaryDirectory&)> prepare_directory;
+        std::function<void(ScratchFolder&)> prepare_directory;
         std::uint32_t xms_kb;
         std::function<void(FrameRig&)> prepare_rig;
         const char* message;
     };
     const auto module_file = [](std::size_t size) {
-        return [size](TemporaryDirectory& d) { write_file(d.path / "KALV.MTM", pattern(size)); };
+        return [size](ScratchFolder& d) { write_file(d.path() / "KALV.MTM", pattern(size)); };
     };
     const std::vector<Case> cases = {
-        {"missing", [](TemporaryDirectory&) {}, 16384, nullptr, "Nao consegui abrir o arquivo"},
+        {"missing", [](ScratchFolder&) {}, 16384, nullptr, "Nao consegui abrir o arquivo"},
         {"read-only",
-         [&](TemporaryDirectory& d) {
+         [&](ScratchFolder& d) {
              module_file(100)(d);
-             std::filesystem::permissions(d.path / "KALV.MTM", std::filesystem::perms::owner_read |
+             std::filesystem::permissions(d.path() / "KALV.MTM", std::filesystem::perms::owner_read |
                                                                    std::filesystem::perms::group_read |
                                                                    std::filesystem::perms::others_read);
          },
          16384, nullptr, "Nao consegui abrir o arquivo"},
-        {"a directory", [](TemporaryDirectory& d) { std::filesystem::create_directory(d.path / "KALV.MTM"); }, 16384,
+        {"a directory", [](ScratchFolder& d) { std::filesystem::create_directory(d.path() / "KALV.MTM"); }, 16384,
          nullptr, "Nao consegui abrir o arquivo"},
         {"too large for the extended memory", module_file(65 * 1024), 64, nullptr, "Memoria insuficiente"},
         {"too little low memory", module_file(100), 16384,
@@ -174,9 +175,9 @@ TEST(ModuleLoader, EachFailureEndsWithItsMessage) {
     for (const Case& c : cases) {
         for (const bool menu : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (menu ? ", menu" : ", switch"));
-            TemporaryDirectory dir("fail");
+            ScratchFolder dir("fail");
             c.prepare_directory(dir);
-            FrameRig rig(menu ? "" : " /s1", dir.path, c.xms_kb);
+            FrameRig rig(menu ? "" : " /s1", dir.path(), c.xms_kb);
             rig.console.type('1');
             rig.start_up();
             rig.machine.bios().set_video_mode(0x13);
