@@ -117,6 +117,7 @@ WindowOptions window_options(const Options& options, const ProgramInfo& info) {
     w.square_pixels = options.square_pixels;
     w.integer_scaling = options.integer_scaling;
     w.scale = options.scale;
+    w.vsync = options.vsync;
     return w;
 }
 

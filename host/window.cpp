@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -79,6 +81,10 @@ struct Window::Sdl {
     Rect pending_rect;
     SharpScaler scaler;
     std::vector<std::uint32_t> converted;  // for surfaces that are not 32-bit
+    // With vsync: a renderer and a streaming texture the size of the window,
+    // which the picture is scaled into on the CPU, drawn 1:1 at each present.
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
 };
 
 Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
@@ -96,6 +102,12 @@ Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make
     sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sdl_->window) throw sdl_failure("cannot open a window");
     SDL_SetWindowMinimumSize(sdl_->window, 320, 200);
+    if (options.vsync) {
+        sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (sdl_->renderer) return;
+        std::fprintf(stderr, "%s: no renderer that waits for the display's refresh (%s); presenting without --vsync\n",
+                     options.title.c_str(), SDL_GetError());
+    }
     // The window's own surface, not one drawn through OpenGL: on a software
     // OpenGL that costs a core. It is made now, so that the first frame does
     // not wait for it.
@@ -107,6 +119,8 @@ Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make
 }
 
 Window::~Window() {
+    if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+    if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
     if (sdl_->window) SDL_DestroyWindow(sdl_->window);
 }
 
@@ -125,7 +139,10 @@ void Window::draw(const pc::Picture& picture) {
 
 void Window::show() {
     if (!sdl_->shown || !sdl_->pending) return;
-    if (sdl_->pending_whole) {
+    if (sdl_->renderer) {
+        SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+        SDL_RenderPresent(sdl_->renderer);  // waits for the refresh
+    } else if (sdl_->pending_whole) {
         SDL_UpdateWindowSurface(sdl_->window);
     } else {
         const SDL_Rect dst{sdl_->pending_rect.x, sdl_->pending_rect.y, sdl_->pending_rect.w, sdl_->pending_rect.h};
@@ -140,8 +157,45 @@ void Window::redraw() {
     show();
 }
 
+void Window::draw_texture() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    const bool whole = w != sdl_->drawn_w || h != sdl_->drawn_h || !sdl_->texture;
+    if (whole) {
+        if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+        sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!sdl_->texture) return;
+        std::tie(sdl_->shown_w, sdl_->shown_h) = shown_size(sdl_->window, w, h);
+    }
+    const Rect r = picture_rect(sdl_->shown_w, sdl_->shown_h, last_.width, last_.height, options_.square_pixels,
+                                options_.integer_scaling);
+    if (r.w <= 0 || r.h <= 0) return;
+    // A lock's pixels start undefined: a new texture is cleared whole, after
+    // that only the picture's place is written.
+    const SDL_Rect whole_rect{0, 0, w, h}, place{r.x, r.y, r.w, r.h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sdl_->texture, whole ? &whole_rect : &place, &pixels, &pitch) != 0) return;
+    auto* rows = static_cast<std::uint8_t*>(pixels);
+    if (whole) {
+        for (int y = 0; y < h; ++y) std::memset(rows + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
+        rows += static_cast<std::ptrdiff_t>(r.y) * pitch + static_cast<std::ptrdiff_t>(r.x) * 4;
+    }
+    sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
+    SDL_UnlockTexture(sdl_->texture);
+    sdl_->pending = true;
+    if (whole) {
+        sdl_->drawn_w = w;
+        sdl_->drawn_h = h;
+    }
+}
+
 void Window::draw_surface() {
     if (!sdl_->shown || last_.width <= 0) return;
+    if (sdl_->renderer) {
+        draw_texture();
+        return;
+    }
     // The surface follows the window's real size; after a resize it is made anew.
     SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
     if (!surface) return;

@@ -23,6 +23,9 @@ struct WindowOptions {
     bool square_pixels = false;
     bool integer_scaling = false;
     int scale = 0;  // 0: fit the desktop
+    // Present through a renderer that waits for the display's refresh
+    // (no tearing), instead of the window's own surface.
+    bool vsync = false;
 };
 
 struct Rect {
@@ -66,6 +69,7 @@ public:
 private:
     struct Sdl;  // the SDL objects: SDL stays out of this header
     void draw_surface();
+    void draw_texture();
     void redraw();
     void toggle_fullscreen();
 

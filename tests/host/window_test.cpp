@@ -1,6 +1,7 @@
 // The window on a real X server of the test's own (Xvfb): what the server
 // holds after a present, read back pixel for pixel, at the default look, with
-// integer scaling, after a resize from outside and after Alt+Enter.
+// integer scaling, through the vsync renderer, after a resize from outside
+// and after Alt+Enter.
 #include "host/window.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -30,6 +33,23 @@ namespace {
 class Xvfb {
 public:
     Xvfb() {
+        // Servers that start side by side can remove each other's socket
+        // file while each looks for a free display: start one at a time.
+        const int lock = open("/tmp/.vgademos-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock >= 0) flock(lock, LOCK_EX);
+        start();
+        if (lock >= 0) close(lock);
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    void start() {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
@@ -50,15 +70,7 @@ public:
         close(fds[0]);
         if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
     }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
 
-private:
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -89,13 +101,20 @@ Rgb source_pixel(const pc::Picture& p, int x, int y) {
 // What the X server holds for the window called `title`.
 class Grab {
 public:
-    explicit Grab(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
+    Grab() {
         // A window read while it changes fails the read, not the test.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~Grab() {
         if (image_) XDestroyImage(image_);
         if (x_) XCloseDisplay(x_);
+    }
+    bool connect(const std::string& display) {
+        for (int i = 0; i < 25 && !x_ && !display.empty(); ++i) {
+            x_ = XOpenDisplay(display.c_str());
+            if (!x_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return x_ != nullptr;
     }
     bool take(const std::string& title) {
         if (image_) XDestroyImage(image_);
@@ -132,7 +151,7 @@ public:
     }
 
 private:
-    Display* x_;
+    Display* x_ = nullptr;
     XImage* image_ = nullptr;
     int width_ = 0, height_ = 0;
 };
@@ -140,9 +159,14 @@ private:
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start (scripts/install-deps installs it)";
-        ASSERT_NE(grab.display(), nullptr);
-        setenv("DISPLAY", server.display().c_str(), 1);
+        // Servers starting at once may race for a display number, and the
+        // loser may report one it then cannot serve: start another.
+        for (int attempt = 0; attempt < 5 && !grab.display(); ++attempt) {
+            server = std::make_unique<Xvfb>();
+            if (!grab.connect(server->display())) server.reset();
+        }
+        ASSERT_NE(grab.display(), nullptr) << "cannot start and reach Xvfb (scripts/install-deps installs it)";
+        setenv("DISPLAY", server->display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -207,8 +231,8 @@ protected:
             }
     }
 
-    Xvfb server;
-    Grab grab{server.display()};
+    std::unique_ptr<Xvfb> server;
+    Grab grab;
 };
 
 host::WindowOptions options(const char* title, int scale, bool integer_scaling = false) {
@@ -223,6 +247,22 @@ TEST_F(WindowTest, ShowsThePictureAt4To3SharpAndFillingTheWindow) {
     host::Window window(options("window-test-default", 3));
     const pc::Picture picture = blocks();
     show_and_grab(window, picture, "window-test-default");
+    ASSERT_EQ(grab.width(), 960);
+    ASSERT_EQ(grab.height(), 720);
+    expect_window_shows(picture, {0, 0, 960, 720});
+}
+
+TEST_F(WindowTest, WithVsyncARendererShowsTheSamePicture) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The normal suite runs it: software OpenGL's threads leave allocations
+    // in modules it has unloaded, which LeakSanitizer cannot be told apart.
+    GTEST_SKIP() << "OpenGL under LeakSanitizer";
+#endif
+    host::WindowOptions o = options("window-test-vsync", 3);
+    o.vsync = true;
+    host::Window window(o);
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, "window-test-vsync");
     ASSERT_EQ(grab.width(), 960);
     ASSERT_EQ(grab.height(), 720);
     expect_window_shows(picture, {0, 0, 960, 720});

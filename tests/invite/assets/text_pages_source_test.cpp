@@ -2,13 +2,13 @@
 // errors that stop the build when a page breaks the rules.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace {
 
@@ -19,13 +19,11 @@ struct Conversion {
 
 // Runs the converter on `source` and returns its exit status and messages.
 Conversion convert(const std::string& source) {
-  // Each test its own files: ctest runs the tests side by side, and other builds
-  // on the machine share the temporary folder.
-  const std::string base = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() +
-                           "_" + std::to_string(::getpid());
-  const std::string in = base + ".txt", out = base + ".cpp";
+  // Each conversion its own folder: ctest runs the tests side by side, and
+  // other builds on the machine share the temporary folder.
+  const test_support::ScratchFolder folder("text_pages");
+  const std::string in = (folder.path() / "pages.txt").string(), out = (folder.path() / "pages.cpp").string();
   std::ofstream(in, std::ios::binary) << source;
-  std::remove(out.c_str());
   const std::string command = std::string(MAKE_TEXT_PAGES) + " " + in + " " + out + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
