@@ -4,7 +4,8 @@
 # folders it may include from. A program's main.cpp may include the host's
 # run loop as well; nothing outside host/ includes SDL. A source file in a
 # folder that the table does not name is an error too, so that a new folder
-# gets its place in the layering.
+# gets its place in the layering. Within host/, the SDL-free core keeps to
+# itself (see below).
 #   check_layers.sh [ROOT]   (default: the source tree this script is in)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -36,6 +37,22 @@ allowed_for() {  # prints the folders that `file` may include from
 
 status=0
 cd "$root"
+
+# host_core is the part of the host that knows no SDL, so that a second host
+# (a web page) builds it as it is: the files of its source list in
+# host/CMakeLists.txt and their headers. They include neither SDL nor a header
+# of the host library's own files (window, audio, terminal, ...).
+sources_of() {  # the file stems that add_library($1 ...) in host/CMakeLists.txt lists
+  [[ -f host/CMakeLists.txt ]] || return 0
+  awk -v start="add_library($1 " 'index($0, start) == 1 { on = 1 } on { print } on && /\)/ { exit }' host/CMakeLists.txt |
+    { grep -o '[A-Za-z0-9_]*\.cpp' || true; } | sed 's/\.cpp$//'
+}
+core_files=" $(sources_of host_core | tr '\n' ' ')"
+host_files=" $(sources_of host | tr '\n' ' ')"
+if [[ -f host/CMakeLists.txt && ( $core_files == " " || $host_files == " " ) ]]; then
+  echo "host/CMakeLists.txt: no source list of host_core or host found for the check"
+  status=1
+fi
 while IFS= read -r file; do
   allowed=$(allowed_for "$file")
   if [[ -z $allowed ]]; then
@@ -45,6 +62,11 @@ while IFS= read -r file; do
   fi
   is_main=0
   for main in "${mains[@]}"; do [[ $file == "$main" ]] && is_main=1; done
+  in_core=0
+  if [[ $file == host/* ]]; then
+    stem=${file#host/}
+    [[ $core_files == *" ${stem%.*} "* ]] && in_core=1
+  fi
   line_number=0
   while IFS= read -r line; do
     line_number=$((line_number + 1))
@@ -53,8 +75,21 @@ while IFS= read -r file; do
       status=1
       continue
     fi
+    if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<SDL ]] && [[ $in_core == 1 ]]; then
+      echo "$file:$line_number: includes SDL, which host_core may not use"
+      status=1
+      continue
+    fi
     [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
     header=${BASH_REMATCH[1]}
+    if [[ $in_core == 1 ]]; then
+      included=${header#host/}
+      if [[ $included == "${header##*/}" && $host_files == *" ${included%.h} "* ]]; then
+        echo "$file:$line_number: includes $header, a header of the host library, which host_core may not use"
+        status=1
+        continue
+      fi
+    fi
     [[ $header == */* ]] || continue  # beside the file itself
     ok=0
     for folder in $allowed; do
