@@ -1,7 +1,8 @@
 // The parts a run is made of, each on its own: the fan-out of frames to the
 // outputs, the frame loop's presents against a fake wall clock (schedule,
 // unchanged pictures, vsync, the run limit, the figures of --stats), and
-// where the console goes for each kind of standard input.
+// where the console goes for each kind of standard input, and libraries'
+// chatter kept off stderr.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -12,11 +13,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <optional>
 #include <vector>
 
 #include "host/console_choice.h"
 #include "host/frame_output.h"
+#include "host/quiet_stderr.h"
 #include "host/run_loop.h"
 #include "pc/clock.h"
 #include "pc/exit.h"
@@ -222,6 +226,29 @@ TEST(ConsoleChoice, FollowsStandardInputUnlessTold) {
     close(open_pipe[1]);
     close(pty_main);
     fs::remove_all(dir);
+}
+
+TEST(QuietStderr, SwallowsWhatIsWrittenWhileItLivesAndGivesStderrBack) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("host_quiet_stderr_" + std::to_string(::getpid()));
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, STDERR_FILENO);
+    ::close(out);
+    {
+        const host::QuietStderr quiet;
+        ASSERT_EQ(::write(STDERR_FILENO, "ALSA lib chatter\n", 17), 17);  // a library's own write
+        std::fputs("through stdio\n", stderr);
+    }
+    std::fputs("ours\n", stderr);
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "ours\n");
+    fs::remove(file);
 }
 
 }  // namespace
