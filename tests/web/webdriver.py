@@ -82,6 +82,11 @@ class Browser:
             time.sleep(0.1)
         raise AssertionError(f"timed out after {timeout} s waiting for {what}")
 
+    def allow_downloads(self, folder):
+        """Saves what the page downloads into `folder`."""
+        self.command("POST", "/goog/cdp/execute", {"cmd": "Browser.setDownloadBehavior",
+                                                   "params": {"behavior": "allow", "downloadPath": folder}})
+
     def window(self):
         """The handle of the current tab."""
         return self.command("GET", "/window")
