@@ -269,6 +269,22 @@ class PageTest(unittest.TestCase):
             self.assertEqual((width, height), (320, 200), name)
             self.assertIn(f'"crc":"{zlib.crc32(rgb):08x}"', last, f"{name} is not the last frame")
 
+    def test_alt_enter_and_the_button_toggle_full_screen(self):
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=2000")
+        b.wait_for("return webHost.framesPresented > 10", 60, "the advert to run")
+        state = """const r = document.getElementById('screen').getBoundingClientRect();
+                   return [document.fullscreenElement ? document.fullscreenElement.id : null,
+                           Math.round(r.width / r.height * 3)];"""
+        for toggle, shown in ((lambda: b.press_keys("\ue00a", "\ue006"), "stage"),  # Alt+Enter
+                              (lambda: b.press_keys("\ue00a", "\ue007"), None),     # Alt+keypad Enter
+                              (lambda: b.click("#fullscreen"), "stage")):
+            toggle()
+            element, ratio = b.wait_for(f"const s = (() => {{ {state} }})(); return s[0] === {json.dumps(shown)} && s",
+                                        10, f"full screen to be {shown}")
+            self.assertEqual(ratio, 4, "the picture at 4:3")
+        self.assertFalse(b.script("return document.body.dataset.exitCode"), "the run goes on through full screen")
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])

@@ -110,6 +110,17 @@ class Browser:
             {"type": "keyUp", "value": key}]}]}
         self.command("POST", "/actions", actions)
 
+    def press_keys(self, *keys):
+        """Keys pressed in order and let go in reverse, as a chord (Alt+Enter)."""
+        steps = [{"type": "keyDown", "value": k} for k in keys]
+        steps += [{"type": "keyUp", "value": k} for k in reversed(keys)]
+        self.command("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": steps}]})
+
+    def click(self, css):
+        """A real click on the element `css` selects."""
+        element = self.command("POST", "/element", {"using": "css selector", "value": css})
+        self.command("POST", f"/element/{next(iter(element.values()))}/click", {})
+
     def close(self):
         try:
             self.command("DELETE", "")
