@@ -1,5 +1,7 @@
 #include "host/video_recorder.h"
 
+#include "host/output_file.h"
+
 #if DEMOS_VIDEO
 
 #include <cerrno>
@@ -12,7 +14,6 @@
 #include <unistd.h>
 
 #include "host/libav.h"
-#include "host/output_file.h"
 
 namespace host {
 
