@@ -20,58 +20,16 @@
 // foreground colour over its scan lines, on for 8 frames and off for 8.
 #include "pc/vga.h"
 #include "pc/vga_font.h"
-
-#include <bit>
-#include <cstring>
+#include "pc/vga_scan_out_256.h"
 
 namespace pc {
 
 namespace {
 
-// The 256 DAC entries as the monitor shows them, each red | green << 8 |
-// blue << 16, 6-bit components widened to 8.
-using Colours = std::array<std::uint32_t, 256>;
-
-Colours shown_colours(const std::array<std::uint8_t, 768>& dac) {
-    Colours t{};
-    for (int i = 0; i < 256; ++i) {
-        std::uint32_t v = 0;
-        for (int c = 0; c < 3; ++c) v |= std::uint32_t((dac[i * 3 + c] * 255 + 31) / 63) << (8 * c);
-        t[i] = v;
-    }
-    return t;
-}
-
 void resize(Picture& out, int width, int height) {
     out.width = width;
     out.height = height;
     out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
-}
-
-// Four pixels as three 32-bit stores.
-inline void store_4_pixels(std::uint8_t* d, std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, std::uint32_t c3) {
-    static_assert(std::endian::native == std::endian::little, "the packed stores assume a little-endian host");
-    const std::uint32_t w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
-    std::memcpy(d, &w0, 4);
-    std::memcpy(d + 4, &w1, 4);
-    std::memcpy(d + 8, &w2, 4);
-}
-
-// One line of 320 pixels of 256 colours from plane offset `line` on,
-// wrapping at 64 KB.
-inline void scan_line_256(const std::uint8_t* const planes[4], std::uint32_t line, const Colours& colours,
-                          std::uint8_t* d) {
-    constexpr std::uint32_t bytes = 80;
-    if (line + bytes <= Vga::plane_size) {
-        const std::uint8_t *a0 = planes[0] + line, *a1 = planes[1] + line, *a2 = planes[2] + line, *a3 = planes[3] + line;
-        for (std::uint32_t c = 0; c < bytes; ++c, d += 12)
-            store_4_pixels(d, colours[a0[c]], colours[a1[c]], colours[a2[c]], colours[a3[c]]);
-        return;
-    }
-    for (std::uint32_t c = 0; c < bytes; ++c, d += 12) {
-        const std::uint32_t a = (line + c) & 0xFFFF;
-        store_4_pixels(d, colours[planes[0][a]], colours[planes[1][a]], colours[planes[2][a]], colours[planes[3][a]]);
-    }
 }
 
 }  // namespace
@@ -86,18 +44,14 @@ void Vga::scan_out(std::uint16_t start, Picture& out) const {
 void Vga::scan_out_256(std::uint16_t start, Picture& out) const {
     constexpr int width = 320, height = 200;
     resize(out, width, height);
-    const Colours colours = shown_colours(dac());
     const std::uint8_t* const planes[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
-    const std::uint32_t pitch = crtc_.pitch();
-    std::uint8_t* d = out.rgb.data();
-    for (int y = 0; y < height; ++y, d += width * 3)
-        scan_line_256(planes, (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF, colours, d);
+    scan_lines_256(planes, start, crtc_.pitch(), height, shown_colours(dac()), out.rgb.data());
 }
 
 void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
     constexpr int width = 640, height = 480;
     resize(out, width, height);
-    const Colours shown = shown_colours(dac());
+    const ShownColours shown = shown_colours(dac());
     // Colour plane enable, then the palette registers pick the DAC entry.
     const std::uint8_t plane_enable = attr_.reg(VgaAttributeController::colour_plane_enable) & 0x0F;
     std::uint32_t colour[16];
@@ -122,7 +76,7 @@ void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
 void Vga::scan_out_text(std::uint16_t start, Picture& out) const {
     constexpr int columns = 80, rows = 25, width = columns * 8, height = rows * glyph_rows;
     resize(out, width, height);
-    const Colours shown = shown_colours(dac());
+    const ShownColours shown = shown_colours(dac());
     std::uint32_t colour[16];
     for (int c = 0; c < 16; ++c) colour[c] = shown[attr_.reg(static_cast<std::uint8_t>(c)) & 0x3F];
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
+#include <vector>
 
 #include "pc/bios.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "pc/vga_font.h"
+#include "pc/vga_scan_out_256.h"
 
 namespace {
 
@@ -99,6 +102,41 @@ TEST_F(VgaScanOut, TheOffsetRegisterSetsTheLinePitch) {
     vga.write_window(160 * 3 + 2, 0x42);
     vga.scan_out(0, picture);
     EXPECT_EQ(pixel(picture, 8, 3), shown(test_colour(0x42)));
+}
+
+// The vector way makes the same bytes as the portable one: wrapping and
+// odd starts, pitches from none to the largest, and colours that differ in
+// every component, including entries with the top index bit.
+TEST(VgaScanLines256, TheVectorWayMatchesThePortableWayByteForByte) {
+    if (!pc::vector_scan_available()) GTEST_SKIP() << "this CPU has no AVX-512 byte permutes";
+    std::mt19937 random(256);
+    std::vector<std::uint8_t> memory(4 * pc::Vga::plane_size);
+    for (auto& b : memory) b = static_cast<std::uint8_t>(random());
+    const std::uint8_t* const planes[4] = {&memory[0], &memory[pc::Vga::plane_size], &memory[2 * pc::Vga::plane_size],
+                                           &memory[3 * pc::Vga::plane_size]};
+    std::array<std::uint8_t, 768> dac{};
+    for (auto& c : dac) c = static_cast<std::uint8_t>(random() & 63);
+    const pc::ShownColours colours = pc::shown_colours(dac);
+    struct Case {
+        std::uint32_t start, pitch;
+        int lines;
+    };
+    for (const Case& c : std::to_array<Case>({{0x0000, 80, 200},
+                                              {0x3E80, 80, 200},
+                                              {0x0001, 80, 200},
+                                              {0xFFB0, 80, 200},
+                                              {0xFFFF, 80, 200},
+                                              {0xFF00, 160, 3},
+                                              {0x1234, 0, 200},
+                                              {0x0007, 2, 200},
+                                              {0x8001, 510, 200},
+                                              {0xFFB1, 80, 1}})) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " pitch " << c.pitch);
+        std::vector<std::uint8_t> portable(static_cast<std::size_t>(c.lines) * 320 * 3, 0xAA), vector = portable;
+        pc::scan_lines_256(planes, c.start, c.pitch, c.lines, colours, portable.data(), pc::ScanWay::portable);
+        pc::scan_lines_256(planes, c.start, c.pitch, c.lines, colours, vector.data(), pc::ScanWay::fastest);
+        ASSERT_EQ(vector, portable);
+    }
 }
 
 TEST_F(VgaScanOut, Mode12hShowsSixteenColoursThroughTheAttributePalette) {

@@ -1,0 +1,45 @@
+// The pixel work of the scan-out: DAC entries as the monitor shows them,
+// packed RGB stores, and the lines of the 256-colour picture.
+//
+// A 256-colour line is 320 pixels: pixel x is plane x % 4 at the line's
+// offset + x / 4, shown as the RGB of its DAC entry. Two ways make the same
+// bytes: a portable one, and one of AVX-512 byte permutes (64 pixels from
+// 16 bytes of each plane in a handful of instructions) where the CPU has
+// them. A line that wraps at the end of the planes always goes the portable
+// way.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace pc {
+
+// The 256 DAC entries as the monitor shows them, each red | green << 8 |
+// blue << 16, 6-bit components widened to 8.
+using ShownColours = std::array<std::uint32_t, 256>;
+ShownColours shown_colours(const std::array<std::uint8_t, 768>& dac);
+
+// Four pixels as three 32-bit stores.
+inline void store_4_pixels(std::uint8_t* d, std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, std::uint32_t c3) {
+    static_assert(std::endian::native == std::endian::little, "the packed stores assume a little-endian host");
+    const std::uint32_t w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
+    std::memcpy(d, &w0, 4);
+    std::memcpy(d + 4, &w1, 4);
+    std::memcpy(d + 8, &w2, 4);
+}
+
+enum class ScanWay { portable, fastest };
+
+// Whether this CPU has the vector way (otherwise `fastest` is the portable
+// way).
+bool vector_scan_available();
+
+// `lines` lines of 256 colours into rgb (320 * 3 bytes a line), line y from
+// plane offset start + pitch * y, wrapping at 64 KB. planes are the four
+// planes of 64 KB.
+void scan_lines_256(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
+                    const ShownColours& colours, std::uint8_t* rgb, ScanWay way = ScanWay::fastest);
+
+}  // namespace pc
