@@ -34,16 +34,17 @@ Pacer::Clock::time_point Pacer::due(std::uint64_t time_us) const {
            std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(time_us - virtual_reference_us_));
 }
 
-Pacer::Clock::time_point Pacer::wait_for(std::uint64_t time_us) {
+Pacer::Clock::time_point Pacer::wait_for(std::uint64_t time_us, Clock::duration lead) {
     const auto now = clock_.now();
     const auto d = delay(time_us, now);
-    if (d > Clock::duration::zero()) clock_.sleep_until(now + d);
+    if (d > lead) clock_.sleep_until(now + d - lead);
     return due(time_us);
 }
 
 void PresentStats::presented(WallClock::duration error, WallClock::time_point at) {
     if (!first_) first_ = at - started_;
-    const double us = std::chrono::duration<double, std::micro>(error).count();
+    // Early counts as much as late.
+    const double us = std::abs(std::chrono::duration<double, std::micro>(error).count());
     errors_us_.push_back(us);
     if (error > late_after) ++late_;
 }

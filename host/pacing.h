@@ -43,8 +43,9 @@ public:
     Clock::duration delay(std::uint64_t time_us, Clock::time_point now);
     // The wall time at which that frame is due (after delay() saw it).
     Clock::time_point due(std::uint64_t time_us) const;
-    // Sleeps until the frame is due; returns its due time.
-    Clock::time_point wait_for(std::uint64_t time_us);
+    // Sleeps until `lead` before the frame is due (the time a present
+    // takes, so that it is on screen when due); returns its due time.
+    Clock::time_point wait_for(std::uint64_t time_us, Clock::duration lead = Clock::duration::zero());
     WallClock& clock() { return clock_; }
 
 private:
@@ -62,7 +63,7 @@ public:
     // `started`: when the run began, for the time to the first present.
     explicit PresentStats(WallClock::time_point started = {}) : started_(started) {}
     void frames_shown(std::uint64_t n) { shown_ = n; }
-    // A present `error` after its due time, finished at `at`.
+    // A present `error` after its due time (before, when negative), finished at `at`.
     void presented(WallClock::duration error, WallClock::time_point at);
     void audio_underruns(std::uint64_t n) { underruns_ = n; }
     std::uint64_t shown() const { return shown_; }

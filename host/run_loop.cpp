@@ -1,5 +1,6 @@
 #include "host/run_loop.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "pc/exit.h"
@@ -29,12 +30,15 @@ void FrameLoop::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
 void FrameLoop::present(const ShownFrame& frame) {
     Presenting& p = *presenting_;
     const bool changed = p.presenter.prepare(frame);
-    const auto due = p.pacer.wait_for(frame.info.time_us);
+    // Under vsync the present itself waits for the refresh: no lead.
+    const auto due = p.pacer.wait_for(frame.info.time_us, changed && !p.vsync ? show_lead_ : WallClock::duration{});
     if (!changed) return;
     if (p.vsync && p.pacer.clock().now() >= due + frame_interval) return;  // its successor is due already
+    const auto start = p.pacer.clock().now();
     p.presenter.show();
     const auto now = p.pacer.clock().now();
     p.stats.presented(now - due, now);
+    show_lead_ = std::min<WallClock::duration>((3 * show_lead_ + (now - start)) / 4, max_show_lead);
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 // last frame. Keys come in through the machine's key source, not here.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,12 +49,16 @@ public:
 
 private:
     void present(const ShownFrame& frame);
+    // The longest a present is started ahead of its time.
+    static constexpr std::chrono::milliseconds max_show_lead{2};
 
     FrameOutputs& outputs_;
     std::optional<Presenting> presenting_;
     RunLimit limit_;
     void (*stop_check_)();
     RenderedPicture picture_;
+    // What a present has taken lately: it starts that much early.
+    WallClock::duration show_lead_{};
     std::string failure_;
 };
 

@@ -150,14 +150,19 @@ TEST(FrameLoop, PresentsOnTheAbsoluteScheduleCatchesUpAndSkipsUnchangedPictures)
     std::vector<std::uint64_t> numbers;
     for (const auto& [n, at] : rig.presenter.shown) {
         numbers.push_back(n);
-        const auto due = t0 + microseconds(frame_us(n));
-        if (n < 6 || n > 7) EXPECT_EQ(at, due) << "frame " << n << " on time, no drift";
-        else EXPECT_GT(at, due) << "frame " << n << " late";
+        // A present takes 0.3 ms: it starts early by what presents took lately.
+        const auto done = at + rig.presenter.show_takes, due = t0 + microseconds(frame_us(n));
+        if (n < 6 || n > 7) {
+            EXPECT_GE(done, due) << "frame " << n << " on time, no drift";
+            EXPECT_LE(done, due + rig.presenter.show_takes) << "frame " << n << " on time, no drift";
+        } else {
+            EXPECT_GT(done, due + milliseconds(2)) << "frame " << n << " late";
+        }
     }
     EXPECT_EQ(numbers, (std::vector<std::uint64_t>{0, 1, 2, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(rig.stats.presented_count(), 10u);
     EXPECT_EQ(rig.stats.late(), 2u);  // 6 and 7, more than 2 ms after their time
-    EXPECT_EQ(rig.stats.error_quantile_us(0.5), 300.0);  // the present's own 0.3 ms
+    EXPECT_LT(rig.stats.error_quantile_us(0.5), 300.0) << "presents start early by what they take";
     ASSERT_TRUE(rig.stats.first_present());
     EXPECT_EQ(*rig.stats.first_present(), milliseconds(2) + microseconds(300));
 }
@@ -168,8 +173,11 @@ TEST(FrameLoop, AStallResynchronisesInsteadOfRacing) {
     const auto& shown = rig.presenter.shown;
     ASSERT_EQ(shown.size(), 10u);
     // After the stall frame 4 becomes the new reference: 5.. keep 1/70 s apart from it.
+    // (Give or take the lead a present starts with.)
     for (std::size_t i = 5; i < shown.size(); ++i)
-        EXPECT_EQ(shown[i].second - shown[4].second, microseconds(frame_us(i) - frame_us(4))) << i;
+        EXPECT_NEAR((duration<double, std::micro>(shown[i].second - shown[4].second).count()),
+                    static_cast<double>(frame_us(i) - frame_us(4)), 300.0)
+            << i;
 }
 
 TEST(FrameLoop, VsyncDropsAFrameWhoseSuccessorIsDueAndTheLimitEndsTheRun) {

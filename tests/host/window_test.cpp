@@ -177,12 +177,13 @@ protected:
     // window of the size `expect_size` accepts (any size when null).
     void show_and_grab(host::Window& window, const pc::Picture& picture, const std::string& title,
                        bool (*expect_size)(int, int) = nullptr) {
-        window.present(picture);
         bool sized = false;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 500; ++i) {
+            // Presented again each round: a first present may come before
+            // the server has mapped the window.
             host::WindowInput input;
             window.poll(input);
-            window.show();
+            window.present(picture);
             XSync(grab.display(), False);
             const bool ok = grab.take(title) && (!expect_size || expect_size(grab.width(), grab.height()));
             // Once the server has the size, one more round lets the window
