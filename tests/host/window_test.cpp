@@ -93,6 +93,8 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
+bool drawn(const Rgb& c) { return c.r || c.g || c.b; }
+
 Rgb source_pixel(const pc::Picture& p, int x, int y) {
     const std::uint8_t* px = &p.rgb[static_cast<std::size_t>((y * p.width + x) * 3)];
     return {px[0], px[1], px[2]};
@@ -174,7 +176,9 @@ protected:
     void TearDown() override { SDL_Quit(); }
 
     // Presents `picture` and polls the window until the server shows a
-    // window of the size `expect_size` accepts (any size when null).
+    // window of the size `expect_size` accepts (any size when null), with
+    // the picture drawn in it: the middle, always inside the picture, is not
+    // black (no pixel of the test pictures is).
     void show_and_grab(host::Window& window, const pc::Picture& picture, const std::string& title,
                        bool (*expect_size)(int, int) = nullptr) {
         bool sized = false;
@@ -185,7 +189,8 @@ protected:
             window.poll(input);
             window.present(picture);
             XSync(grab.display(), False);
-            const bool ok = grab.take(title) && (!expect_size || expect_size(grab.width(), grab.height()));
+            const bool ok = grab.take(title) && (!expect_size || expect_size(grab.width(), grab.height())) &&
+                            drawn(grab.at(grab.width() / 2, grab.height() / 2));
             // Once the server has the size, one more round lets the window
             // take the news of it (its own connection) and draw at it.
             if (ok && sized) return;
