@@ -2,10 +2,8 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -19,12 +17,12 @@
 #include "host/data_folder.h"
 #include "host/pacing.h"
 #include "host/progress_line.h"
+#include "host/run_steps.h"
 #include "host/quiet_stderr.h"
 #include "host/run_loop.h"
 #include "host/scripted_keys.h"
 #include "host/signals.h"
 #include "host/terminal.h"
-#include "host/text_screen.h"
 #include "host/wav_writer.h"
 #include "host/window_keys.h"
 #include "host/window_presenter.h"
@@ -38,9 +36,6 @@
 namespace host {
 
 namespace {
-
-constexpr int exit_host_failure = 1;
-constexpr int exit_bad_option = 2;
 
 // The machine's sound: to the WAV file and, in a window, to the audio device.
 class Sound final : public pc::AudioSink {
@@ -106,10 +101,6 @@ private:
     bool ok_ = false;
 };
 
-void print_error(const ProgramInfo& info, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", info.name, message.c_str());
-}
-
 WindowOptions window_options(const Options& options, const ProgramInfo& info) {
     WindowOptions w;
     w.title = info.name;
@@ -137,25 +128,10 @@ void hold_text_screen(pc::Machine& machine, Window& window, WindowKeys& keys) {
 int run(int argc, char** argv, const ProgramInfo& info, const std::function<void(Session&)>& program) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedCommandLine command_line = parse_command_line(arguments, info);
-    if (!command_line.error.empty()) {
-        print_error(info, command_line.error);
-        std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);
-        return exit_bad_option;
-    }
+    if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     const Options& options = command_line.options;
-    if (options.help) {
-        std::fputs(help_text(info).c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", info.name, DEMOS_VERSION);
-        return 0;
-    }
-    if (options.headless && options.console == ConsoleChoice::window) {
-        print_error(info, "--console window needs a window; drop --headless");
-        std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);
-        return exit_bad_option;
-    }
+    if (options.headless && options.console == ConsoleChoice::window)
+        return refuse_option(info, "--console window needs a window; drop --headless");
     const auto started = std::chrono::steady_clock::now();
 
     // From here every signal that would end the process ends the run instead;
@@ -186,9 +162,6 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     }
     const bool console_window = window && console_in_window(options.console, options.headless, STDIN_FILENO);
 
-    int exit_code = 0;
-    bool program_ended = false;
-    std::string failure;
     Terminal terminal(STDIN_FILENO, stdout);
     TraceVolume volume;
     FrameOutputs outputs;
@@ -251,57 +224,32 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     Session session{*machine, options, command_line.command_tail, volume,
                     [&info](const std::string& message) { print_error(info, message); }};
 
-    try {
-        program(session);
-    } catch (const pc::ProgramExit& e) {
-        exit_code = e.return_code;
-        program_ended = true;
-    } catch (const pc::HostStop& e) {
-        exit_code = e.exit_code;
-        if (!loop.failure().empty()) failure = loop.failure();
-        if (!sound->failure().empty()) failure = sound->failure();
-    } catch (const std::exception& e) {
-        failure = std::string("internal error: ") + e.what();
-        exit_code = exit_host_failure;
-    }
+    ProgramEnd end = run_to_end([&] { program(session); },
+                                [&] { return !sound->failure().empty() ? sound->failure() : loop.failure(); });
 
-    if (console_window && program_ended && window->shown()) hold_text_screen(*machine, *window, *window_keys);
+    if (console_window && end.program_ended && window->shown()) hold_text_screen(*machine, *window, *window_keys);
     window_keys.reset();
     presenter.reset();
     window.reset();
     terminal.restore();
     if (progress) progress->clear();
     const std::uint64_t underruns = sound->underruns();
-    if (failure.empty()) {
-        try {
-            outputs.finish();
-            sound->finish();
-        } catch (const OutputError& e) {
-            failure = e.what();
-            exit_code = exit_host_failure;
-        }
-    }
+    finish_outputs(end, [&] {
+        outputs.finish();
+        sound->finish();
+    });
     sound.reset();
 
-    const std::string screen = text_screen_left(machine->vga());
-    std::fputs(screen.c_str(), stdout);
-    // Console text lost on the way out (a full disk, a closed pipe) is a
-    // failure even when it happened long before the end.
-    errno = 0;
-    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && failure.empty()) {
-        const int e = terminal.output_error() ? terminal.output_error() : errno ? errno : EIO;
-        failure = output_failure("standard output", e);
-        if (exit_code == 0) exit_code = exit_host_failure;
-    }
-    if (!failure.empty()) print_error(info, failure);
+    leave_text_screen(end, machine->vga(), [&] { return terminal.output_error(); });
+    if (!end.failure.empty()) print_error(info, end.failure);
     if (options.stats) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         stats.audio_underruns(underruns);
         stats.frames_shown(machine->frames_shown());
         print_error(info, stats.line(seconds > 0 ? process_cpu_seconds() / seconds : 0));
     }
-    if (const int sig = caught_signal(); sig && exit_code == 0) exit_code = 128 + sig;
-    return exit_code;
+    if (const int sig = caught_signal(); sig && end.exit_code == 0) return 128 + sig;
+    return end.exit_code;
 }
 
 }  // namespace host

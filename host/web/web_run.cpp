@@ -12,7 +12,6 @@
 
 #include <emscripten.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -23,8 +22,8 @@
 #include "host/output_file.h"
 #include "host/pacing.h"
 #include "host/run_loop.h"
+#include "host/run_steps.h"
 #include "host/scripted_keys.h"
-#include "host/text_screen.h"
 #include "host/wav_writer.h"
 #include "pc/exit.h"
 
@@ -48,17 +47,10 @@ namespace host {
 
 namespace {
 
-constexpr int exit_host_failure = 1;
-constexpr int exit_bad_option = 2;
-
 // The runtime starts with every permission masked, which would leave the
 // files a run writes unreadable: node's runs take node's umask, the page
 // the usual 022.
 EM_JS(int, surrounding_umask, (), { return typeof process === 'object' && process.umask ? process.umask() : 0o022; });
-
-void print_error(const ProgramInfo& info, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", info.name, message.c_str());
-}
 
 // What a web build cannot do, said as a bad option.
 std::string unsupported(const Options& options) {
@@ -113,20 +105,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     ParsedCommandLine command_line = parse_command_line(arguments, info);
     if (command_line.error.empty()) command_line.error = unsupported(command_line.options);
-    if (!command_line.error.empty()) {
-        print_error(info, command_line.error);
-        std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);
-        return exit_bad_option;
-    }
+    if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     Options& options = command_line.options;
-    if (options.help) {
-        std::fputs(help_text(info).c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", info.name, DEMOS_VERSION);
-        return 0;
-    }
 #ifndef DEMOS_WEB_PAGE
     options.headless = true;  // node has no window
 #endif
@@ -183,30 +163,12 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     Session session{*machine, options, command_line.command_tail, volume,
                     [&info](const std::string& message) { print_error(info, message); }};
 
-    int exit_code = 0;
-    std::string failure;
-    try {
-        program(session);
-    } catch (const pc::ProgramExit& e) {
-        exit_code = e.return_code;
-    } catch (const pc::HostStop& e) {
-        exit_code = e.exit_code;
-        if (!loop.failure().empty()) failure = loop.failure();
-        if (!sound->failure().empty()) failure = sound->failure();
-    } catch (const std::exception& e) {
-        failure = std::string("internal error: ") + e.what();
-        exit_code = exit_host_failure;
-    }
-
-    if (failure.empty()) {
-        try {
-            outputs.finish();
-            sound->finish();
-        } catch (const OutputError& e) {
-            failure = e.what();
-            exit_code = exit_host_failure;
-        }
-    }
+    ProgramEnd end = run_to_end([&] { program(session); },
+                                [&] { return !sound->failure().empty() ? sound->failure() : loop.failure(); });
+    finish_outputs(end, [&] {
+        outputs.finish();
+        sound->finish();
+    });
 #ifdef DEMOS_WEB_PAGE
     stats.audio_underruns(sound->underruns());
 #endif
@@ -228,18 +190,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
         print_error(info, stats.line(clock.busy_share()));
     }
 #else
-    std::fputs(text_screen_left(machine->vga()).c_str(), stdout);
-    // Console text lost on the way out is a failure even when it happened
-    // long before the end.
-    errno = 0;
-    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && failure.empty()) {
-        const int e = terminal.output_error() ? terminal.output_error() : errno ? errno : EIO;
-        failure = output_failure("standard output", e);
-        if (exit_code == 0) exit_code = exit_host_failure;
-    }
+    leave_text_screen(end, machine->vga(), [&] { return terminal.output_error(); });
 #endif
-    if (!failure.empty()) print_error(info, failure);
-    return exit_code;
+    if (!end.failure.empty()) print_error(info, end.failure);
+    return end.exit_code;
 }
 
 }  // namespace

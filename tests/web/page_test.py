@@ -5,7 +5,8 @@ Each case is a page address and the native command line it must equal: the
 frames the page traced are the native trace byte for byte, the canvas shows
 the native last frame, and the samples the page handed to Web Audio are the
 native WAV's data. A real ESC pressed in the page fades out and ends; a tab
-hidden for a while pauses the run, which goes on to the same frames.
+hidden for a while pauses the run, which goes on to the same frames; the
+button and F12 save the frame shown as a PNG.
 
 usage: page_test.py SITE_DIR NATIVE_BUILD_DIR DATA_DIR
 """
@@ -100,6 +101,44 @@ def wav_data(path):
             return rate, channels, body
         at += 8 + size + (size & 1)
     raise AssertionError(f"{path}: no data chunk")
+
+
+def png_rgb(path):
+    """(width, height, RGB bytes) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        blob = f.read()
+    at, idat = 8, b""
+    while at < len(blob):
+        size, kind = struct.unpack(">I4s", blob[at:at + 8])
+        body = blob[at + 8:at + 8 + size]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), f"{path}: depth {depth}, colour type {colour}"
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + size
+    channels = 3 if colour == 2 else 4
+    stride = width * channels
+    raw, rows, previous = zlib.decompress(idat), [], bytes(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up, corner = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    rgb = b"".join(bytes(row[i] for i in range(len(row)) if i % channels < 3) for row in rows)
+    return width, height, rgb
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -209,6 +248,42 @@ class PageTest(unittest.TestCase):
         native_trace, _ = self.native("advert", ["--frames", "500"], "hidden")
         page_trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").encode()
         self.assertEqual(page_trace, native_trace, "the pause changed the frames")
+
+    def test_button_and_f12_save_the_frame_shown(self):
+        b = self.browser
+        shots = os.path.join(self.work.name, "shots")
+        os.mkdir(shots)
+        b.allow_downloads(shots)
+        b.open(f"{self.site}/advert.html?frames=150&trace=page.jsonl")
+        b.wait_for("return document.body.dataset.exitCode", 60, "the advert to end")
+        b.script("document.getElementById('screenshot').click()")
+        b.press_key("\ue03c")  # F12
+        names = ["screenshot_0001.png", "screenshot_0002.png"]
+        deadline = time.monotonic() + 20
+        while sorted(os.listdir(shots)) != names and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(sorted(os.listdir(shots)), names)
+        last = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").splitlines()[-1]
+        for name in names:
+            width, height, rgb = png_rgb(os.path.join(shots, name))
+            self.assertEqual((width, height), (320, 200), name)
+            self.assertIn(f'"crc":"{zlib.crc32(rgb):08x}"', last, f"{name} is not the last frame")
+
+    def test_alt_enter_and_the_button_toggle_full_screen(self):
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=2000")
+        b.wait_for("return webHost.framesPresented > 10", 60, "the advert to run")
+        state = """const r = document.getElementById('screen').getBoundingClientRect();
+                   return [document.fullscreenElement ? document.fullscreenElement.id : null,
+                           Math.round(r.width / r.height * 3)];"""
+        for toggle, shown in ((lambda: b.press_keys("\ue00a", "\ue006"), "stage"),  # Alt+Enter
+                              (lambda: b.press_keys("\ue00a", "\ue007"), None),     # Alt+keypad Enter
+                              (lambda: b.click("#fullscreen"), "stage")):
+            toggle()
+            element, ratio = b.wait_for(f"const s = (() => {{ {state} }})(); return s[0] === {json.dumps(shown)} && s",
+                                        10, f"full screen to be {shown}")
+            self.assertEqual(ratio, 4, "the picture at 4:3")
+        self.assertFalse(b.script("return document.body.dataset.exitCode"), "the run goes on through full screen")
 
 
 if __name__ == "__main__":

@@ -82,6 +82,11 @@ class Browser:
             time.sleep(0.1)
         raise AssertionError(f"timed out after {timeout} s waiting for {what}")
 
+    def allow_downloads(self, folder):
+        """Saves what the page downloads into `folder`."""
+        self.command("POST", "/goog/cdp/execute", {"cmd": "Browser.setDownloadBehavior",
+                                                   "params": {"behavior": "allow", "downloadPath": folder}})
+
     def window(self):
         """The handle of the current tab."""
         return self.command("GET", "/window")
@@ -104,6 +109,17 @@ class Browser:
             {"type": "keyDown", "value": key}, {"type": "pause", "duration": 60},
             {"type": "keyUp", "value": key}]}]}
         self.command("POST", "/actions", actions)
+
+    def press_keys(self, *keys):
+        """Keys pressed in order and let go in reverse, as a chord (Alt+Enter)."""
+        steps = [{"type": "keyDown", "value": k} for k in keys]
+        steps += [{"type": "keyUp", "value": k} for k in reversed(keys)]
+        self.command("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": steps}]})
+
+    def click(self, css):
+        """A real click on the element `css` selects."""
+        element = self.command("POST", "/element", {"using": "css selector", "value": css})
+        self.command("POST", f"/element/{next(iter(element.values()))}/click", {})
 
     def close(self):
         try:

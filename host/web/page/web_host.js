@@ -118,7 +118,7 @@
 
   function keyEvent(event, press) {
     audio.resume();
-    if (press && event.code === 'Enter' && event.altKey) {
+    if (press && (event.code === 'Enter' || event.code === 'NumpadEnter') && event.altKey) {
       event.preventDefault();
       toggleFullScreen();
       return;
