@@ -122,15 +122,15 @@ void Advert::add_text_layer(pc::Machine& m) {
     const int e = bounce_table()[page_timer_ - 1];
     pc::Vga& vga = m.vga();
     const std::uint32_t origin = page_bytes * static_cast<std::uint32_t>(page_index_) + text_layer_origin + e;
-    std::array<std::uint8_t, 80> row{};
+    std::array<std::uint8_t, planar_text_row> row{};
     for (int p = 0; p < 4; ++p) {
         set_map_mask(m, p);
         set_read_map(m, p);
-        for (int y = 0; y < text_layer_height; ++y) {
-            const std::uint8_t* from = text_layer_.data() + text_layer_width * y + p;
+        const std::uint8_t* from = planar_text_layer_[static_cast<std::size_t>(p)].data();
+        for (int y = 0; y < text_layer_height; ++y, from += planar_text_row) {
             const std::uint32_t to = origin + 80 * static_cast<std::uint32_t>(y);
             vga.read_window_run(to, row);
-            for (int c = 0; c < 80; ++c) row[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(row[static_cast<std::size_t>(c)] + from[4 * c]);
+            for (std::size_t c = 0; c < row.size(); ++c) row[c] = static_cast<std::uint8_t>(row[c] + from[c]);
             vga.write_window_run(to, row);
         }
     }
@@ -165,6 +165,11 @@ void Advert::exit_sequence(pc::Machine& m) {
 
 void Advert::build_next_message_page() {
     message_position_ = advert::build_next_message_page(message_text(), message_position_, big_font(), text_layer_);
+    for (int y = 0; y < text_layer_height; ++y)
+        for (int k = 0; k < planar_text_row; ++k)
+            for (int q = 0; q < 4; ++q)
+                planar_text_layer_[static_cast<std::size_t>(q)][static_cast<std::size_t>(y * planar_text_row + k)] =
+                    text_layer_[static_cast<std::size_t>(y * text_layer_width + 4 * k + q)];
 }
 
 }  // namespace advert

@@ -26,6 +26,11 @@ inline constexpr int widened_row = 5 * tile_width;
 inline constexpr int planar_row = widened_row / 4;
 using PlanarTile = std::array<std::array<std::uint8_t, planar_row * tile_height>, 4>;
 
+// The text layer split by plane the same way, each time a page is built:
+// plane q of a row holds its pixels q, q + 4, q + 8, ...
+inline constexpr int planar_text_row = text_layer_width / 4;
+using PlanarTextLayer = std::array<std::array<std::uint8_t, planar_text_row * text_layer_height>, 4>;
+
 inline constexpr std::uint16_t page_bytes = 16000;  // one video page in each plane
 inline constexpr int frames_per_page = 180;         // frames a message page stays
 
@@ -68,6 +73,7 @@ private:
     int page_timer_ = frames_per_page;
     std::size_t message_position_ = 0;
     TextLayer text_layer_{};
+    PlanarTextLayer planar_text_layer_{};
     PlanarTile planar_tile_a_{};
     PlanarTile planar_tile_b_{};
     std::array<std::uint8_t, advert_palette_size> work_palette_{};

@@ -1,7 +1,7 @@
 #include "host/trace_writer.h"
 
-#if DEMOS_LIBDEFLATE
-#include <libdeflate.h>
+#if DEMOS_ISAL
+#include <isa-l/crc.h>
 #else
 #include <zlib.h>
 #endif
@@ -11,9 +11,9 @@
 namespace host {
 
 std::uint32_t picture_crc(const pc::Picture& picture) {
-#if DEMOS_LIBDEFLATE
-    // Computed with carry-less multiplies where the CPU has them.
-    return libdeflate_crc32(0, picture.rgb.data(), picture.rgb.size());
+#if DEMOS_ISAL
+    // Computed with carry-less multiplies, on the widest vectors the CPU has.
+    return crc32_gzip_refl(0, picture.rgb.data(), picture.rgb.size());
 #else
     return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), picture.rgb.data(), static_cast<uInt>(picture.rgb.size())));
 #endif

@@ -114,12 +114,15 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void scan_lines_vector(co
 }  // namespace
 
 ShownColours shown_colours(const std::array<std::uint8_t, 768>& dac) {
+    // A 6-bit component widened to 8, rounded; the DAC keeps only 6 bits.
+    static constexpr auto widened = [] {
+        std::array<std::uint32_t, 64> w{};
+        for (std::uint32_t v = 0; v < 64; ++v) w[v] = (v * 255 + 31) / 63;
+        return w;
+    }();
     ShownColours t{};
-    for (std::size_t i = 0; i < 256; ++i) {
-        std::uint32_t v = 0;
-        for (std::size_t c = 0; c < 3; ++c) v |= std::uint32_t((dac[i * 3 + c] * 255 + 31) / 63) << (8 * c);
-        t[i] = v;
-    }
+    for (std::size_t i = 0; i < 256; ++i)
+        t[i] = widened[dac[3 * i] & 63] | widened[dac[3 * i + 1] & 63] << 8 | widened[dac[3 * i + 2] & 63] << 16;
     return t;
 }
 

@@ -16,9 +16,14 @@ run() {
     local out=$work/$1 input=$2; shift 2
     mkdir -p "$out"
     local args=()
-    for a in "$@"; do args+=("${a//@/$out}"); done
+    for a in "$@"; do args+=("${a//@\//$out/}"); done
     set +e
-    printf "$input" | "${args[@]}" >"$out/stdout" 2>"$out/stderr"
+    if [ "$input" = tty ]; then
+        # On a terminal of its own (a pty, through script) that types nothing.
+        script -qec "$(printf '%q ' "${args[@]}")" /dev/null </dev/null >"$out/stdout" 2>"$out/stderr"
+    else
+        printf "$input" | "${args[@]}" >"$out/stdout" 2>"$out/stderr"
+    fi
     echo $? >"$out/exit"
     set -e
     # The messages name the run's folder; compare them without it.

@@ -239,6 +239,25 @@
       document.body.dataset.exitCode = String(code);
       status.textContent = code === 0 ? 'The program has ended. Reload the page to run it again.'
                                       : `The program ended with exit code ${code}.`;
+      this.offerFiles();
+    },
+    // The files a run wrote (?trace=, ?wav=, ?screenshot=) live in the
+    // page's memory: each gets a link that saves it.
+    offerFiles() {
+      const FS = window.Module && Module.FS;
+      if (!FS) return;
+      for (const name of FS.readdir('/')) {
+        const path = '/' + name;
+        if (name === 'KALV.MTM' || !FS.isFile(FS.stat(path).mode)) continue;
+        const a = document.createElement('a');
+        a.href = URL.createObjectURL(new Blob([FS.readFile(path)]));
+        a.download = name;
+        a.textContent = `Save ${name}`;
+        const p = document.createElement('pre');
+        p.className = 'output';
+        p.append(a);
+        messages.append(p);
+      }
     },
     // Lines the program prints (help, version) and its error messages, in
     // order under the buttons.
