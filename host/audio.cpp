@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/quiet_stderr.h"
@@ -28,11 +29,14 @@ bool AudioOutput::open(const pc::AudioFormat& format) {
     want.freq = format.rate;
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(format.channels);
-    want.samples = 1024;
+    // A buffer of 40 ms, a whole number of milliseconds at the usual rates:
+    // a device that times itself in milliseconds then keeps real time.
+    want.samples = static_cast<Uint16>(std::clamp(format.rate / 25, 256, 4096));
     want.callback = nullptr;  // the queue
     // No changes allowed: SDL converts to what the device takes.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) return false;
+    device_buffer_bytes_ = std::uint64_t{have.samples} * static_cast<std::uint64_t>(format.channels) * 2;
     playing_ = false;  // starts once a little is queued, so that it does not start by running dry
     return true;
 }
@@ -51,9 +55,9 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
     const std::uint64_t bytes_per_ms = std::uint64_t(format.rate) * format.channels * 2 / 1000;
     const std::uint64_t queued = SDL_GetQueuedAudioSize(device_);
     if (playing_ && queued == 0) ++underruns_;
-    if (queued > bytes_per_ms * max_queued_ms) return;
+    if (queued > device_buffer_bytes_ + bytes_per_ms * max_queued_ms) return;
     SDL_QueueAudio(device_, interleaved.data(), static_cast<Uint32>(interleaved.size_bytes()));
-    if (!playing_ && SDL_GetQueuedAudioSize(device_) >= bytes_per_ms * start_queued_ms) {
+    if (!playing_ && SDL_GetQueuedAudioSize(device_) >= device_buffer_bytes_ + bytes_per_ms * start_queued_ms) {
         SDL_PauseAudioDevice(device_, 0);
         playing_ = true;
     }

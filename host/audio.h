@@ -1,9 +1,11 @@
 // The machine's sound on the SDL audio device, through SDL's queue. The
 // device opens with the first samples; if there is none, the run goes on
 // silent after one line on stderr. The queue is held to a bounded depth:
-// samples that would queue more than max_queued_ms are dropped (in a window
-// the frame pacing keeps the producer at real speed, so this only trims
-// drift). Playback starts once start_queued_ms are queued.
+// samples that would queue more than max_queued_ms beyond the device's own
+// buffer are dropped (in a window the frame pacing keeps the producer at real
+// speed, so this only trims drift). Playback starts once start_queued_ms are
+// queued beyond one device buffer: the device takes a whole buffer at a
+// time, and a queue shallower than that runs dry at every take.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,7 @@ private:
     std::string program_name_;
     std::uint32_t device_ = 0;  // an SDL_AudioDeviceID
     std::optional<pc::AudioFormat> format_;
+    std::uint64_t device_buffer_bytes_ = 0;  // what the device takes at a time
     bool failed_ = false;
     bool playing_ = false;
     bool subsystem_ = false;

@@ -29,46 +29,59 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-// A private Xvfb on the first free display number, for the test's lifetime.
+// A private Xvfb for the test's lifetime, on a display number of its own.
+// The number is chosen here, not by the server's -displayfd search: a server
+// searching for a free number takes over the socket files of the servers it
+// passes, and theirs clients then lose them. A server given its number checks
+// that number's lock first and leaves a taken one alone.
 class Xvfb {
 public:
     Xvfb() {
-        // Servers that start side by side can remove each other's socket
-        // file while each looks for a free display: start one at a time.
+        // Starts one at a time, across the suites of every checkout.
         const int lock = open("/tmp/.vgademos-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
-        start();
+        const int first = 100 + static_cast<int>(getpid() % 800);
+        for (int n = first; n < first + 20 && display_.empty(); ++n) start(n);
         if (lock >= 0) close(lock);
     }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~Xvfb() { stop(); }
     const std::string& display() const { return display_; }
 
 private:
-    void start() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
+    void start(int number) {
+        const std::string name = ":" + std::to_string(number);
+        if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) return;  // taken
         pid_ = fork();
         if (pid_ == 0) {
-            close(fds[0]);
             prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the display number, once it listens
-        close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
+        // Up once it takes a connection; gone if the number was taken after all.
+        for (int i = 0; i < 250 && pid_ > 0; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            if (Display* d = XOpenDisplay(name.c_str())) {
+                XCloseDisplay(d);
+                display_ = name;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        stop();
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
     }
 
     pid_t pid_ = -1;
@@ -161,8 +174,7 @@ private:
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Servers starting at once may race for a display number, and the
-        // loser may report one it then cannot serve: start another.
+        // A server that could not be reached (its number taken meanwhile): start another.
         for (int attempt = 0; attempt < 5 && !grab.display(); ++attempt) {
             server = std::make_unique<Xvfb>();
             if (!grab.connect(server->display())) server.reset();
@@ -241,7 +253,10 @@ protected:
     Grab grab;
 };
 
-host::WindowOptions options(const char* title, int scale, bool integer_scaling = false) {
+// A title of this process's own: suites of other checkouts may share the server's display number.
+std::string titled(const char* name) { return std::string("window-test-") + name + "-" + std::to_string(getpid()); }
+
+host::WindowOptions options(const std::string& title, int scale, bool integer_scaling = false) {
     host::WindowOptions o;
     o.title = title;
     o.scale = scale;
@@ -250,9 +265,9 @@ host::WindowOptions options(const char* title, int scale, bool integer_scaling =
 }
 
 TEST_F(WindowTest, ShowsThePictureAt4To3SharpAndFillingTheWindow) {
-    host::Window window(options("window-test-default", 3));
+    host::Window window(options(titled("default"), 3));
     const pc::Picture picture = blocks();
-    show_and_grab(window, picture, "window-test-default");
+    show_and_grab(window, picture, titled("default"));
     ASSERT_EQ(grab.width(), 960);
     ASSERT_EQ(grab.height(), 720);
     expect_window_shows(picture, {0, 0, 960, 720});
@@ -264,20 +279,20 @@ TEST_F(WindowTest, WithVsyncARendererShowsTheSamePicture) {
     // in modules it has unloaded, which LeakSanitizer cannot be told apart.
     GTEST_SKIP() << "OpenGL under LeakSanitizer";
 #endif
-    host::WindowOptions o = options("window-test-vsync", 3);
+    host::WindowOptions o = options(titled("vsync"), 3);
     o.vsync = true;
     host::Window window(o);
     const pc::Picture picture = blocks();
-    show_and_grab(window, picture, "window-test-vsync");
+    show_and_grab(window, picture, titled("vsync"));
     ASSERT_EQ(grab.width(), 960);
     ASSERT_EQ(grab.height(), 720);
     expect_window_shows(picture, {0, 0, 960, 720});
 }
 
 TEST_F(WindowTest, IntegerScalingIsNearestNeighbourWithBlackBars) {
-    host::Window window(options("window-test-integer", 3, true));
+    host::Window window(options(titled("integer"), 3, true));
     const pc::Picture picture = blocks();
-    show_and_grab(window, picture, "window-test-integer");
+    show_and_grab(window, picture, titled("integer"));
     ASSERT_EQ(grab.width(), 960);
     ASSERT_EQ(grab.height(), 720);
     // 2x by 2x, the largest whole factors near 4:3 that fit: every pixel exact.
@@ -292,22 +307,22 @@ TEST_F(WindowTest, IntegerScalingIsNearestNeighbourWithBlackBars) {
 }
 
 TEST_F(WindowTest, AResizeFromOutsideRedrawsAtTheNewSizeWithBars) {
-    host::Window window(options("window-test-resize", 3));
+    host::Window window(options(titled("resize"), 3));
     const pc::Picture picture = blocks();
-    show_and_grab(window, picture, "window-test-resize");
+    show_and_grab(window, picture, titled("resize"));
     // Kept on the screen: the server reads back only what it shows.
-    XMoveResizeWindow(grab.display(), grab.find("window-test-resize"), 0, 0, 1200, 720);
+    XMoveResizeWindow(grab.display(), grab.find(titled("resize")), 0, 0, 1200, 720);
     XSync(grab.display(), False);
-    show_and_grab(window, picture, "window-test-resize", [](int w, int h) { return w == 1200 && h == 720; });
+    show_and_grab(window, picture, titled("resize"), [](int w, int h) { return w == 1200 && h == 720; });
     expect_window_shows(picture, {120, 0, 960, 720});
 }
 
 TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
-    host::Window window(options("window-test-fullscreen", 2));
+    host::Window window(options(titled("fullscreen"), 2));
     const pc::Picture picture = blocks();
-    show_and_grab(window, picture, "window-test-fullscreen");
+    show_and_grab(window, picture, titled("fullscreen"));
     ASSERT_EQ(grab.width(), 640);
-    const std::string key = "xdotool key --window " + std::to_string(grab.find("window-test-fullscreen")) + " alt+Return";
+    const std::string key = "xdotool key --window " + std::to_string(grab.find(titled("fullscreen"))) + " alt+Return";
     ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
     // Without a window manager the window may keep its size or take the
     // screen's; either way the picture fits the size it really has.
@@ -316,7 +331,7 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
         window.poll(input);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    show_and_grab(window, picture, "window-test-fullscreen");
+    show_and_grab(window, picture, titled("fullscreen"));
     expect_window_shows(picture, host::picture_rect(grab.width(), grab.height(), 320, 200, false, false));
 }
 
