@@ -17,14 +17,14 @@
 // keeps this timing too (it is only shown for a moment between mode sets).
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "pc/clock.h"
+#include "pc/vga_indexed_registers.h"
 
 namespace pc {
 
-class VgaCrtc {
+class VgaCrtc : public VgaIndexedRegisters<32> {
 public:
     static constexpr std::uint64_t dot_clock_hz = 25'175'000;
     static constexpr int dots_per_line = 800;
@@ -48,12 +48,6 @@ public:
     static constexpr std::uint8_t display_disabled = 0x01;
     static constexpr std::uint8_t vertical_retrace = 0x08;
 
-    std::uint8_t index() const { return index_; }
-    void set_index(std::uint8_t value) { index_ = value; }
-    std::uint8_t selected() const { return index_ & 31; }
-    std::uint8_t data() const { return registers_[selected()]; }
-    void set_data(std::uint8_t value) { registers_[selected()] = value; }
-    std::uint8_t reg(std::uint8_t index) const { return registers_[index & 31]; }
 
     std::uint16_t start_address() const {
         return static_cast<std::uint16_t>(registers_[start_address_high] << 8 | registers_[start_address_low]);
@@ -73,8 +67,6 @@ public:
     Picoseconds input_status_holds_until(Picoseconds t, std::uint8_t mask) const;
 
 private:
-    std::array<std::uint8_t, 32> registers_{};
-    std::uint8_t index_ = 0;
     // input_status_1's cache of the frame that time t lies in
     mutable Picoseconds status_frame_start_ = 1, status_frame_end_ = 0;
     mutable std::uint64_t status_frame_remainder_ = 0;

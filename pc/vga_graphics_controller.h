@@ -21,12 +21,13 @@
 //   mode 3  the set/reset bits, under a bit mask of the rotated byte
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "pc/vga_indexed_registers.h"
 
 namespace pc {
 
-class VgaGraphicsController {
+class VgaGraphicsController : public VgaIndexedRegisters<16> {
 public:
     static constexpr std::uint8_t set_reset = 0x00;
     static constexpr std::uint8_t enable_set_reset = 0x01;
@@ -36,18 +37,13 @@ public:
     static constexpr std::uint8_t write_mode_bits = 0x03;
     static constexpr std::uint8_t bit_mask = 0x08;
 
-    std::uint8_t index() const { return index_; }
-    void set_index(std::uint8_t value) { index_ = value; }
-    std::uint8_t selected() const { return index_ & 15; }
-    std::uint8_t data() const { return registers_[selected()]; }
     void set_data(std::uint8_t value) {
-        registers_[selected()] = value;
+        VgaIndexedRegisters::set_data(value);
         passes_bytes_through_ = (registers_[graphics_mode] & write_mode_bits) == 0 &&
                                 (registers_[enable_set_reset] & 0x0F) == 0 && registers_[data_rotate] == 0 &&
                                 registers_[bit_mask] == 0xFF;
     }
 
-    std::uint8_t reg(std::uint8_t index) const { return registers_[index & 15]; }
     int read_plane() const { return registers_[read_map_select] & 3; }
     // Write mode 0 with no set/reset, rotate or function and the whole bit
     // mask: every plane written takes the CPU's byte itself.
@@ -56,8 +52,6 @@ public:
     std::uint8_t written(int p, std::uint8_t value, std::uint8_t latch) const;
 
 private:
-    std::array<std::uint8_t, 16> registers_{};
-    std::uint8_t index_ = 0;
     bool passes_bytes_through_ = false;
 };
 
