@@ -144,7 +144,7 @@ std::string apply_output(std::optional<std::filesystem::path> Options::*output, 
 
 using K = ValueKind;
 
-constexpr OptionSpec options[] = {
+constexpr OptionEntry options[] = {
     {"--help", "", K::none, "", "show this help and exit", false,
      [](Options& o, std::string_view) { return set_flag(&Options::help, o); }},
     {"--version", "", K::none, "", "show the version and exit", false,
@@ -228,16 +228,16 @@ std::string plain(std::string_view meaning) {
 
 }  // namespace
 
-std::span<const OptionSpec> option_table() { return options; }
+std::span<const OptionEntry> option_table() { return options; }
 
-std::vector<const OptionSpec*> options_of(const ProgramInfo& info) {
-    std::vector<const OptionSpec*> out;
-    for (const OptionSpec& o : options)
+std::vector<const OptionEntry*> options_of(const ProgramInfo& info) {
+    std::vector<const OptionEntry*> out;
+    for (const OptionEntry& o : options)
         if (!o.xms_only || info.takes_xms) out.push_back(&o);
     return out;
 }
 
-std::string option_synopsis(const OptionSpec& option) {
+std::string option_synopsis(const OptionEntry& option) {
     std::string s(option.name);
     if (!option.value.empty()) s += " " + std::string(option.value);
     return s;
@@ -250,7 +250,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
         result.error = std::move(message);
         return result;
     };
-    const std::vector<const OptionSpec*> known = options_of(info);
+    const std::vector<const OptionEntry*> known = options_of(info);
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
@@ -269,10 +269,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
             inline_value = arg.substr(eq + 1);
         }
 
-        const auto spec = std::find_if(known.begin(), known.end(), [&](const OptionSpec* s) { return s->name == name; });
-        if (spec == known.end()) return fail("unknown option " + name);
+        const auto entry = std::find_if(known.begin(), known.end(), [&](const OptionEntry* e) { return e->name == name; });
+        if (entry == known.end()) return fail("unknown option " + name);
         std::string value;
-        if ((*spec)->value.empty()) {
+        if ((*entry)->value.empty()) {
             if (inline_value) return fail("option " + name + " takes no value");
         } else if (inline_value) {
             value = *inline_value;
@@ -280,7 +280,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
             if (i + 1 >= arguments.size()) return fail("option " + name + " needs a value");
             value = arguments[++i];
         }
-        if (const std::string why = (*spec)->apply(o, value); !why.empty())
+        if (const std::string why = (*entry)->apply(o, value); !why.empty())
             return fail("bad value for " + name + ": '" + value + "' (" + why + ")");
     }
 
@@ -347,7 +347,7 @@ std::string help_text(const ProgramInfo& info) {
     std::string t = std::string("Usage: ") + info.name + " [OPTION]... [DOS ARGUMENT]...\n";
     t += std::string(info.summary) + "\n";
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
-    for (const OptionSpec* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
+    for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
     t += "\nKeys of the window:\n";
     for (const DocumentedItem& k : window_keys()) t += help_row(std::string(k.name), k.meaning);
     t += "\nExit status:\n";
@@ -357,7 +357,7 @@ std::string help_text(const ProgramInfo& info) {
 
 std::string markdown_option_table() {
     std::string t = "| option | meaning |\n| --- | --- |\n";
-    for (const OptionSpec& o : options)
+    for (const OptionEntry& o : options)
         t += "| `" + option_synopsis(o) + "` | " + (o.xms_only ? "`invite`: " : "") + std::string(o.meaning) + " |\n";
     return t;
 }

@@ -85,7 +85,7 @@ enum class ValueKind { none, number, folder, file, choice, keys, screenshot };
 // One row of the table of options that makes the parser, --help, the manual
 // pages, the bash completion and the README's table. In `meaning`, `code`
 // marks literal text.
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;   // "--scale"
     std::string_view value;  // "N"; empty for an option without a value
     ValueKind kind = ValueKind::none;
@@ -97,12 +97,12 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help lists them.
-std::span<const OptionSpec> option_table();
+std::span<const OptionEntry> option_table();
 // The options `info`'s program takes.
-std::vector<const OptionSpec*> options_of(const ProgramInfo& info);
+std::vector<const OptionEntry*> options_of(const ProgramInfo& info);
 
 // "--scale N", "--help".
-std::string option_synopsis(const OptionSpec& option);
+std::string option_synopsis(const OptionEntry& option);
 
 // One row of the tables of the window's keys and of the exit statuses, which
 // --help and the manual pages both list.

@@ -44,7 +44,7 @@ std::string options_section(const host::ProgramInfo& info) {
                     "\\fB=\\fR. Every other argument is part of the DOS command line the program sees,\n"
                     "joined by single spaces after one leading space, at most 126 characters;\n"
                     "after \\fB\\-\\-\\fR every argument is.\n";
-    for (const host::OptionSpec* o : host::options_of(info)) {
+    for (const host::OptionEntry* o : host::options_of(info)) {
         t += ".TP\n.B " + roff(o->name);
         if (!o->value.empty()) t += " \\fI" + roff(o->value) + "\\fR";
         t += "\n" + roff(o->meaning) + "\n";
@@ -95,7 +95,7 @@ int write_manual(const std::string& template_file, const std::string& out_file, 
 std::string completion_script(const host::ProgramInfo& info) {
     const std::string fn = std::string("_") + info.name;
     std::string names, folders, files, choices, free_values;
-    for (const host::OptionSpec* o : host::options_of(info)) {
+    for (const host::OptionEntry* o : host::options_of(info)) {
         names += (names.empty() ? "" : " ") + std::string(o->name);
         const std::string n(o->name);
         switch (o->kind) {

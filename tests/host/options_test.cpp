@@ -147,7 +147,7 @@ TEST(Options, HelpListsXmsOnlyWhereItIsAnOption) {
 TEST(Options, HelpListsEveryOptionItTakes) {
     for (const host::ProgramInfo* info : {&intro, &advert}) {
         const std::string help = host::help_text(*info);
-        for (const host::OptionSpec* o : host::options_of(*info))
+        for (const host::OptionEntry* o : host::options_of(*info))
             EXPECT_NE(help.find("  " + host::option_synopsis(*o) + " "), std::string::npos) << o->name;
         std::istringstream lines(help);
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
@@ -156,7 +156,7 @@ TEST(Options, HelpListsEveryOptionItTakes) {
 
 // Every option of the table parses with the kind of value it says it takes.
 TEST(Options, TheTableParsesWhatItLists) {
-    for (const host::OptionSpec& o : host::option_table()) {
+    for (const host::OptionEntry& o : host::option_table()) {
         std::vector<std::string> args{std::string(o.name)};
         if (o.kind == host::ValueKind::number) args.push_back("2");
         if (o.kind == host::ValueKind::folder) args.push_back(".");
