@@ -30,8 +30,8 @@ void BM_TraceLine(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceLine);
 
-void BM_Y4mGraphicsFrame(benchmark::State& state) {
-    const auto frames = advert_frames();
+// Encodes the two frames by turns, so that each differs from the one before.
+void encode_by_turns(benchmark::State& state, const std::array<pc::Picture, 2>& frames) {
     host::Y4mEncoder encoder;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -39,6 +39,8 @@ void BM_Y4mGraphicsFrame(benchmark::State& state) {
         ++i;
     }
 }
+
+void BM_Y4mGraphicsFrame(benchmark::State& state) { encode_by_turns(state, advert_frames()); }
 BENCHMARK(BM_Y4mGraphicsFrame);
 
 void BM_Y4mTextFrame(benchmark::State& state) {
@@ -52,12 +54,7 @@ void BM_Y4mTextFrame(benchmark::State& state) {
         }
         machine.vga().scan_out(0, frames[k]);
     }
-    host::Y4mEncoder encoder;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(encoder.frame(frames[i & 1], i).data());
-        ++i;
-    }
+    encode_by_turns(state, frames);
 }
 BENCHMARK(BM_Y4mTextFrame);
 
