@@ -156,7 +156,10 @@ void Dos::open_file(Registers& r) {
     const std::filesystem::file_status status = std::filesystem::status(*found, ec);
     if (ec) return fail(r, error_file_not_found);
     if (!std::filesystem::is_regular_file(status)) return fail(r, error_access_denied);  // a directory or a device
-    const bool read_only = (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+    // DOS's read-only attribute is a file that nobody may write.
+    constexpr auto any_write = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                               std::filesystem::perms::others_write;
+    const bool read_only = (status.permissions() & any_write) == std::filesystem::perms::none;
     if (access != 0 && read_only) return fail(r, error_access_denied);
 
     std::uint16_t handle = first_file_handle;
@@ -165,6 +168,12 @@ void Dos::open_file(Registers& r) {
 
     // Neither mode creates nor truncates: "r+b" opens an existing file as it is.
     std::FILE* file = std::fopen(found->c_str(), access == 0 ? "rb" : "r+b");
+    if (!file && access != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // DOS has no owners and no read-only disks: a file the host will not
+        // let this user write (another owner's, on a read-only mount) opens
+        // all the same, for the reading that is all a handle here can do.
+        file = std::fopen(found->c_str(), "rb");
+    }
     if (!file) {
         if (errno == ENOENT) return fail(r, error_file_not_found);
         if (errno == EMFILE || errno == ENFILE) return fail(r, error_too_many_open_files);

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "scratch_folder.h"
@@ -131,6 +134,49 @@ TEST(DosFiles, OpenFollowsDosRules) {
     }
     EXPECT_FALSE(fs::exists(dir.path() / "NEW.TXT"));
     EXPECT_EQ(fs::file_size(dir.path() / "Mixed.Txt"), 5u) << "opening for writing truncated the file";
+}
+
+// Opened as a user who may not write the files (they are root's): DOS knows
+// no owners, so only a file that nobody may write is DOS-read-only. The
+// opens run in a child that drops to an unprivileged uid, since root may
+// write anything.
+TEST(DosFiles, AnotherOwnersFileOpensForReadingAndWriting) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another owner";
+    TempFolder dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    dir.file("KALV.MTM", "module");  // 0644, root's
+    dir.file("FIXED.DAT", "fixed", true);  // 0444
+    dir.file("SECRET.DAT", "secret");
+    fs::permissions(dir.path() / "SECRET.DAT", fs::perms::owner_read | fs::perms::owner_write);
+    const OpenCase cases[] = {
+        {"another owner's file, read and write", "KALV.MTM", 2, 0},
+        {"another owner's file, write only", "KALV.MTM", 1, 0},
+        {"another owner's file, read", "KALV.MTM", 0, 0},
+        {"read-only, read and write", "FIXED.DAT", 2, pc::Dos::error_access_denied},
+        {"read-only, read", "FIXED.DAT", 0, 0},
+        {"a file this user may not read", "SECRET.DAT", 2, pc::Dos::error_access_denied},
+    };
+    for (const OpenCase& c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+            Dos dos(dir.path());
+            pc::Registers r = dos.open(c.name, c.mode);
+            if (r.carry()) _exit(r.ax());
+            if (c.mode != 1) {
+                r = dos.read(r.ax(), 6);
+                if (r.carry() || r.ax() == 0) _exit(101);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), c.error) << c.what;
+    }
+    EXPECT_EQ(fs::file_size(dir.path() / "KALV.MTM"), 6u);
 }
 
 TEST(DosFiles, ReadsInChunksAndSeeksWithTheSizeIdiom) {
