@@ -32,6 +32,16 @@ void ScreenshotOutput::finish() {
     throw OutputError(s.file.string() + ": not written, frame " + std::to_string(s.frame) + " was never shown");
 }
 
+RecordingOutput::RecordingOutput(const std::filesystem::path& file)
+    : file_(file), stream_(names_a_stream(file)), recorder_(open_frame_recorder(file)) {}
+
+void RecordingOutput::finish() {
+    if (framed_ || stream_) return recorder_->finish();
+    // The recorder's temporary file (or the folder it made) goes with it.
+    recorder_.reset();
+    note_ = file_.string() + ": not written, the run ended before its first frame";
+}
+
 FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, FrameRecorder** recording) {
     FrameOutputs outputs;
     if (options.trace) outputs.add(std::make_unique<TraceOutput>(*options.trace, volume));

@@ -72,14 +72,24 @@ private:
 };
 
 // Every frame into the recording; the music reaches it through recorder().
+// A run that ends before the first frame records nothing: a file that was
+// there stays as it was, rather than becoming a video without a picture.
 class RecordingOutput final : public FrameOutput {
 public:
-    explicit RecordingOutput(const std::filesystem::path& file) : recorder_(open_frame_recorder(file)) {}
-    void frame(const ShownFrame& f) override { recorder_->frame(f.info, f.picture(), f.picture_version()); }
-    void finish() override { recorder_->finish(); }
+    explicit RecordingOutput(const std::filesystem::path& file);
+    void frame(const ShownFrame& f) override {
+        recorder_->frame(f.info, f.picture(), f.picture_version());
+        framed_ = true;
+    }
+    void finish() override;
+    std::string note() const override { return note_; }
     FrameRecorder& recorder() { return *recorder_; }
 
 private:
+    std::filesystem::path file_;
+    bool stream_ = false;
+    bool framed_ = false;
+    std::string note_;
     std::unique_ptr<FrameRecorder> recorder_;
 };
 

@@ -238,6 +238,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
         outputs.finish();
         sound->finish();
     });
+    for (const std::string& note : outputs.notes()) print_error(info, note);
     sound.reset();
 
     leave_text_screen(end, machine->vga(), [&] { return terminal.output_error(); });

@@ -90,6 +90,31 @@ TEST_F(RunTest, ASignalEndsTheRunWith128PlusItsNumberAndKeepsOutputs) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+TEST_F(RunTest, ARunEndedBeforeItsFirstFrameKeepsTheOldRecording) {
+    // A file's size, a folder's number of frames.
+    const auto measure = [](const fs::path& p) {
+        if (!fs::is_directory(p)) return fs::file_size(p);
+        return static_cast<std::uintmax_t>(std::distance(fs::directory_iterator(p), fs::directory_iterator()));
+    };
+    for (const std::string name : {"old.y4m", "old.mkv", "old.mp4", "old.webm", "old_frames"}) {
+        const fs::path file = dir / name;
+        ASSERT_EQ(run_with({"--headless", "--frames", "2", "--record", file.string()}), 0) << name;
+        const std::uintmax_t size = measure(file);
+        ASSERT_GT(size, 0u) << name;
+        testing::internal::CaptureStderr();
+        const int code = run_with({"--headless", "--record", file.string()}, [](host::Session& s) {
+            std::raise(SIGINT);
+            for (;;) s.machine.idle();
+        });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 128 + SIGINT) << name;
+        EXPECT_NE(said.find(name + ": not written"), std::string::npos) << name << ": " << said;
+        EXPECT_EQ(measure(file), size) << name;
+    }
+    // Nothing beside them: no temporary file.
+    EXPECT_EQ(files().size(), 5u);
+}
+
 TEST_F(RunTest, BadOptionsExitWith2) {
     EXPECT_EQ(run_with({"--headless", "--nonsense"}), 2);
     EXPECT_EQ(run_with({"--frames=none"}), 2);
