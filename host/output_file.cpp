@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/temporary_files.h"
+
 namespace host {
 
 namespace fs = std::filesystem;
@@ -134,6 +136,7 @@ void OutputFile::open_temporary(const fs::path& final_path) {
     final_ = final_path;
     written_ = name;
     temporary_exists_ = true;
+    list_temporary_file(written_.c_str());
     file_ = fdopen(fd, "w+b");
     if (!file_) {
         const int e = errno;
@@ -195,6 +198,7 @@ void OutputFile::commit() {
         throw OutputError(target_.string() + ": cannot write (" + ec.message() + ")");
     }
     temporary_exists_ = false;
+    unlist_temporary_file(written_.c_str());
 }
 
 void OutputFile::abandon() {
@@ -206,6 +210,7 @@ void OutputFile::abandon() {
         std::error_code ec;
         fs::remove(written_, ec);
         temporary_exists_ = false;
+        unlist_temporary_file(written_.c_str());
     }
 }
 

@@ -123,9 +123,7 @@ void hold_text_screen(pc::Machine& machine, Window& window, WindowKeys& keys) {
     while (!keys.key_or_close() && caught_signal() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(15));
 }
 
-}  // namespace
-
-int run(int argc, char** argv, const ProgramInfo& info, const std::function<void(Session&)>& program) {
+int run_once(int argc, char** argv, const ProgramInfo& info, const std::function<void(Session&)>& program) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedCommandLine command_line = parse_command_line(arguments, info);
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
@@ -251,6 +249,12 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     }
     if (const int sig = caught_signal(); sig && end.exit_code == 0) return 128 + sig;
     return end.exit_code;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, const ProgramInfo& info, const std::function<void(Session&)>& program) {
+    return guard_out_of_memory(info, [&] { return run_once(argc, argv, info, program); });
 }
 
 }  // namespace host

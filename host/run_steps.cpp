@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "host/output_file.h"
 #include "host/text_screen.h"
@@ -34,6 +35,15 @@ std::optional<int> answer_command_line(const ParsedCommandLine& command_line, co
     return std::nullopt;
 }
 
+int guard_out_of_memory(const ProgramInfo& info, const std::function<int()>& run) {
+    try {
+        return run();
+    } catch (const std::bad_alloc&) {
+        print_error(info, "out of memory");
+        return exit_host_failure;
+    }
+}
+
 ProgramEnd run_to_end(const std::function<void()>& program, const std::function<std::string()>& stop_failure) {
     ProgramEnd end;
     try {
@@ -44,6 +54,9 @@ ProgramEnd run_to_end(const std::function<void()>& program, const std::function<
     } catch (const pc::HostStop& e) {
         end.exit_code = e.exit_code;
         end.failure = stop_failure();
+    } catch (const std::bad_alloc&) {
+        end.failure = "out of memory";
+        end.exit_code = exit_host_failure;
     } catch (const std::exception& e) {
         end.failure = std::string("internal error: ") + e.what();
         end.exit_code = exit_host_failure;
