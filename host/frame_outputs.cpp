@@ -42,6 +42,19 @@ void RecordingOutput::finish() {
     note_ = file_.string() + ": not written, the run ended before its first frame";
 }
 
+std::optional<std::string> outputs_sharing_a_destination(const Options& options) {
+    std::vector<std::pair<std::string, std::filesystem::path>> named;
+    if (options.trace) named.emplace_back("--trace", *options.trace);
+    for (const Screenshot& s : options.screenshots) named.emplace_back("--screenshot", s.file);
+    if (options.record) named.emplace_back("--record", *options.record);
+    if (options.wav) named.emplace_back("--wav", *options.wav);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        for (std::size_t j = i + 1; j < named.size(); ++j)
+            if (same_destination(named[i].second, named[j].second))
+                return named[i].first + " and " + named[j].first + " write to one place: " + named[j].second.string();
+    return std::nullopt;
+}
+
 FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, FrameRecorder** recording) {
     FrameOutputs outputs;
     if (options.trace) outputs.add(std::make_unique<TraceOutput>(*options.trace, volume));

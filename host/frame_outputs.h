@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/frame_output.h"
@@ -103,6 +104,11 @@ public:
 private:
     ProgressLine& line_;
 };
+
+// Two outputs that the options send to one destination, as a bad option's
+// message naming both ("--trace and --wav write to one place: out"), or
+// nothing.
+std::optional<std::string> outputs_sharing_a_destination(const Options& options);
 
 // The outputs the options ask for, in the order they see each frame; throws
 // OutputError when one cannot be opened. `recording`, when given, is set to

@@ -128,6 +128,7 @@ int run_once(int argc, char** argv, const ProgramInfo& info, const std::function
     const ParsedCommandLine command_line = parse_command_line(arguments, info);
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     const Options& options = command_line.options;
+    if (const auto shared = outputs_sharing_a_destination(options)) return refuse_option(info, *shared);
     if (options.headless && options.console == ConsoleChoice::window)
         return refuse_option(info, "--console window needs a window; drop --headless");
     const auto started = std::chrono::steady_clock::now();

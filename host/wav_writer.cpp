@@ -31,7 +31,7 @@ std::string describe(const pc::AudioFormat& f) {
 // cannot go back: its header comes with the first samples (which give the
 // format) and says "as long as a WAV file can be", as streamed WAV does.
 WavWriter::WavWriter(const std::filesystem::path& file) : out_(file) {
-    if (!out_.in_place()) write_header(data_bytes_);
+    if (!out_.is_stream()) write_header(data_bytes_);
 }
 
 void WavWriter::write_header(std::uint64_t data_bytes) {
@@ -51,7 +51,7 @@ void WavWriter::write_header(std::uint64_t data_bytes) {
     put16(h, 16);
     put_tag(h, "data");
     put32(h, data);
-    if (!out_.in_place()) out_.seek(0);
+    if (!out_.is_stream()) out_.seek(0);
     out_.write(h.data(), h.size());
     header_written_ = true;
 }
@@ -63,7 +63,7 @@ void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int1
                           "; a WAV file holds one format");
     if (data_bytes_ + interleaved.size() * 2 > max_data_bytes)
         throw OutputError(out_.target().string() + ": the sound is longer than a WAV file can hold");
-    if (out_.in_place() && !header_written_) write_header(max_data_bytes);
+    if (out_.is_stream() && !header_written_) write_header(max_data_bytes);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(interleaved.size() * 2);
     for (std::int16_t s : interleaved) put16(bytes, static_cast<std::uint16_t>(s));
@@ -72,7 +72,7 @@ void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int1
 }
 
 void WavWriter::finish() {
-    if (!out_.in_place() || !header_written_) write_header(data_bytes_);
+    if (!out_.is_stream() || !header_written_) write_header(data_bytes_);
     out_.commit();
 }
 

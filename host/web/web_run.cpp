@@ -107,6 +107,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     if (command_line.error.empty()) command_line.error = unsupported(command_line.options);
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     Options& options = command_line.options;
+    if (const auto shared = outputs_sharing_a_destination(options)) return refuse_option(info, *shared);
 #ifndef DEMOS_WEB_PAGE
     options.headless = true;  // node has no window
 #endif

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pc/bios.h"
 #include "scratch_folder.h"
@@ -113,6 +115,63 @@ TEST_F(RunTest, ARunEndedBeforeItsFirstFrameKeepsTheOldRecording) {
     }
     // Nothing beside them: no temporary file.
     EXPECT_EQ(files().size(), 5u);
+}
+
+TEST_F(RunTest, TwoOutputsOnOneDestinationAreABadOption) {
+    std::ofstream(dir / "file") << "old";
+    fs::create_hard_link(dir / "file", dir / "link");
+    const struct {
+        std::vector<std::string> options;
+        int code;
+    } rows[] = {
+        {{"--trace", (dir / "same").string(), "--wav", (dir / "same").string()}, 2},
+        {{"--trace", (dir / "file").string(), "--wav", (dir / "link").string()}, 2},
+        {{"--trace", (dir / "./file").string(), "--record", (dir / "file").string()}, 2},
+        {{"--trace", "-", "--record", "/dev/stdout"}, 2},
+        {{"--screenshot", "1:" + (dir / "s.png").string(), "--screenshot", "2:" + (dir / "s.png").string()}, 2},
+        {{"--trace", "/dev/null", "--wav", "/dev/null", "--record", "/dev/null"}, 0},
+        {{"--trace", (dir / "a").string(), "--wav", (dir / "b").string()}, 0},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::string> args = {"--headless", "--frames", "3"};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const int code = run_with(args);
+        testing::internal::GetCapturedStdout();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, r.code) << r.options[0] << " " << r.options[1] << " " << r.options[3];
+        if (r.code == 2) {
+            EXPECT_NE(said.find(r.options[0] + " and " + r.options[2] + " write to one place"), std::string::npos) << said;
+        }
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"a", "b", "file", "link"}));
+}
+
+// Whether each output can be written is settled before the first frame: a
+// file that cannot be renamed over (another user's, in a sticky folder) is
+// written in place, and no run is lost at its end.
+TEST_F(RunTest, EveryOutputsFateIsDecidedBeforeTheRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another owner";
+    fs::permissions(dir, fs::perms::all);
+    const fs::path sticky = dir / "tmp";
+    fs::create_directory(sticky);
+    fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+    std::ofstream(sticky / "t.jsonl") << "old";
+    fs::permissions(sticky / "t.jsonl", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        _exit(run_with({"--headless", "--frames", "5", "--trace", (sticky / "t.jsonl").string(), "--wav",
+                        (sticky / "t.wav").string()},
+                       Fixture{}));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(lines_of(sticky / "t.jsonl").size(), 5u);
+    EXPECT_TRUE(fs::exists(sticky / "t.wav"));
 }
 
 TEST_F(RunTest, BadOptionsExitWith2) {
