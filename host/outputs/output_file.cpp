@@ -1,0 +1,365 @@
+#include "host/outputs/output_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <climits>
+#include <fstream>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/outputs/temporary_files.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Links followed before giving up, as the kernel does (ELOOP).
+constexpr int max_symlink_hops = 40;
+
+// The descriptor a name of an already open stream stands for: "-" and
+// /dev/stdout are standard output. Written through that descriptor, not
+// opened again, so that a redirected standard output keeps its offset.
+std::optional<int> open_stream_name(const fs::path& path) {
+    const std::string s = path.string();
+    if (s == "-" || s == "/dev/stdout") return STDOUT_FILENO;
+    if (s == "/dev/stderr") return STDERR_FILENO;
+    for (std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+        if (s.size() > prefix.size() && s.compare(0, prefix.size(), prefix) == 0) {
+            int fd = -1;
+            const char* begin = s.data() + prefix.size();
+            const char* end = s.data() + s.size();
+            const auto [rest, ec] = std::from_chars(begin, end, fd);
+            if (ec == std::errc() && rest == end) return fd;
+        }
+    }
+    return std::nullopt;
+}
+
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+// Where the bytes for `target` go.
+struct Destination {
+    enum class Kind {
+        replaced_file,   // a new file, or one replaced whole by a temporary one
+        rewritten_file,  // a regular file written in place, as ">" does
+        open_stream,     // a descriptor already open ("-", /dev/fd/N)
+        stream,          // a FIFO, a device or a socket
+    } kind;
+    fs::path path;  // the file, or the stream's path
+    int fd = -1;    // for an open stream
+    std::optional<struct stat> existing;  // the file that a replaced file replaces
+};
+
+// Whether the kernel lets this user follow the symlink `link` (lstat
+// `link_st`): with fs.protected_symlinks, not a link of someone else's in a
+// sticky world-writable folder unless the folder is the link owner's.
+bool may_follow(const fs::path& link, const struct stat& link_st) {
+    std::ifstream sysctl("/proc/sys/fs/protected_symlinks");
+    int protect = 1;
+    if (!(sysctl >> protect)) protect = 1;
+    if (protect == 0 || link_st.st_uid == geteuid()) return true;
+    struct stat folder {};
+    if (stat(folder_of(link).c_str(), &folder) != 0) return false;
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return folder.st_uid == link_st.st_uid;
+}
+
+// Whether a temporary file renamed over `existing` in its folder would still
+// be the file it was: its owner (which only root may give), its links, and a
+// folder that lets this user rename over it (writable; sticky folders are
+// covered by the owner).
+bool replaceable_whole(const fs::path& path, const struct stat& existing) {
+    if (existing.st_nlink > 1) return false;
+    if (existing.st_uid != geteuid() && geteuid() != 0) return false;
+    return faccessat(AT_FDCWD, folder_of(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+Destination regular_file(const fs::path& target, const fs::path& path, const struct stat& st) {
+    if (replaceable_whole(path, st)) return {Destination::Kind::replaced_file, path, -1, st};
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw OutputError(output_failure(target, errno));
+    return {Destination::Kind::rewritten_file, path, -1, std::nullopt};
+}
+
+// A path whose last part does not exist, reached through dangling links
+// only where the kernel would follow them (for a ">" that creates the file).
+Destination new_file(const fs::path& target) {
+    fs::path path = target;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return {Destination::Kind::replaced_file, path, -1, std::nullopt};
+            throw OutputError(output_failure(target, errno));
+        }
+        if (!S_ISLNK(st.st_mode)) throw OutputError(output_failure(target, EEXIST));  // made meanwhile
+        if (hops == max_symlink_hops) throw OutputError(output_failure(target, ELOOP));
+        if (!may_follow(path, st)) throw OutputError(output_failure(target, EACCES));
+        std::error_code ec;
+        const fs::path link = fs::read_symlink(path, ec);
+        if (ec) throw OutputError(target.string() + ": cannot write (" + ec.message() + ")");
+        path = link.is_absolute() ? link : folder_of(path) / link;
+    }
+}
+
+#ifdef __EMSCRIPTEN__
+Destination walked_destination(const fs::path& target) {
+    fs::path path = target;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return new_file(path);
+            throw OutputError(output_failure(target, errno));
+        }
+        if (S_ISREG(st.st_mode)) return regular_file(target, path, st);
+        if (S_ISDIR(st.st_mode)) throw OutputError(output_failure(target, EISDIR));
+        if (!S_ISLNK(st.st_mode)) return {Destination::Kind::stream, path, -1, std::nullopt};
+        if (hops == max_symlink_hops) throw OutputError(output_failure(target, ELOOP));
+        if (!may_follow(path, st)) throw OutputError(output_failure(target, EACCES));
+        std::error_code ec;
+        const fs::path link = fs::read_symlink(path, ec);
+        if (ec) throw OutputError(target.string() + ": cannot write (" + ec.message() + ")");
+        path = link.is_absolute() ? link : folder_of(path) / link;
+    }
+}
+#endif
+
+Destination destination_of(const fs::path& target) {
+    if (const auto fd = open_stream_name(target)) {
+        const int flags = fcntl(*fd, F_GETFL);
+        if (flags < 0) throw OutputError(output_failure(target, errno));
+        if ((flags & O_ACCMODE) == O_RDONLY) throw OutputError(target.string() + ": cannot write (open for reading only)");
+        return {Destination::Kind::open_stream, target, *fd, std::nullopt};
+    }
+#ifdef __EMSCRIPTEN__
+    // The web build's files are node's, which has no O_PATH: links are
+    // walked one by one, with the kernel's rule for each.
+    return walked_destination(target);
+#else
+    // The kernel follows the links, as it would for the user's own ">", and
+    // says where they lead.
+    const Descriptor found(::open(target.c_str(), O_PATH | O_CLOEXEC));
+    if (found.get() < 0) {
+        if (errno == ENOENT) return new_file(target);
+        throw OutputError(output_failure(target, errno));
+    }
+    struct stat st {};
+    if (fstat(found.get(), &st) != 0) throw OutputError(output_failure(target, errno));
+    if (S_ISDIR(st.st_mode)) throw OutputError(output_failure(target, EISDIR));
+    std::error_code ec;
+    const fs::path resolved = fs::read_symlink("/proc/self/fd/" + std::to_string(found.get()), ec);
+    if (ec || !resolved.is_absolute()) throw OutputError(output_failure(target, ec ? ec.value() : ENOENT));
+    if (S_ISREG(st.st_mode)) return regular_file(target, resolved, st);
+    return {Destination::Kind::stream, resolved, -1, std::nullopt};  // FIFO, device, socket
+#endif
+}
+
+// The temporary file's name beside `final_path`: named for it where the
+// name leaves room, so that a leftover shows whose it was.
+std::string temporary_name(const fs::path& final_path) {
+    constexpr std::string_view suffix = ".partial-XXXXXX";
+    const std::string leaf = final_path.filename().string();
+    std::string name = "." + leaf;
+    if (name.size() + suffix.size() > NAME_MAX) name = ".out";
+    name += suffix;
+    return (folder_of(final_path) / name).string();
+}
+
+}  // namespace
+
+std::string output_failure(const fs::path& path, int error_number) {
+    return path.string() + ": cannot write (" + std::strerror(error_number) + ")";
+}
+
+void check_output_path(const fs::path& target) {
+    const Destination d = destination_of(target);
+    switch (d.kind) {
+    case Destination::Kind::open_stream:
+    case Destination::Kind::rewritten_file: return;  // checked on the way
+    case Destination::Kind::stream:
+        if (faccessat(AT_FDCWD, d.path.c_str(), W_OK, AT_EACCESS) != 0) throw OutputError(output_failure(target, errno));
+        return;
+    case Destination::Kind::replaced_file: {
+        // The folder must take the temporary file; trying it is the one sure test.
+        std::string name = temporary_name(d.path);
+        const int fd = mkstemp(name.data());
+        if (fd < 0) throw OutputError(output_failure(target, errno));
+        ::close(fd);
+        ::unlink(name.c_str());
+        return;
+    }
+    }
+}
+
+bool same_destination(const fs::path& a, const fs::path& b) {
+    const auto fd_a = open_stream_name(a), fd_b = open_stream_name(b);
+    if (fd_a && fd_b && *fd_a == *fd_b) return true;
+    struct stat sa {}, sb {};
+    const bool exists_a = fd_a ? fstat(*fd_a, &sa) == 0 : stat(a.c_str(), &sa) == 0;
+    const bool exists_b = fd_b ? fstat(*fd_b, &sb) == 0 : stat(b.c_str(), &sb) == 0;
+    if (exists_a && exists_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
+    if (exists_a || exists_b || fd_a || fd_b) return false;
+    std::error_code ec_a, ec_b;
+    const fs::path full_a = fs::weakly_canonical(fs::absolute(a), ec_a);
+    const fs::path full_b = fs::weakly_canonical(fs::absolute(b), ec_b);
+    return !ec_a && !ec_b && full_a == full_b;
+}
+
+bool names_a_stream(const fs::path& target) {
+    try {
+        const Destination::Kind kind = destination_of(target).kind;
+        return kind == Destination::Kind::open_stream || kind == Destination::Kind::stream;
+    } catch (const OutputError&) {
+        return false;  // the error comes when it is opened
+    }
+}
+
+OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
+    const Destination d = destination_of(target_);
+    switch (d.kind) {
+    case Destination::Kind::replaced_file: open_temporary(d.path, d.existing); break;
+    case Destination::Kind::rewritten_file: {
+        // As ">" does: the same file, emptied.
+        int fd = ::open(d.path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == EACCES) fd = ::open(d.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) throw OutputError(output_failure(target_, errno));
+        written_ = d.path;
+        open_in_place(fd, false);
+        break;
+    }
+    case Destination::Kind::open_stream: {
+        const int fd = fcntl(d.fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) throw OutputError(output_failure(target_, errno));
+        written_ = d.path;
+        open_in_place(fd, true);
+        break;
+    }
+    case Destination::Kind::stream: {
+        // A FIFO's open waits for its reader, as a shell's redirection does.
+        const int fd = ::open(d.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) throw OutputError(output_failure(target_, errno));
+        written_ = d.path;
+        open_in_place(fd, true);
+        break;
+    }
+    }
+}
+
+void OutputFile::open_temporary(const fs::path& final_path, const std::optional<struct stat>& existing) {
+    std::string name = temporary_name(final_path);
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) throw OutputError(output_failure(target_, errno));
+    final_ = final_path;
+    written_ = name;
+    temporary_exists_ = true;
+    list_temporary_file(written_.c_str());
+    file_ = fdopen(fd, "w+b");
+    if (!file_) {
+        const int e = errno;
+        ::close(fd);
+        abandon();
+        throw OutputError(output_failure(target_, e));
+    }
+    if (existing) {
+        // The file that comes back is the one that was there: its owner
+        // (root may give it; another user keeps its group where they are in
+        // it, else it becomes theirs) and then its mode.
+        if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
+            const int kept = fchown(fd, geteuid() == 0 ? existing->st_uid : static_cast<uid_t>(-1), existing->st_gid);
+            static_cast<void>(kept);
+        }
+        fchmod(fd, existing->st_mode & 07777);
+        return;
+    }
+    // mkstemp makes the file private; a new output gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+}
+
+void OutputFile::open_in_place(int fd, bool stream) {
+    in_place_ = true;
+    stream_ = stream;
+    file_ = fdopen(fd, stream ? "wb" : "w+b");
+    if (!file_ && !stream) file_ = fdopen(fd, "wb");  // opened for writing only
+    if (!file_) {
+        const int e = errno;
+        ::close(fd);
+        throw OutputError(output_failure(target_, e));
+    }
+}
+
+OutputFile::~OutputFile() { abandon(); }
+
+void OutputFile::fail() {
+    const int e = errno ? errno : EIO;
+    abandon();
+    throw OutputError(output_failure(target_, e));
+}
+
+void OutputFile::write(const void* data, std::size_t size) {
+    if (!file_) throw OutputError(output_failure(target_, EBADF));
+    errno = 0;
+    if (size && std::fwrite(data, 1, size, file_) != size) fail();
+}
+
+void OutputFile::seek(long offset) {
+    errno = stream_ ? ESPIPE : 0;
+    if (!file_ || stream_ || std::fseek(file_, offset, SEEK_SET) != 0) fail();
+}
+
+void OutputFile::commit() {
+    if (!file_) throw OutputError(output_failure(target_, EBADF));
+    errno = 0;
+    if (std::fflush(file_) != 0) fail();
+    std::FILE* f = file_;
+    file_ = nullptr;
+    if (std::fclose(f) != 0) {
+        const int e = errno;
+        abandon();
+        throw OutputError(output_failure(target_, e));
+    }
+    if (in_place_) return;
+    std::error_code ec;
+    fs::rename(written_, final_, ec);
+    if (ec) {
+        abandon();
+        throw OutputError(target_.string() + ": cannot write (" + ec.message() + ")");
+    }
+    temporary_exists_ = false;
+    unlist_temporary_file(written_.c_str());
+}
+
+void OutputFile::abandon() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (temporary_exists_) {
+        std::error_code ec;
+        fs::remove(written_, ec);
+        temporary_exists_ = false;
+        unlist_temporary_file(written_.c_str());
+    }
+}
+
+}  // namespace host
