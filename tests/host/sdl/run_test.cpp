@@ -93,12 +93,8 @@ TEST_F(RunTest, ASignalEndsTheRunWith128PlusItsNumberAndKeepsOutputs) {
 }
 
 TEST_F(RunTest, ARunEndedBeforeItsFirstFrameKeepsTheOldRecording) {
-    // A file's size, a folder's number of frames.
-    const auto measure = [](const fs::path& p) {
-        if (!fs::is_directory(p)) return fs::file_size(p);
-        return static_cast<std::uintmax_t>(std::distance(fs::directory_iterator(p), fs::directory_iterator()));
-    };
-    for (const std::string name : {"old.y4m", "old.mkv", "old.mp4", "old.webm", "old_frames"}) {
+    const auto measure = [](const fs::path& p) { return fs::file_size(p); };
+    for (const std::string name : {"old.y4m", "old.mkv", "old.mp4", "old.webm"}) {
         const fs::path file = dir / name;
         ASSERT_EQ(run_with({"--headless", "--frames", "2", "--record", file.string()}), 0) << name;
         const std::uintmax_t size = measure(file);
@@ -114,7 +110,7 @@ TEST_F(RunTest, ARunEndedBeforeItsFirstFrameKeepsTheOldRecording) {
         EXPECT_EQ(measure(file), size) << name;
     }
     // Nothing beside them: no temporary file.
-    EXPECT_EQ(files().size(), 5u);
+    EXPECT_EQ(files().size(), 4u);
 }
 
 TEST_F(RunTest, TwoOutputsOnOneDestinationAreABadOption) {
@@ -364,6 +360,47 @@ TEST_F(RunTest, RecordingToAFolderWritesNumberedPngs) {
     ASSERT_TRUE(read_png(folder / "frame_000001.png", w, h));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 400);
+}
+
+// A folder of frames is whole or not there: a new one appears only when
+// complete; a full disk leaves nothing and says why; frames of an earlier
+// recording are never mixed with new ones.
+TEST_F(RunTest, AFolderRecordingNeverMixesOrLosesFrames) {
+    const fs::path folder = dir / "frames";
+    ASSERT_EQ(run_with({"--headless", "--frames", "4", "--record", folder.string()}), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", folder.string()}), 1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("holds 4 frames of an earlier recording (frame_000000.png to frame_000003.png)"), std::string::npos) << said;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4);
+
+    // An empty folder takes the frames.
+    fs::create_directory(dir / "empty");
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "empty").string()}), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "empty"), {}), 2);
+
+    // A file size limit stands in for a full disk: writes past it fail (EFBIG).
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const int code = run_with({"--headless", "--frames", "200", "--record", (dir / "full").string()}, [](host::Session& s) {
+        pc::Registers r;
+        r.eax = 0x0013;
+        s.machine.int86(0x10, r);
+        // A picture that does not compress to nothing.
+        for (std::uint32_t i = 0; i < 64000; ++i) s.machine.write8(0xA0000 + i, static_cast<std::uint8_t>(i * 2654435761u >> 13));
+        for (;;) s.machine.idle();
+    });
+    said = testing::internal::GetCapturedStderr();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "fixture: " + (dir / "full").string() + ": cannot write (File too large)\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"empty", "frames"}));
 }
 
 TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {
