@@ -156,6 +156,9 @@ void Dos::open_file(Registers& r) {
     const std::filesystem::file_status status = std::filesystem::status(*found, ec);
     if (ec) return fail(r, error_file_not_found);
     if (!std::filesystem::is_regular_file(status)) return fail(r, error_access_denied);  // a directory or a device
+    // No DOS file reaches 4 GB: its size and positions are 32-bit.
+    const std::uintmax_t size = std::filesystem::file_size(*found, ec);
+    if (ec || size > 0xFFFFFFFF) return fail(r, error_access_denied);
     // DOS's read-only attribute is a file that nobody may write.
     constexpr auto any_write = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                std::filesystem::perms::others_write;

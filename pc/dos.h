@@ -30,7 +30,8 @@
 // for another reason (another owner, a read-only mount) opens in every mode,
 // as DOS knows no owners, and is opened for reading on the host (there is
 // no write service to refuse later). Opening never creates or
-// truncates a file.
+// truncates a file. A host file of 4 GB or more, which no DOS file can be,
+// does not open (access denied).
 // Seeks may go past the end of the file (reads there give 0 bytes); a seek
 // whose result would lie before the start, or beyond 4 GB, fails with error
 // 19h (seek error) and leaves the position where it was.

@@ -65,6 +65,7 @@ public:
         device_.reset();
         if (wav_) wav_->finish();
     }
+    std::string note() const { return wav_ ? wav_->note() : std::string(); }
     std::uint64_t underruns() const { return device_ ? device_->underruns() : 0; }
     const std::string& failure() const { return failure_; }
 
@@ -238,6 +239,7 @@ int run_once(int argc, char** argv, const ProgramInfo& info, const std::function
         sound->finish();
     });
     for (const std::string& note : outputs.notes()) print_error(info, note);
+    if (!sound->note().empty()) print_error(info, sound->note());
     sound.reset();
 
     leave_text_screen(end, machine->vga(), [&] { return terminal.output_error(); });

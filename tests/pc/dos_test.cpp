@@ -98,6 +98,8 @@ TEST(DosFiles, OpenFollowsDosRules) {
     dir.file("kalvlong.mtm", "cut");
     dir.file("readonly.dat", "fixed", true);
     dir.file("NOEXT", "bare");
+    dir.file("HUGE.DAT", "");
+    fs::resize_file(dir.path() / "HUGE.DAT", 0x100000004ull);  // sparse: takes no room
     fs::create_directory(dir.path() / "subdir");
     const OpenCase cases[] = {
         {"missing file", "NOFILE.TXT", 0, pc::Dos::error_file_not_found},
@@ -121,6 +123,7 @@ TEST(DosFiles, OpenFollowsDosRules) {
         {"access code 3", "KALV.MTM", 3, pc::Dos::error_invalid_access_mode},
         {"access code 7, even for a missing file", "NOFILE.TXT", 7, pc::Dos::error_invalid_access_mode},
         {"writing does not create", "NEW.TXT", 1, pc::Dos::error_file_not_found},
+        {"a file larger than DOS can have", "HUGE.DAT", 0, pc::Dos::error_access_denied},
     };
     for (const OpenCase& c : cases) {
         Dos dos(dir.path());

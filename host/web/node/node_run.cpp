@@ -65,6 +65,7 @@ public:
     void finish() {
         if (wav_) wav_->finish();
     }
+    std::string note() const { return wav_ ? wav_->note() : std::string(); }
     const std::string& failure() const { return failure_; }
 
 private:
@@ -118,6 +119,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
         outputs.finish();
         sound->finish();
     });
+    if (!sound->note().empty()) print_error(info, sound->note());
     sound.reset();
 
     leave_text_screen(end, machine->vga(), [&] { return terminal.output_error(); });

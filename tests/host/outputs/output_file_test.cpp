@@ -220,6 +220,8 @@ TEST_F(OutputFileTest, AnAbandonedFileLeavesTheOldOne) {
 }
 
 TEST_F(OutputFileTest, PathsThatCannotBeWrittenSayWhy) {
+    const int read_only = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(read_only, 0);
     fs::create_directory(dir / "folder");
     fs::create_symlink("loop_b", dir / "loop_a");
     fs::create_symlink("loop_a", dir / "loop_b");
@@ -231,6 +233,7 @@ TEST_F(OutputFileTest, PathsThatCannotBeWrittenSayWhy) {
         {dir / "loop_a", "Too many levels of symbolic links"},
         {dir / "missing" / "out", "No such file or directory"},
         {"/dev/fd/987", "Bad file descriptor"},
+        {"/dev/fd/" + std::to_string(read_only), "open for reading only"},
     };
     for (const auto& r : rows) {
         for (bool probe : {false, true}) {
@@ -243,7 +246,18 @@ TEST_F(OutputFileTest, PathsThatCannotBeWrittenSayWhy) {
             }
         }
     }
+    ::close(read_only);
     EXPECT_EQ(files(), (std::vector<std::string>{"folder", "loop_a", "loop_b"}));
+}
+
+TEST_F(OutputFileTest, TheLongestNamesAreWrittenToo) {
+    for (std::size_t length : {230, 240, 255}) {
+        const std::string name(length, 'n');
+        EXPECT_EQ(write_new(dir / name), 0) << length;
+        EXPECT_EQ(contents(dir / name), "new") << length;
+        fs::remove(dir / name);
+    }
+    EXPECT_TRUE(files().empty());
 }
 
 TEST_F(OutputFileTest, AFifoIsWrittenInPlaceInOrderToItsReader) {

@@ -28,6 +28,17 @@ limited 1 "t.jsonl: cannot write (File too large)" "ulimit -f 100"
 # A sanitizer's shadow memory does not fit under an address-space limit.
 [[ $sanitized == 1 ]] || limited 1 "out of memory" "ulimit -v 40000"
 
+# A video's libraries that are installed but do not load for want of memory
+# are not said to be missing.
+if [[ $sanitized != 1 ]]; then
+  fresh
+  err=$(cd "$work/out" && ulimit -v 100000 && "$invite" --dir "$data" /s1 --headless --frames 3 --record r.mp4 2>&1 >/dev/null </dev/null)
+  rc=$?
+  [[ $rc == 1 ]] || fail "--record under a memory limit: exit $rc: $err"
+  [[ $err != *"is not installed"* ]] || fail "--record under a memory limit blames a missing library: $err"
+  [[ -z $(leftovers) ]] || fail "--record under a memory limit left $(leftovers)"
+fi
+
 # Fault signals in the middle of a run that writes its outputs.
 for sig in SEGV BUS FPE ILL; do
   fresh
