@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -223,7 +224,7 @@ void Dos::read_file(Registers& r) {
     while (done < wanted) {
         const std::uint32_t chunk = std::min(wanted - done, sector_size);
         const std::size_t got = std::fread(sector, 1, chunk, f->file);
-        for (std::uint32_t i = 0; i < got; ++i) machine_.write8(real_mode_address(segment, offset, done + i), sector[i]);
+        copy_to_memory(segment, static_cast<std::uint16_t>(offset + done), sector, static_cast<std::uint32_t>(got));
         done += static_cast<std::uint32_t>(got);
         f->position += static_cast<std::uint32_t>(got);
         machine_.spend(byte_cost * got);
@@ -237,6 +238,22 @@ void Dos::read_file(Registers& r) {
     }
     r.set_ax(static_cast<std::uint16_t>(done));
     succeed(r);
+}
+
+void Dos::copy_to_memory(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* bytes, std::uint32_t count) {
+    while (count > 0) {
+        // A run of bytes up to the end of the segment (the offset wraps there).
+        const std::uint32_t run = std::min<std::uint32_t>(count, 0x10000u - offset);
+        const std::uint32_t linear = real_mode_address(segment, offset, 0);
+        if (std::uint8_t* ram = machine_.ram(linear, run)) {
+            std::memcpy(ram, bytes, run);
+        } else {
+            for (std::uint32_t i = 0; i < run; ++i) machine_.write8(linear + i, bytes[i]);  // video memory, ROM
+        }
+        bytes += run;
+        count -= run;
+        offset = static_cast<std::uint16_t>(offset + run);
+    }
 }
 
 void Dos::seek_file(Registers& r) {

@@ -94,6 +94,8 @@ private:
     void close_file(Registers& regs);
     void read_file(Registers& regs);
     void seek_file(Registers& regs);
+    // Bytes into memory at segment:offset, the offset wrapping in the segment.
+    void copy_to_memory(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* bytes, std::uint32_t count);
     void fail(Registers& regs, std::uint16_t error);
     void succeed(Registers& regs) { regs.set_carry(false); }
 

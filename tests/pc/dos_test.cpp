@@ -182,6 +182,33 @@ TEST(DosFiles, AnotherOwnersFileOpensForReadingAndWriting) {
     EXPECT_EQ(fs::file_size(dir.path() / "KALV.MTM"), 6u);
 }
 
+// A read lands where the real-mode pointer points: the offset wraps within
+// the segment, and the bytes reach video memory through the VGA.
+TEST(DosFiles, ReadsWrapInTheirSegmentAndReachVideoMemory) {
+    TempFolder dir;
+    std::string content;
+    for (int i = 0; i < 1500; ++i) content += static_cast<char>(1 + i % 251);
+    dir.file("DATA.BIN", content);
+    Dos dos(dir.path());
+    const std::uint16_t h = dos.open("DATA.BIN", 0).ax();
+    ASSERT_EQ(dos.read(h, 1500, 0xFF00).ax(), 1500);
+    EXPECT_EQ(dos.memory(0xFF00, 256), content.substr(0, 256));
+    EXPECT_EQ(dos.memory(0, 1244), content.substr(256));
+    EXPECT_EQ(dos.m.read8(buffer_segment * 16u + 0x10000), 0) << "written past the segment";
+
+    pc::Registers r;
+    r.set_ax(0x0003);  // text mode: B800h is the text screen
+    dos.m.int86(0x10, r);
+    ASSERT_FALSE(dos.seek(h, 0, 0).carry());
+    r.set_ax(0x3F00);
+    r.set_bx(h);
+    r.set_cx(600);
+    r.ds = 0xB800;
+    r.set_dx(0);
+    ASSERT_EQ(dos.call(r).ax(), 600);
+    for (std::uint32_t i = 0; i < 600; ++i) ASSERT_EQ(dos.m.vga().text_memory()[i], static_cast<std::uint8_t>(content[i])) << i;
+}
+
 TEST(DosFiles, ReadsInChunksAndSeeksWithTheSizeIdiom) {
     TempFolder dir;
     std::string content;
