@@ -4,9 +4,26 @@
 #include <cstring>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace host {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// A node program's main thread removes them if it has to end the run.
+EM_JS(void, announce_temporary_file, (const char* path, int listed), {
+    if (typeof require !== 'function') return;
+    const threads = require('worker_threads');
+    if (threads.isMainThread || !threads.parentPort) return;
+    const name = UTF8ToString(path);
+    threads.parentPort.postMessage(listed ? {listed: name} : {unlisted: name});
+});
+#else
+void announce_temporary_file(const char*, int) {}
+#endif
 
 // A signal handler can reach only static storage. A slot is filled before it
 // is marked used, and marked unused before it is reused.
@@ -27,13 +44,18 @@ void list_temporary_file(const char* path) {
         if (s.used) continue;
         std::memcpy(s.path, path, length + 1);
         s.used = 1;
+        announce_temporary_file(path, 1);
         return;
     }
 }
 
 void unlist_temporary_file(const char* path) {
-    for (Slot& s : slots)
-        if (s.used && std::strcmp(s.path, path) == 0) s.used = 0;
+    for (Slot& s : slots) {
+        if (s.used && std::strcmp(s.path, path) == 0) {
+            s.used = 0;
+            announce_temporary_file(path, 0);
+        }
+    }
 }
 
 void remove_temporary_files_now() {

@@ -38,6 +38,16 @@ namespace {
 // the usual 022.
 EM_JS(int, surrounding_umask, (), { return typeof process === 'object' && process.umask ? process.umask() : 0o022; });
 
+// The signal the main thread took (node_wasm.js), or 0.
+EM_JS(int, pending_signal, (), {
+    const shared = require('worker_threads').workerData;
+    return shared && shared.signalled ? Atomics.load(shared.signalled, 0) : 0;
+});
+
+void stop_if_node_signalled() {
+    if (const int sig = pending_signal()) throw pc::HostStop{128 + sig};
+}
+
 // What a web build cannot do, said as a bad option.
 std::string unsupported(const Options& options) {
     if (options.record) return "--record is not available in the web build";
@@ -102,7 +112,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     terminal.set_other_keys([&] { return scripted_keys.keys_left(); });
     keys.add(terminal);
     keys.add(scripted_keys);
-    FrameLoop loop(outputs, presenting, RunLimit(options.frames));
+    FrameLoop loop(outputs, presenting, RunLimit(options.frames), &stop_if_node_signalled);
 
     pc::MachineConfig config;
     config.extended_kb = options.xms_kb;
