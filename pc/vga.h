@@ -31,6 +31,7 @@
 
 #include "pc/bus.h"
 #include "pc/clock.h"
+#include "pc/ports.h"
 #include "pc/sinks.h"
 #include "pc/vga_attribute.h"
 #include "pc/vga_crtc.h"
@@ -55,7 +56,7 @@ public:
 
     explicit Vga(const Clock& clock);
 
-    std::vector<PortRange> ports() const override { return {{0x3C0, 0x3DF}}; }
+    std::vector<PortRange> ports() const override { return {{port::attribute_address, port::vga_last}}; }
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
     // Input status #1 holds until the next edge of display enable (bit 0) or
