@@ -2,6 +2,7 @@
 
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/text_mode.h"
 
 namespace pc {
 
@@ -55,7 +56,7 @@ void Bios::video_service(Registers& r) {
         break;
     case 0x0F:
         r.set_al(video_mode());
-        r.set_ah(machine_.vga().frame_mode() == FrameMode::text ? 80 : 40);
+        r.set_ah(machine_.vga().frame_mode() == FrameMode::text ? text_columns : 40);
         r.ebx &= 0xFFFF00FF;  // display page 0
         break;
     default:

@@ -6,6 +6,7 @@
 #include "pc/bios.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/text_mode.h"
 
 namespace pc {
 
@@ -158,7 +159,7 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
 void Bios::set_cursor(int row, int column) {
     machine_.write8(cursor_position_address, static_cast<std::uint8_t>(column));
     machine_.write8(cursor_position_address + 1, static_cast<std::uint8_t>(row));
-    const int location = row * 80 + column;
+    const int location = row * text_columns + column;
     Bus& bus = machine_.bus();
     bus.write(port::crtc_address, VgaCrtc::cursor_location_high);
     bus.write(port::crtc_data, static_cast<std::uint8_t>(location >> 8));

@@ -33,6 +33,7 @@
 #include "pc/clock.h"
 #include "pc/ports.h"
 #include "pc/sinks.h"
+#include "pc/text_mode.h"
 #include "pc/vga_attribute.h"
 #include "pc/vga_crtc.h"
 #include "pc/vga_dac.h"
@@ -141,7 +142,7 @@ private:
         return gc_.passes_bytes_through() && !seq_.chained() && offset + length <= plane_size;
     }
     int cursor_location() const { return crtc_.cursor_location(); }
-    int cells_per_row() const { return crtc_.pitch() != 0 ? static_cast<int>(crtc_.pitch()) : 80; }
+    int cells_per_row() const { return crtc_.pitch() != 0 ? static_cast<int>(crtc_.pitch()) : text_columns; }
     void write_window_run_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     void write_window_run_skipping_zeros_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     void scan_out_256(std::uint16_t start, Picture& out) const;
