@@ -1,6 +1,6 @@
 // invite: the invitation intro, run on the emulated PC by the host. Its name
 // and summary come from programs.cmake.
-#include "host/run.h"
+#include "host/core/run.h"
 #include "invite/sequence/intro.h"
 
 namespace {
