@@ -12,9 +12,10 @@
 //   3DAh  input status #1: bit 0 display not drawing, bit 3 vertical retrace
 //
 // Timing of the 320x200 and text modes: 25.175 MHz dot clock, 800 dots by
-// 449 lines, 125875/1796 (about 70.086) frames a second; retrace during lines 412 and 413; bit 0 set in each
-// line's horizontal blanking (dots 640..799) and from line 400 on. Mode 12h
-// keeps this timing too (it is only shown for a moment between mode sets).
+// 449 lines, 125875/1796 (about 70.086) frames a second; retrace during
+// lines 412 and 413; bit 0 set in each line's horizontal blanking (dots
+// 640..799) and from line 400 on. Mode 12h keeps this timing too (it is only
+// shown for a moment between mode sets).
 #pragma once
 
 #include <cstdint>
