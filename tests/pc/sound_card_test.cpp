@@ -6,17 +6,9 @@
 
 #include "pc/machine.h"
 #include "pc/sound_card.h"
+#include "recording_audio.h"
 
 namespace {
-
-struct AudioRecorder final : pc::AudioSink {
-    std::vector<pc::AudioFormat> formats;
-    std::vector<std::int16_t> received;
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) override {
-        formats.push_back(format);
-        received.insert(received.end(), interleaved.begin(), interleaved.end());
-    }
-};
 
 struct Card {
     explicit Card(pc::SoundCardConfig config) : m({}, nullptr, nullptr, &audio), card(m, config) {
@@ -37,7 +29,7 @@ struct Card {
         const pc::Picoseconds end = m.now() + span;
         while (m.now() < end) m.idle();
     }
-    AudioRecorder audio;
+    test_kit::RecordingAudio audio;
     pc::Machine m;
     pc::SoundCard card;
     std::vector<pc::Picoseconds> irqs;
@@ -88,7 +80,7 @@ TEST(SoundCard, ABlockNotGivenInTimePlaysAsSilence) {
 }
 
 TEST(SoundCard, StoppedItIsQuietAndUnpluggedItIsGone) {
-    AudioRecorder audio;
+    test_kit::RecordingAudio audio;
     pc::Machine m({}, nullptr, nullptr, &audio);
     int irqs = 0;
     m.set_cpu_mode(pc::CpuMode::protected_mode);
