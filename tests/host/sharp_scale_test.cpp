@@ -38,8 +38,8 @@ TEST(SharpScale, TapsOfEachKindOfSize) {
 TEST(SharpScale, The4To3WindowOfAGraphicsFrameHasOnlyWholePixelsAcross) {
     for (const SharpTap& t : host::sharp_taps(320, 960)) EXPECT_EQ(t.weight, 0u);
     // 3.6 rows a pixel, from 4: the sample points, 10/9 apart in the
-    // enlarged picture, hit the last quarter of a source row (where it meets
-    // the next) in 8 of every 10 rows; those are the blended rows.
+    // enlarged picture, land in the last quarter of 8 of every 10 source
+    // rows (where a row meets the next); those are the blended rows.
     const std::vector<SharpTap> rows = host::sharp_taps(200, 720);
     int blended = 0;
     for (const SharpTap& t : rows) blended += t.weight != 0;
