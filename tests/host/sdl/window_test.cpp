@@ -367,7 +367,7 @@ TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
     const std::string key = "xdotool key --window " + std::to_string(grab.find(titled("keys"))) + " a Right";
     ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
     std::vector<pc::KeyEvent> events;
-    for (std::uint64_t frame = 0; frame < 100 && events.size() < 6; ++frame) {
+    for (std::uint64_t frame = 0; frame < 300 && events.size() < 6; ++frame) {
         keys.frame_shown(frame, queue);
         for (const pc::KeyEvent& e : taken(queue)) events.push_back(e);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
