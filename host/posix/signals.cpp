@@ -25,7 +25,8 @@ bool from_our_own_write(int sig, const siginfo_t* info) {
 }
 
 bool is_fault(int sig, const siginfo_t* info) {
-    if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) return true;
+    for (const int fault : SignalGuard::fault_signals)
+        if (sig == fault) return true;
     // abort() raises SIGABRT in the process itself; another process's
     // SIGABRT asks for an end like the rest.
     return sig == SIGABRT && (!info || (info->si_code <= 0 && info->si_pid == getpid()));
@@ -83,10 +84,9 @@ extern "C" void on_continue(int) {
 
 }  // namespace
 
-std::vector<int> SignalGuard::ending_signals() {
-    std::vector<int> all = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
-                            SIGUSR2, SIGABRT, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
-                            SIGSYS,  SIGTRAP, SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+std::vector<int> SignalGuard::stopping_signals() {
+    std::vector<int> all = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT,
+                            SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,  SIGTRAP, SIGSTKFLT};
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) all.push_back(sig);
     return all;
 }
@@ -104,7 +104,8 @@ SignalGuard::SignalGuard() {
     // after the handler; the key wait (poll) still wakes up with EINTR, and
     // the run ends at its next frame.
     sa.sa_flags = SA_SIGINFO | SA_RESTART;
-    for (const int sig : ending_signals()) install(sig, sa);
+    for (const int sig : stopping_signals()) install(sig, sa);
+    for (const int sig : fault_signals) install(sig, sa);
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

@@ -36,8 +36,11 @@ public:
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;
 
-    // The signals that end a run, the fault signals among them.
-    static std::vector<int> ending_signals();
+    // The signals that end a run (SIGABRT only from another process).
+    static std::vector<int> stopping_signals();
+    // The signals that end the process at once, after the terminal is put
+    // back and the temporary files are removed.
+    static constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 private:
     struct Saved {

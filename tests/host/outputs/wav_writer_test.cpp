@@ -25,7 +25,7 @@ std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
 }
 
 TEST(WavWriter, AFullFileKeepsWhatFitsAndTheRunGoesOn) {
-    test_support::ScratchFolder scratch{"wav_writer_test"};
+    test_kit::ScratchFolder scratch{"wav_writer_test"};
     const fs::path file = scratch.path() / "s.wav";
     const std::int16_t block[8] = {1, -1, 2, -2, 3, -3, 4, -4};
     {

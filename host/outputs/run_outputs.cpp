@@ -1,4 +1,4 @@
-#include "host/outputs/frame_outputs.h"
+#include "host/outputs/run_outputs.h"
 
 #include <algorithm>
 #include <string>
@@ -32,13 +32,10 @@ void ScreenshotOutput::finish() {
     throw OutputError(s.file.string() + ": not written, frame " + std::to_string(s.frame) + " was never shown");
 }
 
-RecordingOutput::RecordingOutput(const std::filesystem::path& file)
-    : file_(file), stream_(names_a_stream(file)), recorder_(open_frame_recorder(file)) {}
-
 void RecordingOutput::finish() {
     if (framed_ || stream_) return recorder_->finish();
-    // The recorder's temporary file (or the folder it made) goes with it.
-    recorder_.reset();
+    // Unfinished, the recorder removes its temporary file (or the folder it
+    // made) when it goes.
     note_ = file_.string() + ": not written, the run ended before its first frame";
 }
 
@@ -55,16 +52,17 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     return std::nullopt;
 }
 
-FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, FrameRecorder** recording) {
-    FrameOutputs outputs;
-    if (options.trace) outputs.add(std::make_unique<TraceOutput>(*options.trace, volume));
-    if (!options.screenshots.empty()) outputs.add(std::make_unique<ScreenshotOutput>(options.screenshots));
-    if (recording) *recording = nullptr;
+RunOutputs open_outputs(const Options& options, const TraceVolume& volume) {
+    RunOutputs outputs;
+    if (options.trace) outputs.frames.add(std::make_unique<TraceOutput>(*options.trace, volume));
+    if (!options.screenshots.empty()) outputs.frames.add(std::make_unique<ScreenshotOutput>(options.screenshots));
+    std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {
-        auto output = std::make_unique<RecordingOutput>(*options.record);
-        if (recording) *recording = &output->recorder();
-        outputs.add(std::move(output));
+        recorder = open_frame_recorder(*options.record);
+        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record));
     }
+    if (options.wav) outputs.sound.add(std::make_unique<WavOutput>(*options.wav));
+    if (recorder) outputs.sound.add(std::make_unique<RecordingSound>(recorder));
     return outputs;
 }
 
