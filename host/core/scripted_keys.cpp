@@ -2,7 +2,7 @@
 
 namespace host {
 
-void ScriptedKeys::frame_shown(std::uint64_t frame, pc::KeyQueue& queue) {
+void ScriptedKeys::after_frame(std::uint64_t frame, pc::KeyQueue& queue) {
     while (next_ < keys_.size() && keys_[next_].frame <= frame) {
         const ScriptedKey& k = keys_[next_++];
         if (k.extended) queue.scan_code(0xE0);

@@ -9,7 +9,7 @@ constexpr std::uint8_t esc_make = 0x01;
 
 }  // namespace
 
-void WindowKeys::frame_shown(std::uint64_t frame, pc::KeyQueue& keys) {
+void WindowKeys::after_frame(std::uint64_t frame, pc::KeyQueue& keys) {
     WindowInput input;
     presenter_.window().poll(input);
     keys.scan_codes(input.scan_bytes);

@@ -13,7 +13,7 @@
 #include "invite/extender/extender.h"
 #include "invite/services/fade_out.h"
 #include "invite/services/frame_timer.h"
-#include "invite/sequence/keyboard_handler.h"
+#include "invite/services/keyboard_handler.h"
 #include "invite/sequence/module_loader.h"
 #include "invite/sequence/shutdown.h"
 #include "invite/sequence/sound_setup.h"

@@ -40,7 +40,7 @@ public:
         // Starts one at a time, across the suites of every checkout.
         const int lock = open("/tmp/.vgademos-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
-        const int first = 100 + static_cast<int>(getpid() % 800);
+        const int first = 100 + getpid() % 800;
         for (int n = first; n < first + 20 && display_.empty(); ++n) start(n);
         if (lock >= 0) close(lock);
     }
