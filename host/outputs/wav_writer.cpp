@@ -67,7 +67,7 @@ void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int1
     if (!out_.is_stream() && data_bytes_ + interleaved.size() * 2 > capacity_) {
         // What still fits, in whole sample frames.
         const std::size_t frame_values = static_cast<std::size_t>(std::max(format.channels, 1));
-        const std::size_t fit = static_cast<std::size_t>((capacity_ - data_bytes_) / 2) / frame_values * frame_values;
+        const std::size_t fit = (capacity_ - data_bytes_) / 2 / frame_values * frame_values;
         interleaved = interleaved.first(fit);
         const double seconds = static_cast<double>(data_bytes_ + fit * 2) / (2.0 * format.rate * static_cast<double>(frame_values));
         char held[32];

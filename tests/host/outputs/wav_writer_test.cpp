@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "scratch_folder.h"
@@ -38,7 +38,9 @@ TEST(WavWriter, AFullFileKeepsWhatFitsAndTheRunGoesOn) {
         wav.finish();
     }
     std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::stringstream held;
+    held << in.rdbuf();
+    const std::string bytes = held.str();
     ASSERT_EQ(bytes.size(), 44u + 20u);
     EXPECT_EQ(u32_at(bytes, 40), 20u);  // the data chunk's size
     EXPECT_EQ(u32_at(bytes, 4), 20u + 36u);
