@@ -75,7 +75,7 @@ private:
 class RecordingOutput final : public FrameOutput {
 public:
     explicit RecordingOutput(const std::filesystem::path& file) : recorder_(open_frame_recorder(file)) {}
-    void frame(const ShownFrame& f) override { recorder_->frame(f.info, f.picture(), f.picture_version()); }
+    void frame(const ShownFrame& f) override { recorder_->frame(f); }
     void finish() override { recorder_->finish(); }
     FrameRecorder& recorder() { return *recorder_; }
 
