@@ -10,9 +10,22 @@
 //                                the trace's length with its DAC in hex
 //   least_work y4m N             N Y4M frames of 640x400 4:4:4 to stdout:
 //                                every byte of each frame stored once
-#include <isa-l/crc.h>
+//   least_work frames N FILE     N traced frames without the emulation: a
+//                                new 320x200 picture of DAC entries each
+//                                frame, to RGB through a table of 256, its
+//                                CRC-32 and its trace line
+//
+// The web build makes it for node too, with zlib's CRC-32 as the programs
+// have there: NODE_PATH=/usr/share/nodejs cmake --build build-web/cmake
+// --target least_work (after scripts/build-web), then
+// node build-web/cmake/bench/least_work/least_work.js frames N FILE.
 #include <png.h>
 #include <xmp.h>
+#if DEMOS_ISAL
+#include <isa-l/crc.h>
+#else
+#include <zlib.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -24,8 +37,16 @@
 
 namespace {
 
+std::uint32_t crc32_of(const std::uint8_t* bytes, std::size_t size) {
+#if DEMOS_ISAL
+    return crc32_gzip_refl(0, bytes, size);
+#else
+    return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(size)));
+#endif
+}
+
 int usage() {
-    std::fputs("usage: least_work start | trace FRAMES PICTURES FILE | y4m FRAMES\n", stderr);
+    std::fputs("usage: least_work start | trace FRAMES PICTURES FILE | y4m FRAMES | frames FRAMES FILE\n", stderr);
     return 2;
 }
 
@@ -34,7 +55,7 @@ int start() {
     xmp_context context = xmp_create_context();
     xmp_free_context(context);
     const std::uint8_t byte = 0;
-    return (png_access_version_number() != 0 && crc32_gzip_refl(0, &byte, 1) != 1) ? 0 : 1;
+    return (png_access_version_number() != 0 && crc32_of(&byte, 1) != 1) ? 0 : 1;
 }
 
 int trace(long frames, long pictures, const char* file) {
@@ -50,7 +71,7 @@ int trace(long frames, long pictures, const char* file) {
         if (f * pictures / frames != shown) {  // the new pictures, spread evenly
             shown = f * pictures / frames;
             rgb[static_cast<std::size_t>(f) % rgb.size()] ^= 1;
-            crc = crc32_gzip_refl(0, rgb.data(), rgb.size());
+            crc = crc32_of(rgb.data(), rgb.size());
         }
         std::fprintf(out, "{\"frame\":%ld,\"us\":%ld,\"mode\":\"graphics\",\"start\":0,\"crc\":\"%08x\",\"dac\":\"%s\"}\n", f,
                      f * 14268, crc, dac);
@@ -72,6 +93,32 @@ int y4m(long frames) {
     return 0;
 }
 
+int frames(long count, const char* file) {
+    std::FILE* out = std::fopen(file, "w");
+    if (!out) return 1;
+    std::vector<std::uint8_t> indices(320 * 200), rgb(320 * 200 * 3);
+    std::uint32_t colours[256];
+    for (std::uint32_t i = 0; i < 256; ++i) colours[i] = i | (255 - i) << 8 | (i * 7 & 0xFF) << 16;
+    char dac[768 * 2 + 1];
+    for (int i = 0; i < 768 * 2; ++i) dac[i] = "0123456789abcdef"[i % 16];
+    dac[768 * 2] = 0;
+    for (long f = 0; f < count; ++f) {
+        indices[static_cast<std::size_t>(f) % indices.size()] ^= 1;
+        std::uint8_t* d = rgb.data();
+        for (std::size_t i = 0; i < indices.size(); i += 4, d += 12) {
+            const std::uint32_t c0 = colours[indices[i]], c1 = colours[indices[i + 1]], c2 = colours[indices[i + 2]],
+                                c3 = colours[indices[i + 3]];
+            const std::uint32_t w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
+            std::memcpy(d, &w0, 4);
+            std::memcpy(d + 4, &w1, 4);
+            std::memcpy(d + 8, &w2, 4);
+        }
+        std::fprintf(out, "{\"frame\":%ld,\"us\":%ld,\"mode\":\"graphics\",\"start\":0,\"crc\":\"%08x\",\"dac\":\"%s\"}\n", f,
+                     f * 14268, crc32_of(rgb.data(), rgb.size()), dac);
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,5 +126,6 @@ int main(int argc, char** argv) {
     if (job == "start" && argc == 2) return start();
     if (job == "trace" && argc == 5) return trace(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (job == "y4m" && argc == 3) return y4m(std::atol(argv[2]));
+    if (job == "frames" && argc == 4) return frames(std::atol(argv[2]), argv[3]);
     return usage();
 }
