@@ -1,6 +1,6 @@
 #include "host/sdl/audio.h"
 
-#include <SDL.h>
+#include "host/sdl/sdl_library.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,18 +11,19 @@ namespace host {
 
 AudioOutput::~AudioOutput() {
     close();
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (subsystem_) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioOutput::close() {
-    if (device_) SDL_CloseAudioDevice(device_);
+    if (device_) sdl().SDL_CloseAudioDevice(device_);
     device_ = 0;
 }
 
-bool AudioOutput::open(const pc::AudioFormat& format) {
+bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
+    if (!sdl_library::load(error)) return false;  // loaded with the window, which comes first
     const QuietStderr quiet;  // the sound library's own lines; ours says what happened
     if (!subsystem_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
     }
     SDL_AudioSpec want{}, have{};
@@ -34,7 +35,7 @@ bool AudioOutput::open(const pc::AudioFormat& format) {
     want.samples = static_cast<Uint16>(std::clamp(format.rate / 25, 256, 4096));
     want.callback = nullptr;  // the queue
     // No changes allowed: SDL converts to what the device takes.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) return false;
     device_buffer_bytes_ = std::uint64_t{have.samples} * static_cast<std::uint64_t>(format.channels) * 2;
     playing_ = false;  // starts once a little is queued, so that it does not start by running dry
@@ -46,19 +47,21 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
     if (!format_ || !(*format_ == format)) {
         close();
         format_ = format;
-        if (!open(format)) {
+        std::string error;
+        if (!open(format, error)) {
             failed_ = true;
-            std::fprintf(stderr, "%s: no audio device (%s); running silent\n", program_name_.c_str(), SDL_GetError());
+            if (error.empty()) error = sdl().SDL_GetError();
+            std::fprintf(stderr, "%s: no audio device (%s); running silent\n", program_name_.c_str(), error.c_str());
             return;
         }
     }
     const std::uint64_t bytes_per_ms = std::uint64_t(format.rate) * format.channels * 2 / 1000;
-    const std::uint64_t queued = SDL_GetQueuedAudioSize(device_);
+    const std::uint64_t queued = sdl().SDL_GetQueuedAudioSize(device_);
     if (playing_ && queued == 0) ++underruns_;
     if (queued > device_buffer_bytes_ + bytes_per_ms * max_queued_ms) return;
-    SDL_QueueAudio(device_, interleaved.data(), static_cast<Uint32>(interleaved.size_bytes()));
-    if (!playing_ && SDL_GetQueuedAudioSize(device_) >= device_buffer_bytes_ + bytes_per_ms * start_queued_ms) {
-        SDL_PauseAudioDevice(device_, 0);
+    sdl().SDL_QueueAudio(device_, interleaved.data(), static_cast<Uint32>(interleaved.size_bytes()));
+    if (!playing_ && sdl().SDL_GetQueuedAudioSize(device_) >= device_buffer_bytes_ + bytes_per_ms * start_queued_ms) {
+        sdl().SDL_PauseAudioDevice(device_, 0);
         playing_ = true;
     }
 }

@@ -32,7 +32,8 @@ public:
     std::uint64_t underruns() const { return underruns_; }
 
 private:
-    bool open(const pc::AudioFormat& format);
+    // False with `error` empty when SDL says why (SDL_GetError).
+    bool open(const pc::AudioFormat& format, std::string& error);
     void close();
 
     std::string program_name_;
