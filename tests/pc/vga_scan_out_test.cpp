@@ -164,7 +164,7 @@ TEST_F(VgaScanOut, TheDacEntriesOfA256ColourFrameAreThoseItsPixelsShow) {
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) ASSERT_EQ(entries[static_cast<std::size_t>(y) * 320 + x], pattern(x, y)) << x << "," << y;
     }
-    for (const std::uint8_t mode : {0x12, 0x03}) {
+    for (const std::uint8_t mode : std::to_array<std::uint8_t>({0x12, 0x03})) {
         machine.bios().set_video_mode(mode);
         entries.assign(3, 7);
         EXPECT_FALSE(vga.scan_out_dac_indices(0, entries));

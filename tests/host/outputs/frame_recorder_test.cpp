@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "pc/bios.h"
@@ -127,7 +128,7 @@ TEST(FrameRecorder, Y4mFromTheDacEntriesEqualsY4mFromThePicture) {
         EXPECT_EQ(shown, by_picture.frame(picture, 0)) << "start " << start;
         return shown;
     };
-    for (const std::uint16_t start : {0, 4, 0x3E7F}) {
+    for (const std::uint16_t start : std::to_array<std::uint16_t>({0, 4, 0x3E7F})) {
         const std::vector<std::uint8_t> y4m = recorded(start);
         std::vector<std::uint8_t> entries;
         ASSERT_TRUE(vga.scan_out_dac_indices(start, entries));
