@@ -33,7 +33,10 @@ for _ in $(seq 250); do [[ -e /tmp/.X11-unix/X$number ]] && break; sleep 0.02; d
 flock -u 9
 [[ -e /tmp/.X11-unix/X$number ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
+# Under LeakSanitizer, the leak D-Bus leaves in every process that opens it
+# is not this program's.
 DISPLAY=:$number WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy LD_DEBUG=files \
+  LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/window_libraries.lsan \
   "$invite" --dir "$data" /s2213 --frames 60 --screenshot "50:$work/window.png" \
   </dev/null >/dev/null 2>"$work/window.log" || fail "the run in a window exited with $?: $(grep -v 'file=\|^ *[0-9]*:' "$work/window.log")"
 grep -q 'file=libSDL2' "$work/window.log" || fail "the run in a window did not load SDL2"
