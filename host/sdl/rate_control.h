@@ -24,10 +24,11 @@ public:
     static constexpr double proportional_gain = 0.6;
     static constexpr double integral_gain = 0.09;
 
-    // The depth to hold for a device that takes `buffer_s` at a time: the
-    // queue drops by a buffer at each take and must still cover the bursts in
-    // which the machine makes a frame's sound at once.
-    static double target_for(double buffer_s) { return buffer_s / 2 + 0.03; }
+    // The depth to hold (what is queued and what the device has not played
+    // of its last take) for a device that takes `buffer_s` at a time: the
+    // queue must still hold a take when the device comes for it, and cover
+    // the bursts in which the machine makes a frame's sound at once.
+    static double target_for(double buffer_s) { return buffer_s + 0.03; }
 
     // `target_s`: the depth to hold, in seconds of sound.
     explicit RateControl(double target_s) : target_s_(target_s), smoothed_s_(target_s) {}

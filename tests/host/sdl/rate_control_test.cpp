@@ -44,23 +44,30 @@ Outcome simulate(const std::vector<Stretch>& stretches, double jitter_s) {
     double next_block = 0, next_take = 0;
     bool playing = false;
     std::uint64_t block = 0;
+    double last_take = 0, speed = 1;
     double stretch_end = 0;
     for (const Stretch& s : stretches) {
         stretch_end += s.seconds;
+        speed = s.speed;
         while (std::min(next_block, next_take) < stretch_end) {
             if (next_block <= next_take || !playing) {
                 const double now = next_block;
                 queued += rate * frame_interval_s * ratio;
                 out.most_queued = std::max(out.most_queued, queued);
-                const double before = ratio;
-                ratio = control.update(queued / rate, now - last_update);
-                if (now > last_update) out.largest_step_per_s = std::max(out.largest_step_per_s, std::abs(ratio - before) / (now - last_update));
-                last_update = now;
-                out.lowest_ratio = std::min(out.lowest_ratio, ratio);
-                out.highest_ratio = std::max(out.highest_ratio, ratio);
+                // As the device reads it: the queue and what it has not played of its last take.
+                if (playing) {
+                    const double unplayed = std::max(0.0, buffer_frames - (now - last_take) * rate * speed);
+                    const double before = ratio;
+                    ratio = control.update((queued + unplayed) / rate, now - last_update);
+                    if (now > last_update)
+                        out.largest_step_per_s = std::max(out.largest_step_per_s, std::abs(ratio - before) / (now - last_update));
+                    last_update = now;
+                    out.lowest_ratio = std::min(out.lowest_ratio, ratio);
+                    out.highest_ratio = std::max(out.highest_ratio, ratio);
+                }
                 ++block;
                 next_block = block * frame_interval_s + late(random);
-                if (!playing && queued >= rate * control.target_s() + buffer_frames / 2) {
+                if (!playing && queued >= rate * control.target_s()) {
                     playing = true;
                     next_take = now;
                 }
@@ -72,6 +79,7 @@ Outcome simulate(const std::vector<Stretch>& stretches, double jitter_s) {
                 } else {
                     queued -= buffer_frames;
                 }
+                last_take = next_take;
                 next_take += buffer_frames / rate / s.speed;
             }
         }
