@@ -66,7 +66,7 @@ Outcome simulate(const std::vector<Stretch>& stretches, double jitter_s) {
                     out.highest_ratio = std::max(out.highest_ratio, ratio);
                 }
                 ++block;
-                next_block = block * frame_interval_s + late(random);
+                next_block = static_cast<double>(block) * frame_interval_s + late(random);
                 if (!playing && queued >= rate * control.target_s()) {
                     playing = true;
                     next_take = now;
