@@ -34,8 +34,8 @@ namespace {
 class DeviceSound final : public SoundOutput {
 public:
     explicit DeviceSound(AudioOutput& device) : device_(device) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
-        device_.samples(format, interleaved);
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
+        device_.samples(format, interleaved, time_us);
     }
 
 private:
@@ -155,7 +155,7 @@ public:
         if (!window_) return std::nullopt;
         presenter_.emplace(*window_, console_window_, program_name_);
         window_keys_.emplace(*presenter_);
-        return Presenting{*presenter_, pacer_, *stats_, options.vsync};
+        return Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr};
     }
     PresentStats* stats() override { return &*stats_; }
 
@@ -174,6 +174,7 @@ public:
     int caught_signal() const override { return host::caught_signal(); }
 
     void program_ended(const ProgramEnd& end, const pc::Machine& machine) override {
+        if (device_) device_->stop();  // fades out what is left
         if (console_window_ && end.program_ended && window_->shown()) hold_text_screen(machine.vga(), *window_, *window_keys_);
         window_keys_.reset();
         presenter_.reset();
@@ -181,7 +182,7 @@ public:
         terminal_->restore();
         if (progress_) progress_->clear();
     }
-    std::uint64_t audio_underruns() const override { return device_ ? device_->underruns() : 0; }
+    SoundFigures sound_figures() override { return device_ ? device_->figures() : SoundFigures{}; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
         leave_text_screen(end, vga, [this] { return terminal_->output_error(); });
     }
