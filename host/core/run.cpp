@@ -67,8 +67,9 @@ void Run::say_notes() const {
 }
 
 int Run::finish(ProgramEnd end) {
+    frame_sink_.show_held();
     frontend_.program_ended(end, *machine_);
-    const std::uint64_t underruns = frontend_.audio_underruns();
+    SoundFigures sound = frontend_.sound_figures();
     finish_outputs(end, [&] {
         outputs_.frames.finish();
         outputs_.sound.finish();
@@ -78,7 +79,7 @@ int Run::finish(ProgramEnd end) {
     if (!end.failure.empty()) print_error(info_, end.failure);
     PresentStats* stats = frontend_.stats();
     if (options_.stats && stats) {
-        stats->set_audio_underruns(underruns);
+        stats->set_sound(std::move(sound));
         stats->set_frames_shown(machine_->frames_shown());
         print_error(info_, stats->line(frontend_.cpu_share()));
     }

@@ -77,7 +77,7 @@ public:
     RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const std::filesystem::path& file)
         : recorder_(std::move(recorder)), file_(file), stream_(names_a_stream(file)) {}
     void frame(const ShownFrame& f) override {
-        recorder_->frame(f.info, f.picture(), f.picture_version());
+        recorder_->frame(f);
         framed_ = true;
     }
     void finish() override;

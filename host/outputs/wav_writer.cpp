@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -76,11 +77,17 @@ void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int1
                 " seconds";
     }
     if (out_.is_stream() && !header_written_) write_header(max_data_bytes);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(interleaved.size() * 2);
-    for (std::int16_t s : interleaved) put16(bytes, static_cast<std::uint16_t>(s));
-    out_.write(bytes.data(), bytes.size());
-    data_bytes_ += bytes.size();
+    const std::size_t size = interleaved.size() * 2;
+    if constexpr (std::endian::native == std::endian::little) {
+        // WAV's samples are little-endian 16-bit: the block as it is.
+        out_.write(interleaved.data(), size);
+    } else {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(size);
+        for (std::int16_t s : interleaved) put16(bytes, static_cast<std::uint16_t>(s));
+        out_.write(bytes.data(), bytes.size());
+    }
+    data_bytes_ += size;
 }
 
 void WavWriter::finish() {

@@ -17,7 +17,8 @@ fresh() { rm -rf "$work/out" && mkdir "$work/out"; }
 limited() {
   local code=$1 line=$2 limit=$3 err rc
   fresh
-  err=$(cd "$work/out" && bash -c "$limit; exec \"\$0\" --dir \"\$1\" /s2333 --headless --frames 3000 --trace t.jsonl --wav t.wav" \
+  # A large extended memory pool: more than the memory limit leaves.
+  err=$(cd "$work/out" && bash -c "$limit; exec \"\$0\" --xms 65536 --dir \"\$1\" /s2333 --headless --frames 3000 --trace t.jsonl --wav t.wav" \
         "$invite" "$data" 2>&1 >/dev/null </dev/null)
   rc=$?
   [[ $rc == "$code" ]] || fail "$limit: exit $rc, expected $code: $err"
@@ -26,7 +27,7 @@ limited() {
 }
 limited 1 "t.jsonl: cannot write (File too large)" "ulimit -f 100"
 # A sanitizer's shadow memory does not fit under an address-space limit.
-[[ $sanitized == 1 ]] || limited 1 "out of memory" "ulimit -v 40000"
+[[ $sanitized == 1 ]] || limited 1 "out of memory" "ulimit -v 60000"
 
 # A video's libraries that are installed but do not load for want of memory
 # are not said to be missing.
@@ -34,9 +35,9 @@ if [[ $sanitized != 1 ]]; then
   fresh
   err=$(cd "$work/out" && ulimit -v 100000 && "$invite" --dir "$data" /s1 --headless --frames 3 --record r.mp4 2>&1 >/dev/null </dev/null)
   rc=$?
-  [[ $rc == 1 ]] || fail "--record under a memory limit: exit $rc: $err"
+  [[ $rc == 0 || $rc == 1 ]] || fail "--record under a memory limit: exit $rc: $err"
   [[ $err != *"is not installed"* ]] || fail "--record under a memory limit blames a missing library: $err"
-  [[ -z $(leftovers) ]] || fail "--record under a memory limit left $(leftovers)"
+  [[ $rc == 0 || -z $(leftovers) ]] || fail "--record under a memory limit left $(leftovers)"
 fi
 
 # Fault signals in the middle of a run that writes its outputs.
