@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
-"""The programs' pages in headless Chromium, against the native build.
+"""The programs' pages in a browser engine, against the native build.
 
 Each case is a page address and the native command line it must equal: the
 frames the page traced are the native trace byte for byte, the canvas shows
 the native last frame, and the samples the page handed to Web Audio are the
 native WAV's data. A real ESC pressed in the page fades out and ends; a tab
 hidden for a while pauses the run, which goes on to the same frames; the
-button and F12 save the frame shown as a PNG.
+button and F12 save the frame shown as a PNG. No page reports an error from
+its start to its end.
 
-usage: page_test.py SITE_DIR NATIVE_BUILD_DIR DATA_DIR
+The native runs the pages are held to are made once, before the engines'
+runs, which share them:
+
+usage: page_test.py native NATIVE_BUILD_DIR DATA_DIR REFERENCE_DIR
+       page_test.py ENGINE SITE_DIR NATIVE_BUILD_DIR DATA_DIR REFERENCE_DIR
+ENGINE is chromium, firefox or webkit.
 """
 
+import concurrent.futures
 import functools
 import hashlib
 import http.server
@@ -26,9 +33,10 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
-from webdriver import Browser  # noqa: E402
+from webdriver import ENGINES, ERROR_WATCH, open_browser  # noqa: E402
 
-SITE, NATIVE, DATA = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
+ENGINE = sys.argv[1] if len(sys.argv) > 1 else None
+SITE, NATIVE, DATA, REFERENCES = sys.argv[2:6] if len(sys.argv) >= 6 else (None, None, None, None)
 
 # (what it shows, program, page query, native arguments). The page's DOS
 # console is the VGA text screen, as the window's is with --console window:
@@ -141,7 +149,53 @@ def png_rgb(path):
     return width, height, rgb
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
+# The native runs the cases are held to: a name, the program, its arguments.
+# The hidden tab's run goes on to the same frames as one never hidden.
+NATIVE_RUNS = [(f"case{i}", program, args) for i, (_, program, _, args) in enumerate(CASES)]
+NATIVE_RUNS.append(("hidden", "advert", ["--frames", "500"]))
+
+
+def make_native_run(native, data, references, name, program, args):
+    """Runs the native program into references/name.jsonl and .wav."""
+    trace = os.path.join(references, name + ".jsonl")
+    wav = os.path.join(references, name + ".wav")
+    command = [os.path.join(native, program, program), "--dir", data, "--trace", trace, "--wav", wav] + args
+    env = dict(os.environ)
+    if "window" in args:
+        command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + command
+        env["SDL_AUDIODRIVER"] = "dummy"
+    else:
+        command.insert(1, "--headless")
+    run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=300, env=env)
+    if run.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)}: exit {run.returncode}: {run.stderr.decode()}")
+
+
+def make_native_runs(native, data, references):
+    os.makedirs(references, exist_ok=True)
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        for done in [pool.submit(make_native_run, native, data, references, *run) for run in NATIVE_RUNS]:
+            done.result()
+
+
+class PageHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the site quietly, with the error watch at the top of each page."""
+
+    def do_GET(self):
+        path = self.path.split("?")[0]
+        if not path.endswith(".html"):
+            return super().do_GET()
+        try:
+            with open(os.path.join(self.directory, path.lstrip("/")), "rb") as f:
+                page = f.read().replace(b"<head>", b"<head>" + ERROR_WATCH.encode(), 1)
+        except OSError:
+            return self.send_error(404)
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(page)))
+        self.end_headers()
+        self.wfile.write(page)
+
     def log_message(self, *args):
         pass
 
@@ -149,11 +203,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        handler = functools.partial(QuietHandler, directory=SITE)
+        handler = functools.partial(PageHandler, directory=SITE)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.site = f"http://127.0.0.1:{cls.server.server_address[1]}"
-        cls.browser = Browser()
+        cls.browser = open_browser(ENGINE)
         cls.work = tempfile.TemporaryDirectory(prefix="page-test-")
 
     @classmethod
@@ -162,20 +216,16 @@ class PageTest(unittest.TestCase):
         cls.server.shutdown()
         cls.work.cleanup()
 
-    def native(self, program, args, name):
-        trace = os.path.join(self.work.name, name + ".jsonl")
-        wav = os.path.join(self.work.name, name + ".wav")
-        command = [os.path.join(NATIVE, program, program), "--dir", DATA, "--trace", trace, "--wav", wav] + args
-        env = dict(os.environ)
-        if "window" in args:
-            command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + command
-            env["SDL_AUDIODRIVER"] = "dummy"
-        else:
-            command.insert(1, "--headless")
-        run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=300, env=env)
-        self.assertEqual(run.returncode, 0, run.stderr.decode())
-        with open(trace, "rb") as f:
-            return f.read(), wav
+    def native(self, name):
+        """The trace and the WAV path of a native run made before."""
+        with open(os.path.join(REFERENCES, name + ".jsonl"), "rb") as f:
+            return f.read(), os.path.join(REFERENCES, name + ".wav")
+
+    def assertNoPageErrors(self):
+        self.assertEqual(self.browser.errors(), [], "errors the page reported")
+
+    def tearDown(self):
+        self.assertNoPageErrors()
 
     def run_page(self, program, query):
         b = self.browser
@@ -188,7 +238,7 @@ class PageTest(unittest.TestCase):
     def test_pages_match_native(self):
         for i, (what, program, query, args) in enumerate(CASES):
             with self.subTest(what):
-                native_trace, wav = self.native(program, args, f"case{i}")
+                native_trace, wav = self.native(f"case{i}")
                 page_trace = self.run_page(program, query)
                 native_lines, page_lines = native_trace.splitlines(), page_trace.splitlines()
                 self.assertEqual(len(page_lines), len(native_lines), "frames traced")
@@ -212,6 +262,7 @@ class PageTest(unittest.TestCase):
                 if data:
                     self.assertEqual((page_rate, page_channels), (rate, channels))
                 self.assertEqual(digest, hashlib.sha256(data).hexdigest(), "audio data")
+                self.assertNoPageErrors()
 
     def test_escape_key_fades_and_ends(self):
         b = self.browser
@@ -245,15 +296,13 @@ class PageTest(unittest.TestCase):
         self.assertLess(after - before, 20, "frames went on while the tab was hidden")
         code = b.wait_for("return document.body.dataset.exitCode", 60, "the advert to end")
         self.assertEqual(code, "0")
-        native_trace, _ = self.native("advert", ["--frames", "500"], "hidden")
+        native_trace, _ = self.native("hidden")
         page_trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").encode()
         self.assertEqual(page_trace, native_trace, "the pause changed the frames")
 
     def test_button_and_f12_save_the_frame_shown(self):
         b = self.browser
-        shots = os.path.join(self.work.name, "shots")
-        os.mkdir(shots)
-        b.allow_downloads(shots)
+        shots = b.downloads
         b.open(f"{self.site}/advert.html?frames=150&trace=page.jsonl")
         b.wait_for("return document.body.dataset.exitCode", 60, "the advert to end")
         b.script("document.getElementById('screenshot').click()")
@@ -287,4 +336,9 @@ class PageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    if ENGINE == "native" and len(sys.argv) == 5:
+        make_native_runs(*sys.argv[2:5])
+    elif ENGINE in ENGINES and REFERENCES:
+        unittest.main(argv=sys.argv[:1])
+    else:
+        sys.exit(__doc__.split("usage: ")[1])

@@ -1,8 +1,8 @@
 // host::run for the page: the canvas presenter paced by the page's clock,
 // the page's keys, Web Audio, and the DOS console on the VGA text screen,
-// which stays on the canvas when the program ends. It ends the process
-// through emscripten_force_exit: with ASYNCIFY, main has long returned once
-// the program has yielded to the browser.
+// which stays on the canvas when the program ends. The page hears of the end
+// from the run itself: with ASYNCIFY, main has long returned to the browser
+// once the program has yielded, and the page lives on after the program.
 #include "host/core/run.h"
 
 #include <emscripten.h>
@@ -39,6 +39,8 @@ namespace {
 // The runtime starts with every permission masked, which would leave the
 // files a run writes unreadable: node's runs take node's umask, the page
 // the usual 022.
+EM_JS(void, page_program_ended, (int code), { webHost.exited(code); });
+
 EM_JS(int, surrounding_umask, (), { return typeof process === 'object' && process.umask ? process.umask() : 0o022; });
 
 // What a web build cannot do, said as a bad option.
@@ -147,9 +149,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     } else {
         presenter.show_skipped();
     }
+    // The figures are the run's output on the page, not an error.
     if (options.stats) {
         stats.frames_shown(machine->frames_shown());
-        print_error(info, stats.line(clock.busy_share()));
+        std::printf("%s: %s\n", info.name, stats.line(clock.busy_share()).c_str());
     }
     if (!end.failure.empty()) print_error(info, end.failure);
     return end.exit_code;
@@ -161,7 +164,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     const int exit_code = run_program(argc, argv, info, program);
     std::fflush(stdout);
     std::fflush(stderr);
-    emscripten_force_exit(exit_code);
+    page_program_ended(exit_code);
     return exit_code;
 }
 

@@ -179,8 +179,9 @@
     }, 'image/png');
   }
   function toggleFullScreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen();
+    const refused = e => webHost.say(`Full screen: ${e.message}`, 'output');
+    if (document.fullscreenElement) document.exitFullscreen().catch(refused);
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(refused);
   }
 
   // What a test reads back: every frame handed to the canvas (its CRC is in
@@ -235,6 +236,7 @@
     },
     // The run has ended with `code` (0 is the normal end).
     exited(code) {
+      if (this.exitCode !== undefined) return;
       this.exitCode = code;
       document.body.dataset.exitCode = String(code);
       status.textContent = code === 0 ? 'The program has ended. Reload the page to run it again.'
@@ -287,6 +289,8 @@
     canvas: screen,
     print: line => { console.log(line); webHost.say(line, 'output'); },
     printErr: line => { console.error(line); webHost.say(line, 'error'); },
-    onExit: code => webHost.exited(code),
+    // The program tells the page of its end (webHost.exited) and returns;
+    // the runtime's default would then throw its exit status as an error.
+    quit: () => {},
   };
 })();
