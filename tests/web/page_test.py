@@ -282,6 +282,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(b.script(CANVAS_CRC)[:2], [640, 400], "the banner's text screen is on the canvas")
         self.assertTrue(b.script(CANVAS_LIT), "the banner is on the canvas")
 
+    @unittest.skipIf(ENGINE == "webkit", "MiniBrowser opens a new tab as a window beside the page, which stays shown")
     def test_hidden_tab_pauses_and_resumes(self):
         b = self.browser
         b.open(f"{self.site}/advert.html?frames=500&trace=page.jsonl")
@@ -300,6 +301,7 @@ class PageTest(unittest.TestCase):
         page_trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").encode()
         self.assertEqual(page_trace, native_trace, "the pause changed the frames")
 
+    @unittest.skipIf(ENGINE == "webkit", "MiniBrowser under WebDriver saves no download")
     def test_button_and_f12_save_the_frame_shown(self):
         b = self.browser
         shots = b.downloads
@@ -318,6 +320,7 @@ class PageTest(unittest.TestCase):
             self.assertEqual((width, height), (320, 200), name)
             self.assertIn(f'"crc":"{zlib.crc32(rgb):08x}"', last, f"{name} is not the last frame")
 
+    @unittest.skipIf(ENGINE == "firefox", "Firefox under WebDriver BiDi refuses every full screen request")
     def test_alt_enter_and_the_button_toggle_full_screen(self):
         b = self.browser
         b.open(f"{self.site}/advert.html?frames=2000")
