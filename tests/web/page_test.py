@@ -178,6 +178,24 @@ def make_native_runs(native, data, references):
             done.result()
 
 
+# Screens from a small phone to a 4K monitor, as (width, height, device
+# pixels per CSS pixel).
+VIEWPORTS = [(360, 640, 2), (390, 844, 3), (844, 390, 3), (768, 1024, 2), (1024, 768, 1),
+             (1280, 800, 1), (1366, 768, 1), (1920, 1080, 1), (2560, 1440, 1.5), (3840, 2160, 1)]
+
+# The page's box at the current size: the viewport, how far the document
+# scrolls, the canvas and every visible button.
+LAYOUT = """
+const box = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+const root = document.documentElement;
+const screen = document.getElementById('screen');
+return {viewport: [innerWidth, innerHeight], scroll: [root.scrollWidth, root.scrollHeight],
+        canvas: box(screen), backing: [screen.width, screen.height], ratio: devicePixelRatio,
+        buttons: Array.from(document.querySelectorAll('button')).filter(b => b.offsetParent)
+                      .map(b => [b.id || b.textContent, box(b)])};
+"""
+
+
 class PageHandler(http.server.SimpleHTTPRequestHandler):
     """Serves the site quietly, with the error watch at the top of each page."""
 
@@ -200,14 +218,20 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class PageTest(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """A browser and the site's server for a class of cases."""
+
+    @classmethod
+    def open_browser(cls):
+        return open_browser(ENGINE)
+
     @classmethod
     def setUpClass(cls):
         handler = functools.partial(PageHandler, directory=SITE)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.site = f"http://127.0.0.1:{cls.server.server_address[1]}"
-        cls.browser = open_browser(ENGINE)
+        cls.browser = cls.open_browser()
         cls.work = tempfile.TemporaryDirectory(prefix="page-test-")
 
     @classmethod
@@ -221,11 +245,34 @@ class PageTest(unittest.TestCase):
         with open(os.path.join(REFERENCES, name + ".jsonl"), "rb") as f:
             return f.read(), os.path.join(REFERENCES, name + ".wav")
 
+    def assertFits(self, size, expect_controls=True):
+        """The page at `size` fits the viewport with no scrollbar: the
+        picture at 4:3, and the buttons beside or under it, all in sight."""
+        b = self.browser
+        layout = b.script(LAYOUT)
+        width, height = layout["viewport"]
+        self.assertEqual(layout["viewport"], list(size[:2]), "the viewport emulated")
+        self.assertLessEqual(layout["scroll"], [width, height], f"{size}: the page scrolls")
+        left, top, right, bottom = layout["canvas"]
+        self.assertTrue(0 <= left and 0 <= top and right <= width and bottom <= height, f"{size}: canvas {layout['canvas']}")
+        self.assertAlmostEqual((right - left) / (bottom - top), 4 / 3, delta=0.01, msg=f"{size}: the picture at 4:3")
+        self.assertGreaterEqual(min(right - left, bottom - top), min(width, height) * 0.5, f"{size}: the picture is small")
+        self.assertGreaterEqual(layout["backing"][0], (right - left) * layout["ratio"] - 1, f"{size}: canvas pixels")
+        if expect_controls:
+            self.assertTrue(layout["buttons"], f"{size}: no buttons shown")
+        for name, (l, t, r, bb) in layout["buttons"]:
+            self.assertTrue(0 <= l and 0 <= t and r <= width and bb <= height, f"{size}: button {name} out of sight")
+            self.assertTrue(r <= left or l >= right or bb <= top or t >= bottom, f"{size}: button {name} on the picture")
+        return layout
+
     def assertNoPageErrors(self):
         self.assertEqual(self.browser.errors(), [], "errors the page reported")
 
     def tearDown(self):
         self.assertNoPageErrors()
+
+
+class PageTest(PageCase):
 
     def run_page(self, program, query):
         b = self.browser
@@ -338,10 +385,104 @@ class PageTest(unittest.TestCase):
         self.assertFalse(b.script("return document.body.dataset.exitCode"), "the run goes on through full screen")
 
 
+    def test_status_says_what_the_sound_does(self):
+        b = self.browser
+        b.open(f"{self.site}/invite.html?s=2633&frames=600")
+        state = "return [webHost.soundState, webHost.audioContextState, document.getElementById('status').textContent]"
+        sound, context, text = b.wait_for(f"const s = (() => {{ {state} }})(); return s[1] && s", 30, "the sound to begin")
+        if context == "running":
+            self.assertEqual(sound, "on")
+            self.assertIn("Sound on", text)
+        else:
+            self.assertEqual(sound, "blocked")
+            self.assertIn("Sound is blocked by the browser", text)
+        b.click("#screen")
+        time.sleep(2.5)  # a browser with no sound device never says so
+        sound, context, text = b.script(state)
+        if context == "running":
+            self.assertIn("Sound on", text)
+        else:
+            self.assertEqual(sound, "no output")
+            self.assertIn("No sound output: the browser gives none", text)
+        b.wait_for("return document.body.dataset.exitCode", 60, "the intro to end")
+        self.assertIn("has ended", b.script("return document.getElementById('status').textContent"))
+
+
+class ChromiumPageTest(PageCase):
+    """What Chromium's emulation shows of other screens: sizes and pixel
+    ratios, a touch screen without a keyboard, sound the browser holds back."""
+
+    @classmethod
+    def open_browser(cls):
+        return open_browser("chromium", autoplay=False)
+
+    def wait_end(self, what):
+        code = self.browser.wait_for("return document.body.dataset.exitCode", 60, what)
+        self.assertEqual(code, "0", what)
+
+    def test_layout_fits_every_viewport(self):
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=420&stats")
+        for when in ("running", "ended"):
+            if when == "ended":
+                self.wait_end("the advert to end")
+                self.assertIn("advert: ", b.script("return document.querySelector('#messages .output').textContent"),
+                              "the stats line as output")
+                self.assertFalse(b.script("return document.querySelector('#messages .error')"), "an error line")
+            for size in VIEWPORTS:
+                with self.subTest(when=when, size=size):
+                    b.emulate(*size)
+                    b.wait_for("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))",
+                               5, "the layout")
+                    self.assertFits(size, when == "running")
+        b.emulate(800, 700)
+
+    def test_taps_answer_the_menu_and_end_both_programs(self):
+        b = self.browser
+        portrait, landscape = (390, 844, 3), (844, 390, 3)
+        b.emulate(*portrait, touch=True)
+        # With sound from the start the browser holds it back until a tap.
+        b.open(f"{self.site}/invite.html?s=2633")
+        b.wait_for("return webHost.soundState === 'blocked'", 30, "the sound to wait for a gesture")
+        self.assertIn("blocked by the browser", b.script("return document.getElementById('status').textContent"))
+        b.tap("#screen")
+        b.wait_for("return webHost.soundState === 'on'", 10, "a tap to start the sound")
+        self.assertIn("Sound on", b.script("return document.getElementById('status').textContent"))
+
+        b.open(f"{self.site}/invite.html?trace=page.jsonl")
+        b.wait_for("return document.querySelectorAll('#choices button').length", 30, "the menu's buttons")
+        self.assertEqual(b.script("return Array.from(document.querySelectorAll('#choices button'), e => e.textContent).join('')"),
+                         "123", "the first question's choices")
+        self.assertFits(portrait)
+        b.tap("#choices [data-digit='2']")  # Sound Blaster: three questions more
+        b.wait_for("return document.querySelectorAll('#choices button').length === 6", 10, "the port question")
+        for digit in "231":
+            b.tap(f"#choices [data-digit='{digit}']")
+            time.sleep(0.3)
+        b.wait_for("return document.getElementById('choices').hidden", 20, "the menu to be answered")
+        b.wait_for("return webHost.soundState === 'on'", 20, "the taps to start the sound")
+        b.emulate(*landscape, touch=True)
+        time.sleep(0.3)
+        layout = self.assertFits(landscape)
+        self.assertTrue(all(box[0] >= layout["canvas"][2] for _, box in layout["buttons"]), "the controls beside the picture")
+        b.wait_for("return webHost.framesPresented > 300", 60, "the intro to run")
+        b.tap("#escape")
+        self.wait_end("the intro to end on the ESC button")
+        trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})")
+        self.assertIn('"mode":"graphics"', trace, "the intro ran past its menu")
+        b.open(f"{self.site}/advert.html")
+        b.wait_for("return webHost.framesPresented > 60", 30, "the advert to run")
+        b.tap("#escape")
+        self.wait_end("the advert to end on the ESC button")
+        b.emulate(800, 700)
+
+
 if __name__ == "__main__":
     if ENGINE == "native" and len(sys.argv) == 5:
         make_native_runs(*sys.argv[2:5])
     elif ENGINE in ENGINES and REFERENCES:
+        if ENGINE != "chromium":
+            del ChromiumPageTest
         unittest.main(argv=sys.argv[:1])
     else:
         sys.exit(__doc__.split("usage: ")[1])

@@ -160,11 +160,14 @@ class WebDriverBrowser(Waiting):
 
 
 class Chromium(WebDriverBrowser):
-    def __init__(self, width=800, height=700):
+    """Headless Chromium; with autoplay, sound starts without a gesture."""
+
+    def __init__(self, width=800, height=700, autoplay=True):
         profile = tempfile.mkdtemp(prefix="page-test-chromium-")
         args = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                "--autoplay-policy=no-user-gesture-required", f"--window-size={width},{height}",
-                f"--user-data-dir={profile}"]
+                f"--window-size={width},{height}", f"--user-data-dir={profile}"]
+        if autoplay:
+            args.append("--autoplay-policy=no-user-gesture-required")
         super().__init__(["/usr/bin/chromedriver"], {
             "browserName": "chrome",
             "goog:chromeOptions": {"binary": "/usr/bin/chromium", "args": args}})

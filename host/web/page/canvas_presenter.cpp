@@ -23,6 +23,7 @@ bool CanvasPresenter::prepare(const ShownFrame& frame) {
 void CanvasPresenter::show() {
     page_present(prepared_.rgb.data(), static_cast<int>(prepared_.rgb.size()), prepared_.width, prepared_.height);
     shown_ = true;
+    if (on_shown_) on_shown_();
 }
 
 void CanvasPresenter::show_skipped() {

@@ -2,6 +2,8 @@
 // sharp pixels); a picture goes to the page only when it changed.
 #pragma once
 
+#include <functional>
+
 #include "host/core/presenter.h"
 #include "pc/vga.h"
 
@@ -17,8 +19,11 @@ public:
     // Shows the last frame prepared if it was skipped (a run's end must not
     // leave an older frame on the canvas).
     void show_skipped();
+    // Called after each picture goes to the page.
+    void on_shown(std::function<void()> shown) { on_shown_ = std::move(shown); }
 
 private:
+    std::function<void()> on_shown_;
     pc::Picture prepared_;
     bool shown_ = true;
 };

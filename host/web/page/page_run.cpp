@@ -23,6 +23,7 @@
 #include "pc/exit.h"
 
 #include "host/web/page/canvas_presenter.h"
+#include "host/web/page/menu_choices.h"
 #include "host/web/page/page_clock.h"
 #include "host/web/page/page_keys.h"
 #include "host/web/page/web_audio.h"
@@ -127,6 +128,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     r.eax = 0x0003;
     machine->int86(0x10, r);
     machine->set_key_source(&keys);
+    // A menu waiting on the screen gets buttons on the page.
+    web::MenuChoices menu_choices;
+    presenter.on_shown([&] { menu_choices.update(machine->vga()); });
     Session session{*machine, options, command_line.command_tail, volume,
                     [&info](const std::string& message) { print_error(info, message); }};
 
@@ -138,6 +142,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     });
     stats.audio_underruns(sound->underruns());
     sound.reset();
+    presenter.on_shown(nullptr);
 
     // The screen the program left stays on the canvas (the advert's banner,
     // the intro's credits).
