@@ -13,10 +13,12 @@ The native runs the pages are held to are made once, before the engines'
 runs, which share them:
 
 usage: page_test.py native NATIVE_BUILD_DIR DATA_DIR REFERENCE_DIR
-       page_test.py ENGINE SITE_DIR NATIVE_BUILD_DIR DATA_DIR REFERENCE_DIR
-ENGINE is chromium, firefox or webkit.
+       page_test.py ENGINE SITE_DIR NATIVE_BUILD_DIR DATA_DIR REFERENCE_DIR [SHARP_SCALE_TOOL]
+ENGINE is chromium, firefox or webkit; with Chromium, the canvas is held
+against the window's scaling that SHARP_SCALE_TOOL gives.
 """
 
+import base64
 import concurrent.futures
 import functools
 import hashlib
@@ -37,6 +39,7 @@ from webdriver import ENGINES, ERROR_WATCH, open_browser  # noqa: E402
 
 ENGINE = sys.argv[1] if len(sys.argv) > 1 else None
 SITE, NATIVE, DATA, REFERENCES = sys.argv[2:6] if len(sys.argv) >= 6 else (None, None, None, None)
+SCALER = sys.argv[6] if len(sys.argv) > 6 else None
 
 # (what it shows, program, page query, native arguments). The page's DOS
 # console is the VGA text screen, as the window's is with --console window:
@@ -50,14 +53,12 @@ CASES = [
      ["--console", "window", "--keys", "1@30,esc@200", "--frames", "260"]),
 ]
 
-# The CRC-32 of the frame on the canvas: the visible canvas is a whole
-# multiple of the frame, drawn nearest-neighbour, so every k-th pixel is one
-# pixel of the frame.
+# The CRC-32 of the frame the page shows (the canvas shows it scaled; the
+# Chromium cases hold that against the window's scaling).
 CANVAS_CRC = """
-const screen = document.getElementById('screen');
 const w = webHost.frameWidth, h = webHost.frameHeight;
-const k = screen.width / w;
-const px = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+const k = 1;
+const px = webHost.image.data;
 let table = [];
 for (let n = 0; n < 256; n++) {
   let c = n;
@@ -67,7 +68,7 @@ for (let n = 0; n < 256; n++) {
 let crc = 0xffffffff;
 for (let y = 0; y < h; y++)
   for (let x = 0; x < w; x++) {
-    const at = ((y * k) * screen.width + x * k) * 4;
+    const at = (y * w + x) * 4;
     for (let ch = 0; ch < 3; ch++) crc = table[(crc ^ px[at + ch]) & 0xff] ^ (crc >>> 8);
   }
 return [w, h, k, ((crc ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0')];
@@ -385,6 +386,34 @@ class PageTest(PageCase):
         self.assertFalse(b.script("return document.body.dataset.exitCode"), "the run goes on through full screen")
 
 
+    @unittest.skipIf(ENGINE == "firefox", "Firefox under WebDriver BiDi refuses every full screen request")
+    def test_escape_in_full_screen_reaches_the_program_or_the_page_says_how(self):
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=3000")
+        b.wait_for("return webHost.framesPresented > 30", 60, "the advert to run")
+        b.click("#fullscreen")
+        b.wait_for("return document.fullscreenElement && document.fullscreenElement.id === 'stage'", 10, "full screen")
+        if b.script("return !!(navigator.keyboard && navigator.keyboard.lock)"):
+            b.wait_for("return webHost.escapeLocked", 10, "the keyboard lock on ESC")
+            self.assertTrue(b.script("return document.getElementById('notice').hidden"), "a notice on ESC")
+            b.press_key("\ue00c")  # Escape
+            self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "ESC to end the program"), "0")
+            self.assertTrue(b.script("return !!document.fullscreenElement"), "ESC left full screen")
+            return
+        notice = b.wait_for("const n = document.getElementById('notice'); return !n.hidden && n.textContent", 10,
+                            "the notice on ESC")
+        self.assertIn("keeps ESC", notice)
+        # Once is enough: leaving and coming back says nothing more.
+        b.script("document.getElementById('notice').hidden = true")
+        b.press_keys("\ue00a", "\ue006")
+        b.wait_for("return !document.fullscreenElement", 10, "full screen to end")
+        b.press_keys("\ue00a", "\ue006")
+        b.wait_for("return !!document.fullscreenElement", 10, "full screen again")
+        time.sleep(0.5)
+        self.assertTrue(b.script("return document.getElementById('notice').hidden"), "the notice came again")
+        b.click("#stage-escape")
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "the ESC button to end the program"), "0")
+
     def test_status_says_what_the_sound_does(self):
         b = self.browser
         b.open(f"{self.site}/invite.html?s=2633&frames=600")
@@ -435,6 +464,38 @@ class ChromiumPageTest(PageCase):
                     b.wait_for("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))",
                                5, "the layout")
                     self.assertFits(size, when == "running")
+        b.emulate(800, 700)
+
+    @unittest.skipUnless(SCALER, "no sharp_scale_tool given")
+    def test_canvas_is_the_window_scaling_at_the_display_pixels(self):
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=150")
+        self.wait_end("the advert to end")
+        shown = """
+const done = arguments[arguments.length - 1];
+const screen = document.getElementById('screen');
+const r = screen.getBoundingClientRect();
+const rgb = [];
+const px = webHost.image.data;
+for (let i = 0; i < px.length; i += 4) rgb.push(String.fromCharCode(px[i], px[i + 1], px[i + 2]));
+const canvas = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+crypto.subtle.digest('SHA-256', canvas).then(d => done({
+  frame: [webHost.frameWidth, webHost.frameHeight], rgb: btoa(rgb.join('')),
+  canvas: [screen.width, screen.height], css: [r.width * devicePixelRatio, r.height * devicePixelRatio],
+  digest: Array.from(new Uint8Array(d)).map(b => b.toString(16).padStart(2, '0')).join('')}));
+"""
+        for size in [(1366, 768, 1), (390, 844, 3), (1280, 800, 1.25), (1920, 1080, 2), (3840, 2160, 1)]:
+            with self.subTest(size=size):
+                b.emulate(*size)
+                b.wait_for("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))",
+                           5, "the layout")
+                got = b.async_script(shown)
+                for device, css in zip(got["canvas"], got["css"]):
+                    self.assertAlmostEqual(device, css, delta=0.01, msg="the canvas at the display's pixels")
+                native = subprocess.run([SCALER, *map(str, got["frame"] + got["canvas"])],
+                                        input=base64.b64decode(got["rgb"]), capture_output=True, check=True).stdout
+                self.assertEqual(got["digest"], hashlib.sha256(native).hexdigest(),
+                                 f"{got['frame']} to {got['canvas']}: not the window's pixels")
         b.emulate(800, 700)
 
     def test_taps_answer_the_menu_and_end_both_programs(self):

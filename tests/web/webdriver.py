@@ -214,6 +214,8 @@ class Firefox(Waiting):
     """Firefox ESR driven by tests/web/firefox_bidi.mjs."""
 
     def __init__(self, width=800, height=700):
+        if not os.path.isdir(os.path.join(HERE, "node_modules", "puppeteer-core")):
+            raise WebDriverError("no puppeteer-core: run 'npm ci' in tests/web (scripts/test does)")
         self.profile = tempfile.TemporaryDirectory(prefix="page-test-firefox-")
         self.downloads = os.path.join(self.profile.name, "downloads")
         os.mkdir(self.downloads)

@@ -200,32 +200,52 @@
     held.clear();
   }
 
-  // The picture: nearest-neighbour up to a whole multiple of the frame at
-  // least as large as the canvas on screen, then the browser's linear
-  // scaling down to it, so pixels stay sharp without uneven rows.
+  // The picture at the display's own pixels (devicePixelRatio), scaled as
+  // the window scales it, so that the browser scales it no further.
+  const scaler = new SharpScaler();
+  let screenImage = null;
   function drawScaled() {
-    if (!frame.width) return;
-    const ratio = window.devicePixelRatio || 1;
-    const rect = screen.getBoundingClientRect();
-    const k = Math.max(1, Math.ceil(Math.max(rect.width * ratio / frame.width, rect.height * ratio / frame.height)));
-    const w = frame.width * k, h = frame.height * k;
-    if (screen.width !== w || screen.height !== h) {
-      screen.width = w;
-      screen.height = h;
-    }
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(frame, 0, 0, w, h);
+    if (!frame.width || !webHost.pixels) return;
+    const w = screen.width, h = screen.height;
+    if (!screenImage || screenImage.width !== w || screenImage.height !== h) screenImage = screenContext.createImageData(w, h);
+    scaler.scale(webHost.pixels, frame.width, frame.height, screenImage);
+    screenContext.putImageData(screenImage, 0, 0);
   }
-  // The canvas at the largest 4:3 that fits the stage, in whole CSS pixels.
+  // The canvas at the largest 4:3 that fits the stage, in whole device
+  // pixels.
   function fitScreen() {
-    const w = stage.clientWidth, h = stage.clientHeight;
-    const width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
-    const height = Math.max(1, Math.floor(width * 3 / 4));
-    screen.style.width = width + 'px';
-    screen.style.height = height + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    const w = stage.clientWidth * ratio, h = stage.clientHeight * ratio;
+    // Layout keeps sizes in 64ths of a CSS pixel: a size whose CSS length
+    // is one exactly covers as many display pixels as the canvas has.
+    const exact = n => Math.abs(n * 64 / ratio - Math.round(n * 64 / ratio)) < 1e-6;
+    let width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
+    let height = Math.max(1, Math.round(width * 3 / 4));
+    for (let n = width; n > width - 64 && n > 4; n--) {
+      const m = Math.round(n * 3 / 4);
+      if (exact(n) && exact(m)) {
+        width = n;
+        height = m;
+        break;
+      }
+    }
+    screen.style.width = width / ratio + 'px';
+    screen.style.height = height / ratio + 'px';
+    if (screen.width !== width || screen.height !== height) {
+      screen.width = width;
+      screen.height = height;
+    }
     drawScaled();
   }
   new ResizeObserver(fitScreen).observe(stage);
+  // A new ratio (a zoom, a move to another display) resizes nothing the
+  // observer sees.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fitScreen();
+      watchRatio();
+    }, { once: true });
+  })();
 
   let screenshotCount = 0;
   function saveScreenshot() {
@@ -288,6 +308,7 @@
         frame.width = width;
         frame.height = height;
         this.image = frameContext.createImageData(width, height);
+        this.pixels = new Uint32Array(this.image.data.buffer);
       }
       const data = this.image.data;
       for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
