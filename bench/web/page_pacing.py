@@ -12,6 +12,7 @@ usage: page_pacing.py [SITE_DIR] [SECONDS] [ENGINE]
 import functools
 import http.server
 import os
+import subprocess
 import sys
 import threading
 
@@ -21,7 +22,8 @@ from webdriver import open_browser  # noqa: E402
 site = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 30
 engine = sys.argv[3] if len(sys.argv) > 3 else "chromium"
-frames = int(seconds * 70.086)
+rate = float(subprocess.check_output([os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "frame-rate")], text=True))
+frames = int(seconds * rate)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

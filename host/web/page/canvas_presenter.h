@@ -2,9 +2,10 @@
 // sharp pixels); a picture goes to the page only when it changed.
 #pragma once
 
-#include <functional>
+#include <string>
 
 #include "host/core/presenter.h"
+#include "host/web/page/menu_choices.h"
 #include "pc/vga.h"
 
 namespace host::web {
@@ -19,11 +20,12 @@ public:
     // Shows the last frame prepared if it was skipped (a run's end must not
     // leave an older frame on the canvas).
     void show_skipped();
-    // Called after each picture goes to the page.
-    void on_shown(std::function<void()> shown) { on_shown_ = std::move(shown); }
 
 private:
-    std::function<void()> on_shown_;
+    // The choices of a menu waiting on the screen prepared, for the page's
+    // buttons.
+    std::string prepared_choices_;
+    MenuChoices menu_choices_;
     pc::Picture prepared_;
     bool shown_ = true;
 };

@@ -39,10 +39,9 @@ std::string waiting_menu_choices(const pc::Vga& vga) {
     return digits;
 }
 
-void MenuChoices::update(const pc::Vga& vga) {
-    std::string digits = waiting_menu_choices(vga);
+void MenuChoices::show(const std::string& digits) {
     if (digits == shown_) return;
-    shown_ = std::move(digits);
+    shown_ = digits;
     page_menu_choices(shown_.c_str());
 }
 

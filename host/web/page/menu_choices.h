@@ -17,7 +17,7 @@ std::string waiting_menu_choices(const pc::Vga& vga);
 // Tells the page when the choices change.
 class MenuChoices {
 public:
-    void update(const pc::Vga& vga);
+    void show(const std::string& digits);
 
 private:
     std::string shown_;
