@@ -336,13 +336,15 @@ class PageTest(PageCase):
         b.open(f"{self.site}/advert.html?frames=500&trace=page.jsonl")
         b.wait_for("return webHost.framesPresented > 60", 60, "the advert to run")
         page = b.window()
-        before = b.script("return webHost.framesPresented")
+        # The frames presented when the page was hidden and shown again.
+        b.script("window.shownAt = {}; document.addEventListener('visibilitychange', () => {"
+                 " shownAt[document.hidden ? 'hidden' : 'shown'] = webHost.framesPresented; });")
         b.new_tab()
         time.sleep(1.5)  # 105 frames' time
         b.close_tab()
         b.switch_to(page)
-        after = b.script("return webHost.framesPresented")
-        self.assertLess(after - before, 20, "frames went on while the tab was hidden")
+        at = b.wait_for("return 'shown' in shownAt && shownAt", 10, "the page to be shown again")
+        self.assertLess(at["shown"] - at["hidden"], 5, "frames went on while the tab was hidden")
         code = b.wait_for("return document.body.dataset.exitCode", 60, "the advert to end")
         self.assertEqual(code, "0")
         native_trace, _ = self.native("hidden")
