@@ -38,35 +38,31 @@ window.SharpScaler = (function () {
 
   return class {
     // Scales `source` (width x height pixels in an RGBA Uint32Array) into
-    // `out` (an ImageData).
+    // `out` (an ImageData): each source row across once, then the rows down.
     scale(source, width, height, out) {
       const W = out.width, H = out.height;
       if (this.key !== `${width}x${height}>${W}x${H}`) {
         this.key = `${width}x${height}>${W}x${H}`;
         this.columns = taps(width, W);
         this.rows = taps(height, H);
-        this.firstRow = new Uint32Array(W);
-        this.secondRow = new Uint32Array(W);
+        this.across = new Uint32Array(width > 0 ? height * W : 0);
       }
       const pixels = new Uint32Array(out.data.buffer);
-      const c = this.columns, r = this.rows;
-      const row = (y, line) => {
-        const at = y * width;
+      const c = this.columns, r = this.rows, across = this.across;
+      for (let y = 0; y < height; y++) {
+        const from = y * width, to = y * W;
         for (let x = 0; x < W; x++) {
           const w = c.weight[x];
-          line[x] = w === 0 ? source[at + c.first[x]] : blend(source[at + c.first[x]], source[at + c.second[x]], w);
+          across[to + x] = w === 0 ? source[from + c.first[x]] : blend(source[from + c.first[x]], source[from + c.second[x]], w);
         }
-      };
+      }
       for (let y = 0; y < H; y++) {
-        const line = pixels.subarray(y * W, (y + 1) * W);
-        if (y > 0 && r.first[y] === r.first[y - 1] && r.second[y] === r.second[y - 1] && r.weight[y] === r.weight[y - 1]) {
-          pixels.copyWithin(y * W, (y - 1) * W, y * W);  // a row like the one above
-        } else if (r.weight[y] === 0) {
-          row(r.first[y], line);
+        const w = r.weight[y], a = r.first[y] * W, at = y * W;
+        if (w === 0) {
+          pixels.set(across.subarray(a, a + W), at);
         } else {
-          row(r.first[y], this.firstRow);
-          row(r.second[y], this.secondRow);
-          for (let x = 0; x < W; x++) line[x] = blend(this.firstRow[x], this.secondRow[x], r.weight[y]);
+          const b = r.second[y] * W;
+          for (let x = 0; x < W; x++) pixels[at + x] = blend(across[a + x], across[b + x], w);
         }
       }
     }
