@@ -62,8 +62,9 @@ ProgramEnd Run::run_program(const Program& program) {
 }
 
 int Run::finish(ProgramEnd end) {
+    frame_sink_.show_held();
     frontend_.program_ended(end, *machine_);
-    const std::uint64_t underruns = frontend_.audio_underruns();
+    SoundFigures sound = frontend_.sound_figures();
     finish_outputs(end, [&] {
         outputs_.frames.finish();
         outputs_.sound.finish();
@@ -72,7 +73,7 @@ int Run::finish(ProgramEnd end) {
     if (!end.failure.empty()) print_error(info_, end.failure);
     PresentStats* stats = frontend_.stats();
     if (options_.stats && stats) {
-        stats->set_audio_underruns(underruns);
+        stats->set_sound(std::move(sound));
         stats->set_frames_shown(machine_->frames_shown());
         frontend_.print_stats(info_, stats->line(frontend_.cpu_share()));
     }

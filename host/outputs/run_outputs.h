@@ -70,7 +70,7 @@ private:
 class RecordingOutput final : public FrameOutput {
 public:
     explicit RecordingOutput(std::shared_ptr<FrameRecorder> recorder) : recorder_(std::move(recorder)) {}
-    void frame(const ShownFrame& f) override { recorder_->frame(f.info, f.picture(), f.picture_version()); }
+    void frame(const ShownFrame& f) override { recorder_->frame(f); }
     void finish() override { recorder_->finish(); }
 
 private:
