@@ -320,6 +320,11 @@ class PageTest(PageCase):
         code = b.wait_for("return document.body.dataset.exitCode", 60, "the refusal")
         self.assertEqual(code, "2")
         self.assertIn("--trace takes a file name without a folder", b.script("return document.body.innerText"))
+        # The refusal and its pointer to --help are the errors the page reports.
+        errors = b.errors()
+        self.assertEqual(len(errors), 2, errors)
+        self.assertIn("--trace takes a file name without a folder", errors[0])
+        self.assertIn("Try 'advert --help'", errors[1])
 
     def test_escape_key_fades_and_ends(self):
         b = self.browser
