@@ -81,7 +81,7 @@ int Run::finish(ProgramEnd end) {
     if (options_.stats && stats) {
         stats->set_sound(std::move(sound));
         stats->set_frames_shown(machine_->frames_shown());
-        print_error(info_, stats->line(frontend_.cpu_share()));
+        frontend_.print_stats(info_, stats->line(frontend_.cpu_share()));
     }
     if (const int sig = frontend_.caught_signal(); sig && end.exit_code == 0) return 128 + sig;
     return end.exit_code;
