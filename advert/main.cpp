@@ -2,10 +2,23 @@
 #include "advert/advert.h"
 #include "host/core/run.h"
 
+namespace {
+
+// The advert's scenes, as chapters.
+struct AdvertChapter final : host::ChapterGauge {
+    explicit AdvertChapter(const advert::Advert& of) : advert(of) {}
+    std::string chapter() const override { return advert.chapter(); }
+    const advert::Advert& advert;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     return host::run(argc, argv, {"advert", "a BBS advertisement: sliding tiles, bobbing big text, a banner at exit", false},
                      [](host::Session& s) {
                          advert::Advert advert;
+                         const AdvertChapter chapter(advert);
+                         const host::ChapterShown named(s.chapters, chapter);
                          advert.run(s.machine);
                      });
 }

@@ -1,40 +1,16 @@
 #include "host/cli/options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace host {
 
 namespace {
-
-struct NamedKey {
-    std::string_view name;
-    std::uint8_t scan;
-    bool extended;
-};
-
-// Set 1 make codes of the keys a script can press.
-constexpr NamedKey named_keys[] = {
-    {"esc", 0x01, false},   {"enter", 0x1C, false}, {"space", 0x39, false},
-    {"a", 0x1E, false},     {"b", 0x30, false},     {"c", 0x2E, false},     {"d", 0x20, false},
-    {"e", 0x12, false},     {"f", 0x21, false},     {"g", 0x22, false},     {"h", 0x23, false},
-    {"i", 0x17, false},     {"j", 0x24, false},     {"k", 0x25, false},     {"l", 0x26, false},
-    {"m", 0x32, false},     {"n", 0x31, false},     {"o", 0x18, false},     {"p", 0x19, false},
-    {"q", 0x10, false},     {"r", 0x13, false},     {"s", 0x1F, false},     {"t", 0x14, false},
-    {"u", 0x16, false},     {"v", 0x2F, false},     {"w", 0x11, false},     {"x", 0x2D, false},
-    {"y", 0x15, false},     {"z", 0x2C, false},
-    {"1", 0x02, false},     {"2", 0x03, false},     {"3", 0x04, false},     {"4", 0x05, false},
-    {"5", 0x06, false},     {"6", 0x07, false},     {"7", 0x08, false},     {"8", 0x09, false},
-    {"9", 0x0A, false},     {"0", 0x0B, false},
-    {"f1", 0x3B, false},    {"f2", 0x3C, false},    {"f3", 0x3D, false},    {"f4", 0x3E, false},
-    {"f5", 0x3F, false},    {"f6", 0x40, false},    {"f7", 0x41, false},    {"f8", 0x42, false},
-    {"f9", 0x43, false},    {"f10", 0x44, false},   {"f11", 0x57, false},   {"f12", 0x58, false},
-    {"up", 0x48, true},     {"down", 0x50, true},   {"left", 0x4B, true},   {"right", 0x4D, true},
-};
-
-// A scripted key's press is released this many frames later.
-constexpr std::uint64_t release_after_frames = 3;
 
 template <typename T>
 std::optional<T> parse_number(std::string_view text, T min, T max) {
@@ -52,41 +28,11 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// Parses one item of --keys into `keys`; false when it is malformed.
-bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
-    const auto at = item.find('@');
-    if (at == std::string_view::npos) return false;
-    std::string_view name = item.substr(0, at);
-    const auto frame = parse_number<std::uint64_t>(item.substr(at + 1), 0, std::numeric_limits<std::uint64_t>::max() - release_after_frames);
-    if (!frame) return false;
-    enum { tap, press, release } kind = tap;
-    if (!name.empty() && name.back() == '+') kind = press;
-    if (!name.empty() && name.back() == '-') kind = release;
-    if (kind != tap) name.remove_suffix(1);
-    auto key = scripted_key_named(lower(name));
-    if (!key) return false;
-    key->frame = *frame;
-    key->press = kind != release;
-    keys.push_back(*key);
-    if (kind == tap) {
-        key->press = false;
-        key->frame = *frame + release_after_frames;
-        keys.push_back(*key);
-    }
-    return true;
-}
-
 bool ends_with_png(const std::filesystem::path& p) {
     return lower(p.extension().string()) == ".png" && !p.stem().empty();
 }
 
 }  // namespace
-
-std::optional<ScriptedKey> scripted_key_named(std::string_view name) {
-    for (const NamedKey& k : named_keys)
-        if (k.name == name) return ScriptedKey{k.scan, k.extended, true, 0};
-    return std::nullopt;
-}
 
 RecordFormat record_format(const std::filesystem::path& file) {
     const std::string text = file.string();
@@ -114,13 +60,17 @@ std::string set_flag(bool Options::*flag, Options& o) {
 
 std::string apply_keys(Options& o, std::string_view value) {
     std::vector<ScriptedKey> keys;
-    for (;;) {
-        const auto comma = value.find(',');
-        const std::string_view item = value.substr(0, comma);
-        if (!parse_key_item(item, keys)) return "'" + std::string(item) + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
-        if (comma == std::string_view::npos) break;
-        value.remove_prefix(comma + 1);
+    std::string list(value);
+    if (!value.empty() && value.front() == '@') {
+        // A list kept in a file, as --save-keys writes one.
+        const std::filesystem::path file(value.substr(1));
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return "cannot read " + file.string() + ": " + std::strerror(errno);
+        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return "cannot read " + file.string() + ": " + std::strerror(errno);
     }
+    if (const auto bad = parse_key_list(list, keys))
+        return "'" + *bad + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
     o.keys.insert(o.keys.end(), keys.begin(), keys.end());
     return {};
 }
@@ -174,7 +124,8 @@ constexpr OptionEntry options[] = {
      }},
     {"--console", "WHERE", K::choice, "window terminal",
      "where the DOS console is: `window` or `terminal` (default: the terminal when standard input is a "
-     "terminal, pipe or file; else the window)",
+     "terminal, pipe or file; else the window); with `--headless`, `window` keeps it on the emulated screen "
+     "as a window shows it",
      false,
      [](Options& o, std::string_view v) -> std::string {
          if (v == "window") o.console = ConsoleChoice::window;
@@ -205,8 +156,11 @@ constexpr OptionEntry options[] = {
     {"--keys", "LIST", K::keys, "",
      "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 3 frames "
      "later; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
-     "down, left, right",
+     "down, left, right, or a make code as `0x1d`, `0xe01d`; `@FILE` reads the list from a file",
      false, apply_keys},
+    {"--save-keys", "FILE", K::file, "",
+     "write every key that reached the program, at its frame, as a list for `--keys @FILE`", false,
+     [](Options& o, std::string_view v) { return apply_output(&Options::save_keys, o, v); }},
     {"--screenshot", "N:FILE.png", K::screenshot, "",
      "save frame N as shown (320x200, or the text screen); may repeat", false, apply_screenshot},
     {"--record", "FILE", K::file, "",

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cli/key_list.h"
+
 namespace host {
 
 // What the host knows of the program it runs.
@@ -18,13 +20,6 @@ struct ProgramInfo {
     const char* name = "";     // "advert", "invite"
     const char* summary = "";  // one line for --help
     bool takes_xms = false;    // --xms is an option of this program
-};
-
-struct ScriptedKey {
-    std::uint8_t scan = 0;    // set 1 make code (without E0h)
-    bool extended = false;    // sent with the E0h prefix
-    bool press = true;        // make (true) or break (false)
-    std::uint64_t frame = 0;  // delivered when this frame is shown
 };
 
 struct Screenshot {
@@ -48,6 +43,8 @@ struct Options {
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
     std::optional<std::filesystem::path> record, wav, trace;
+    // Where the keys of the run go at its end, as a --keys list.
+    std::optional<std::filesystem::path> save_keys;
     // Without --dir the host picks the folder of the installed data.
     std::optional<std::filesystem::path> dos_directory;
     std::uint32_t xms_kb = 16384;
@@ -74,10 +71,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
 // The DOS command tail: one leading space, then the arguments joined by
 // single spaces; empty without arguments.
 std::string dos_command_tail(const std::vector<std::string>& arguments);
-
-// One scripted key by its name in --keys (esc, enter, space, a-z, 0-9,
-// f1-f12, up, down, left, right).
-std::optional<ScriptedKey> scripted_key_named(std::string_view name);
 
 // What an option's value is, for the completion.
 enum class ValueKind { none, number, folder, file, choice, keys, screenshot };

@@ -31,6 +31,9 @@ struct Session {
     // A program that has a master volume shows it here (VolumeShown) for
     // every trace line.
     TraceVolume& volume;
+    // A program that names its scenes shows the name here (ChapterShown):
+    // recordings mark them as chapters.
+    Chapters& chapters;
     // Tells the user something on stderr at once, in one line, and the run goes on.
     std::function<void(const std::string&)> warn;
 };

@@ -32,13 +32,14 @@ void ScreenshotOutput::finish() {
     throw OutputError(s.file.string() + ": not written, frame " + std::to_string(s.frame) + " was never shown");
 }
 
-FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, FrameRecorder** recording) {
+FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters,
+                                FrameRecorder** recording) {
     FrameOutputs outputs;
     if (options.trace) outputs.add(std::make_unique<TraceOutput>(*options.trace, volume));
     if (!options.screenshots.empty()) outputs.add(std::make_unique<ScreenshotOutput>(options.screenshots));
     if (recording) *recording = nullptr;
     if (options.record) {
-        auto output = std::make_unique<RecordingOutput>(*options.record);
+        auto output = std::make_unique<RecordingOutput>(*options.record, chapters);
         if (recording) *recording = &output->recorder();
         outputs.add(std::move(output));
     }

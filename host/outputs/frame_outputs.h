@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/outputs/chapters.h"
 #include "host/outputs/frame_output.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/cli/options.h"
@@ -70,21 +71,31 @@ private:
     std::vector<Screenshot> left_;
 };
 
-// Every frame into the recording; the music reaches it through recorder().
+// Every frame into the recording, with the chapters it passes; the music
+// reaches it through recorder().
 class RecordingOutput final : public FrameOutput {
 public:
-    explicit RecordingOutput(const std::filesystem::path& file) : recorder_(open_frame_recorder(file)) {}
-    void frame(const ShownFrame& f) override { recorder_->frame(f.info, f.picture(), f.picture_version()); }
+    RecordingOutput(const std::filesystem::path& file, const Chapters& chapters)
+        : recorder_(open_frame_recorder(file)), chapters_(chapters) {}
+    void frame(const ShownFrame& f) override {
+        std::string name = chapters_.current();
+        if (!name.empty() && (!chapter_ || name != *chapter_)) recorder_->chapter(name);
+        chapter_ = std::move(name);
+        recorder_->frame(f.info, f.picture(), f.picture_version());
+    }
     void finish() override { recorder_->finish(); }
     FrameRecorder& recorder() { return *recorder_; }
 
 private:
     std::unique_ptr<FrameRecorder> recorder_;
+    const Chapters& chapters_;
+    std::optional<std::string> chapter_;  // the name at the last frame
 };
 
 // The outputs the options ask for, in the order they see each frame; throws
 // OutputError when one cannot be opened. `recording`, when given, is set to
 // the recording, which takes the music too (nullptr without one).
-FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, FrameRecorder** recording = nullptr);
+FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters,
+                                FrameRecorder** recording = nullptr);
 
 }  // namespace host

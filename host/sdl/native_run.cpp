@@ -20,6 +20,7 @@
 #include "host/core/run_steps.h"
 #include "host/posix/quiet_stderr.h"
 #include "host/core/run_loop.h"
+#include "host/core/key_log.h"
 #include "host/core/scripted_keys.h"
 #include "host/posix/signals.h"
 #include "host/posix/terminal.h"
@@ -130,8 +131,6 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     const ParsedCommandLine command_line = parse_command_line(arguments, info);
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     const Options& options = command_line.options;
-    if (options.headless && options.console == ConsoleChoice::window)
-        return refuse_option(info, "--console window needs a window; drop --headless");
     const auto started = std::chrono::steady_clock::now();
 
     // From here every signal that would end the process ends the run instead;
@@ -160,15 +159,20 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
             return exit_host_failure;
         }
     }
-    const bool console_window = window && console_in_window(options.console, options.headless, STDIN_FILENO);
+    // Headless, --console window keeps the console on the emulated screen as
+    // a window run has it, so that a window run's keys replay there exactly.
+    const bool console_window = window ? console_in_window(options.console, options.headless, STDIN_FILENO)
+                                       : options.console == ConsoleChoice::window;
 
     Terminal terminal(STDIN_FILENO, stdout);
     TraceVolume volume;
+    Chapters chapters;
     FrameOutputs outputs;
     FrameRecorder* recording = nullptr;
     std::unique_ptr<Sound> sound;
     try {
-        outputs = open_frame_outputs(options, volume, &recording);
+        outputs = open_frame_outputs(options, volume, chapters, &recording);
+        if (options.save_keys) check_output_path(*options.save_keys);
         sound = std::make_unique<Sound>(options, info.name);
     } catch (const OutputError& e) {
         if (const int sig = caught_signal()) return 128 + sig;
@@ -210,7 +214,8 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     // Without --dir: the installed data's folder, else the current one.
     config.dos_directory = options.dos_directory.value_or(installed_data_folder().value_or("."));
     auto machine = std::make_unique<pc::Machine>(config, &loop, &terminal, sound.get());
-    machine->set_key_source(&keys);
+    KeyLog key_log(keys);
+    machine->set_key_source(&key_log);
     sound->record_into(recording, *machine);
     std::optional<pc::BiosTeletype> teletype;
     if (console_window) {
@@ -221,13 +226,13 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
         r.eax = 0x0003;
         machine->int86(0x10, r);
     }
-    Session session{*machine, options, command_line.command_tail, volume,
+    Session session{*machine, options, command_line.command_tail, volume, chapters,
                     [&info](const std::string& message) { print_error(info, message); }};
 
     ProgramEnd end = run_to_end([&] { program(session); },
                                 [&] { return !sound->failure().empty() ? sound->failure() : loop.failure(); });
 
-    if (console_window && end.program_ended && window->shown()) hold_text_screen(*machine, *window, *window_keys);
+    if (console_window && end.program_ended && window && window->shown()) hold_text_screen(*machine, *window, *window_keys);
     window_keys.reset();
     presenter.reset();
     window.reset();
@@ -237,6 +242,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     finish_outputs(end, [&] {
         outputs.finish();
         sound->finish();
+        if (options.save_keys) save_key_list(*options.save_keys, key_log);
     });
     sound.reset();
 

@@ -17,7 +17,11 @@ Intro::Intro(pc::Machine& machine, std::string_view command_tail)
       timer_(machine, extender_),
       keyboard_(machine, extender_),
       shutdown_(extender_, timer_, keyboard_, sound_, setup_),
-      fade_out_(machine, sound_, [this] { shutdown_.shutdown_sequence(); }),
+      fade_out_(machine, sound_,
+                [this] {
+                    scene_ = Scene::credits;
+                    shutdown_.shutdown_sequence();
+                }),
       video_(machine, extender_, timer_, fade_out_),
       loader_(extender_, [this](std::uint32_t message) { shutdown_.error_exit(message); }),
       logo_scene_(context(), assets::logo_images()),
@@ -28,9 +32,25 @@ Intro::Intro(pc::Machine& machine, std::string_view command_tail)
 
 int Intro::master_volume() const { return sound_.master_volume; }
 
+std::string Intro::chapter() const {
+    if (scene_ != Scene::credits && fade_out_.fading()) return "fade-out";
+    switch (scene_) {
+    case Scene::menu: return "menu";
+    case Scene::loading: return "loading";
+    case Scene::logo: return "logo";
+    case Scene::picture: return "picture";
+    case Scene::background: return "background";
+    case Scene::page:
+        return "page " + std::to_string(page_number_) + (page_cycle_ > 1 ? ", cycle " + std::to_string(page_cycle_) : "");
+    case Scene::credits: return "credits";
+    }
+    return {};
+}
+
 void Intro::run() {
     machine_.sti();
     setup_.sound_setup();
+    scene_ = Scene::loading;
     timer_.install();
     keyboard_.install();
     video_.set_video_mode();
@@ -45,8 +65,11 @@ void Intro::run() {
     timer_.wait_for_next_frame();
 
     // A scene that sees ESC drives the fade-out to the end itself.
+    scene_ = Scene::logo;
     logo_scene_.run();
+    scene_ = Scene::picture;
     picture_scroll_scene_.run();
+    scene_ = Scene::background;
     background_fade_in_.run();
 
     load_text_grey_ramp();
@@ -65,7 +88,12 @@ void Intro::page_loop() {
     const std::span<const std::uint8_t> pages = assets::text_pages();
     for (;;) {
         // The list ends with a 0 byte: wrap to the first page.
-        while (pages[page_position_] == 0) page_position_ = 0;
+        while (pages[page_position_] == 0) {
+            page_position_ = 0;
+            ++page_cycle_;
+        }
+        scene_ = Scene::page;
+        page_number_ = static_cast<int>(page_position_ / page_buffer_size) + 1;
         std::copy_n(pages.begin() + page_position_, page_buffer_size, page_buffer_.begin());
         page_position_ += page_buffer_size;
 

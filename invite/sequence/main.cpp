@@ -11,6 +11,13 @@ struct IntroVolume final : host::VolumeGauge {
     const invite::Intro& intro;
 };
 
+// The intro's scenes, as chapters.
+struct IntroChapter final : host::ChapterGauge {
+    explicit IntroChapter(const invite::Intro& of) : intro(of) {}
+    std::string chapter() const override { return intro.chapter(); }
+    const invite::Intro& intro;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -19,6 +26,8 @@ int main(int argc, char** argv) {
         intro.set_warning_hook(s.warn);
         const IntroVolume volume(intro);
         const host::VolumeShown shown(s.volume, volume);
+        const IntroChapter chapter(intro);
+        const host::ChapterShown named(s.chapters, chapter);
         intro.run();
     });
 }

@@ -17,6 +17,7 @@
 #include "host/core/pacing.h"
 #include "host/core/run_loop.h"
 #include "host/core/run_steps.h"
+#include "host/core/key_log.h"
 #include "host/core/scripted_keys.h"
 #include "host/outputs/wav_writer.h"
 #include "pc/exit.h"
@@ -82,10 +83,12 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     options.headless = true;  // node has no window
 
     TraceVolume volume;
+    Chapters chapters;
     FrameOutputs outputs;
     std::unique_ptr<Sound> sound;
     try {
-        outputs = open_frame_outputs(options, volume);
+        outputs = open_frame_outputs(options, volume, chapters);
+        if (options.save_keys) check_output_path(*options.save_keys);
         sound = std::make_unique<Sound>(options);
     } catch (const OutputError& e) {
         print_error(info, e.what());
@@ -107,8 +110,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     // Without --dir: the current folder (the page's holds the intro's music).
     config.dos_directory = options.dos_directory.value_or(".");
     auto machine = std::make_unique<pc::Machine>(config, &loop, &terminal, sound.get());
-    machine->set_key_source(&keys);
-    Session session{*machine, options, command_line.command_tail, volume,
+    KeyLog key_log(keys);
+    machine->set_key_source(&key_log);
+    Session session{*machine, options, command_line.command_tail, volume, chapters,
                     [&info](const std::string& message) { print_error(info, message); }};
 
     ProgramEnd end = run_to_end([&] { program(session); },
@@ -116,6 +120,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     finish_outputs(end, [&] {
         outputs.finish();
         sound->finish();
+        if (options.save_keys) save_key_list(*options.save_keys, key_log);
     });
     sound.reset();
 

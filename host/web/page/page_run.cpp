@@ -18,6 +18,7 @@
 #include "host/core/pacing.h"
 #include "host/core/run_loop.h"
 #include "host/core/run_steps.h"
+#include "host/core/key_log.h"
 #include "host/core/scripted_keys.h"
 #include "host/outputs/wav_writer.h"
 #include "pc/exit.h"
@@ -88,10 +89,12 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     Options& options = command_line.options;
 
     TraceVolume volume;
+    Chapters chapters;
     FrameOutputs outputs;
     std::unique_ptr<Sound> sound;
     try {
-        outputs = open_frame_outputs(options, volume);
+        outputs = open_frame_outputs(options, volume, chapters);
+        if (options.save_keys) check_output_path(*options.save_keys);
         sound = std::make_unique<Sound>(options);
     } catch (const OutputError& e) {
         print_error(info, e.what());
@@ -124,8 +127,9 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     pc::Registers r;
     r.eax = 0x0003;
     machine->int86(0x10, r);
-    machine->set_key_source(&keys);
-    Session session{*machine, options, command_line.command_tail, volume,
+    KeyLog key_log(keys);
+    machine->set_key_source(&key_log);
+    Session session{*machine, options, command_line.command_tail, volume, chapters,
                     [&info](const std::string& message) { print_error(info, message); }};
 
     ProgramEnd end = run_to_end([&] { program(session); },
@@ -133,6 +137,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
     finish_outputs(end, [&] {
         outputs.finish();
         sound->finish();
+        if (options.save_keys) save_key_list(*options.save_keys, key_log);
     });
     stats.audio_underruns(sound->underruns());
     sound.reset();
