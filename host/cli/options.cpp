@@ -34,6 +34,34 @@ bool ends_with_png(const std::filesystem::path& p) {
 
 }  // namespace
 
+std::optional<std::uint64_t> parse_time_us(std::string_view text) {
+    // Seconds with up to six decimals, after up to two "N:" parts.
+    std::uint64_t whole = 0;
+    int parts = 0;
+    for (;;) {
+        const auto colon = text.find(':');
+        if (colon == std::string_view::npos) break;
+        const auto n = parse_number<std::uint64_t>(text.substr(0, colon), 0, 1'000'000);
+        if (!n || ++parts > 2 || (parts > 1 && *n >= 60)) return std::nullopt;
+        whole = whole * 60 + *n;
+        text.remove_prefix(colon + 1);
+    }
+    const auto dot = text.find('.');
+    const std::string_view seconds_text = text.substr(0, dot);
+    const auto seconds = parse_number<std::uint64_t>(seconds_text, 0, parts > 0 ? 59 : 1'000'000'000);
+    if (!seconds || seconds_text.size() > (parts > 0 ? 2u : 10u)) return std::nullopt;
+    std::uint64_t micro = 0;
+    if (dot != std::string_view::npos) {
+        const std::string_view fraction = text.substr(dot + 1);
+        if (fraction.empty() || fraction.size() > 6) return std::nullopt;
+        const auto f = parse_number<std::uint64_t>(fraction, 0, 999'999);
+        if (!f) return std::nullopt;
+        micro = *f;
+        for (std::size_t i = fraction.size(); i < 6; ++i) micro *= 10;
+    }
+    return ((whole * 60) + *seconds) * 1'000'000 + micro;
+}
+
 RecordFormat record_format(const std::filesystem::path& file) {
     const std::string text = file.string();
     if (!text.empty() && text.back() == '/') return RecordFormat::png_folder;
@@ -146,6 +174,24 @@ constexpr OptionEntry options[] = {
      }},
     {"--headless", "", K::none, "", "no window, no audio device; runs as fast as it can", false,
      [](Options& o, std::string_view) { return set_flag(&Options::headless, o); }},
+    {"--from", "T", K::number, "",
+     "run ahead unseen to frame T, or to the time T as `1:23.5`, and start showing and writing there; "
+     "`--frames` then counts from T",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         ClipStart start;
+         if (v.find(':') != std::string_view::npos) {
+             const auto t = parse_time_us(v);
+             if (!t) return "a frame number, or a time as M:SS.s";
+             start.time_us = *t;
+         } else {
+             const auto n = parse_number<std::uint64_t>(v, 0, std::numeric_limits<std::uint64_t>::max());
+             if (!n) return "a frame number, or a time as M:SS.s";
+             start.frame = *n;
+         }
+         o.from = start;
+         return {};
+     }},
     {"--frames", "N", K::number, "", "end after N frames have been shown", false,
      [](Options& o, std::string_view v) -> std::string {
          const auto n = parse_number<std::uint64_t>(v, 1, std::numeric_limits<std::uint64_t>::max());
@@ -156,7 +202,8 @@ constexpr OptionEntry options[] = {
     {"--keys", "LIST", K::keys, "",
      "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 3 frames "
      "later; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
-     "down, left, right, or a make code as `0x1d`, `0xe01d`; `@FILE` reads the list from a file",
+     "down, left, right, or a make code as `0x1d`, `0xe01d`; `1+@12w` at the BIOS's key wait before frame 12 and `typed:3102@12w` "
+     "a typed keystroke (as `--save-keys` writes them); `@FILE` reads the list from a file",
      false, apply_keys},
     {"--save-keys", "FILE", K::file, "",
      "write every key that reached the program, at its frame, as a list for `--keys @FILE`", false,

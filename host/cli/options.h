@@ -22,6 +22,20 @@ struct ProgramInfo {
     bool takes_xms = false;    // --xms is an option of this program
 };
 
+// --from: where a clip starts, at a frame number or at the first frame shown
+// at or after a virtual time.
+struct ClipStart {
+    std::optional<std::uint64_t> frame;
+    std::uint64_t time_us = 0;
+    bool reached(std::uint64_t frame_number, std::uint64_t frame_time_us) const {
+        return frame ? frame_number >= *frame : frame_time_us >= time_us;
+    }
+};
+
+// A time as [[H:]M:]S[.fraction] in microseconds ("1:23.5"), or nothing
+// when it is not one.
+std::optional<std::uint64_t> parse_time_us(std::string_view text);
+
 struct Screenshot {
     std::uint64_t frame = 0;
     std::filesystem::path file;
@@ -39,7 +53,8 @@ struct Options {
     ConsoleChoice console = ConsoleChoice::automatic;
     bool vsync = false;  // present at each display refresh the frame due then
     bool stats = false;  // print the pacing figures at exit
-    std::optional<std::uint64_t> frames;
+    std::optional<std::uint64_t> frames;  // with --from, the clip's frames
+    std::optional<ClipStart> from;
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
     std::optional<std::filesystem::path> record, wav, trace;

@@ -16,6 +16,7 @@ constexpr auto frame_interval = std::chrono::nanoseconds(800LL * 449 * 1'000'000
 
 void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
     if (stop_check_) stop_check_();
+    if (gate_ && !gate_->frame(info.number, info.time_us)) return;
     const ShownFrame frame(info, vga, picture_);
     try {
         outputs_.frame(frame);
@@ -24,7 +25,7 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         failure_ = e.what();
         throw pc::HostStop{1};
     }
-    if (limit_.reached(info.number)) throw pc::HostStop{0};
+    if (limit_.reached(info.number, gate_ ? gate_->first_frame() : 0)) throw pc::HostStop{0};
 }
 
 void FrameSink::present(const ShownFrame& frame) {

@@ -11,17 +11,21 @@
 #include <string>
 
 #include "host/outputs/frame_output.h"
+#include "host/core/clip_gate.h"
 #include "host/core/pacing.h"
 #include "host/core/presenter.h"
 #include "pc/sinks.h"
 
 namespace host {
 
-// --frames N: the run ends once frame N - 1 has been shown.
+// --frames N: the run ends once frame N - 1 has been shown (N - 1 after the
+// clip's first frame, with --from).
 class RunLimit {
 public:
     explicit RunLimit(std::optional<std::uint64_t> frames) : frames_(frames) {}
-    bool reached(std::uint64_t frame_number) const { return frames_ && frame_number + 1 >= *frames_; }
+    bool reached(std::uint64_t frame_number, std::uint64_t first_frame = 0) const {
+        return frames_ && frame_number - first_frame + 1 >= *frames_;
+    }
 
 private:
     std::optional<std::uint64_t> frames_;
@@ -42,8 +46,10 @@ struct Presenting {
 
 class FrameSink final : public pc::DisplaySink {
 public:
-    FrameSink(FrameOutputs& outputs, std::optional<Presenting> presenting, RunLimit limit, StopCheck stop_check = nullptr)
-        : outputs_(outputs), presenting_(presenting), limit_(limit), stop_check_(stop_check) {}
+    // Frames go out only while `gate` is open (all of them without one).
+    FrameSink(FrameOutputs& outputs, std::optional<Presenting> presenting, RunLimit limit, StopCheck stop_check = nullptr,
+              ClipGate* gate = nullptr)
+        : outputs_(outputs), presenting_(presenting), limit_(limit), stop_check_(stop_check), gate_(gate) {}
 
     // Throws pc::HostStop: {0} at the run limit, {1} when an output fails
     // (failure() says why), or what the stop check throws.
@@ -59,6 +65,7 @@ private:
     std::optional<Presenting> presenting_;
     RunLimit limit_;
     StopCheck stop_check_;
+    ClipGate* gate_;
     RenderedPicture picture_;
     // What a present has taken lately: it starts that much early.
     WallClock::duration show_lead_{};

@@ -31,8 +31,9 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       command_tail_(std::move(command_tail)),
       outputs_(open_run_outputs(frontend, options, volume_, chapters_)),
       scripted_keys_(options.keys),
-      frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check()),
-      sound_sink_(outputs_.sound) {
+      gate_(options.from),
+      frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check(), &gate_),
+      sound_sink_(outputs_.sound, &gate_) {
     frontend_.add_key_sources(keys_, scripted_keys_);
     keys_.add(scripted_keys_);
     start_machine();

@@ -86,6 +86,7 @@ private:
     ScriptedKeys scripted_keys_;
     pc::KeySources keys_;
     KeyLog key_log_{keys_};
+    ClipGate gate_;
     FrameSink frame_sink_;
     SoundSink sound_sink_;
     std::unique_ptr<pc::Machine> machine_;
