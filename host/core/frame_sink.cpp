@@ -26,6 +26,15 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         throw pc::HostStop{1};
     }
     if (limit_.reached(info.number, gate_ ? gate_->first_frame() : 0)) throw pc::HostStop{0};
+    if (restart_) {
+        restart_ = false;
+        throw RestartRun{};
+    }
+}
+
+void FrameSink::restart_pacing() {
+    if (presenting_) presenting_->pacer.restart();
+    show_lead_ = {};
 }
 
 void FrameSink::present(const ShownFrame& frame) {

@@ -44,6 +44,10 @@ struct Presenting {
     bool vsync = false;
 };
 
+// Thrown out of the program from a frame shown, to start the machine and
+// the program again for a seek (Run catches it).
+struct RestartRun {};
+
 class FrameSink final : public pc::DisplaySink {
 public:
     // Frames go out only while `gate` is open (all of them without one).
@@ -55,6 +59,10 @@ public:
     // (failure() says why), or what the stop check throws.
     void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override;
     const std::string& failure() const { return failure_; }
+    // After the next frame's outputs, the run starts again (RestartRun).
+    void request_restart() { restart_ = true; }
+    // Pacing starts afresh with the next frame presented.
+    void restart_pacing();
 
 private:
     void present(const ShownFrame& frame);
@@ -70,6 +78,7 @@ private:
     // What a present has taken lately: it starts that much early.
     WallClock::duration show_lead_{};
     std::string failure_;
+    bool restart_ = false;
 };
 
 }  // namespace host

@@ -21,6 +21,13 @@ public:
     pc::KeyWait key_wanted(pc::KeyQueue& queue) override;
     // In the order they reached the machine.
     const std::vector<ScriptedKey>& keys() const { return keys_; }
+    // After a seek: the keys of the new past, replayed by others; the log
+    // goes on after them once `frames_shown` frames have been shown.
+    void restart(std::vector<ScriptedKey> keys) { keys_ = std::move(keys); }
+    void resume(std::uint64_t frames_shown) {
+        frames_shown_ = frames_shown;
+        waits_ = 0;
+    }
 
 private:
     // Moves what the sources gave into `queue`, noting each key.

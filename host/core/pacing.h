@@ -47,6 +47,9 @@ public:
     // takes, so that it is on screen when due); returns its due time.
     Clock::time_point wait_for(std::uint64_t time_us, Clock::duration lead = Clock::duration::zero());
     WallClock& clock() { return clock_; }
+    // Forgets the schedule: the next frame is due at once and sets a new one
+    // (after a pause or a seek, when virtual time no longer follows the wall).
+    void restart() { wall_reference_.reset(); }
 
 private:
     WallClock& clock_;

@@ -46,7 +46,7 @@ void Run::start_machine() {
     config.dos_directory = options_.dos_directory.value_or(frontend_.data_folder());
     pc::Console* console = frontend_.console();
     machine_ = std::make_unique<pc::Machine>(config, &frame_sink_, console, &sound_sink_);
-    machine_->set_key_source(&key_log_);
+    machine_->set_key_source(&timeline_keys_);
     if (!console) {
         // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
         teletype_.emplace(*machine_);
@@ -58,10 +58,45 @@ void Run::start_machine() {
 }
 
 ProgramEnd Run::run_program(const Program& program) {
-    Session session{*machine_, options_, command_tail_, volume_, chapters_,
-                    [this](const std::string& message) { print_error(info_, message); }};
-    return run_to_end([&] { program(session); },
-                      [&] { return !sound_sink_.failure().empty() ? sound_sink_.failure() : frame_sink_.failure(); });
+    return run_to_end(
+        [&] {
+            for (;;) {
+                Session session{*machine_, options_, command_tail_, volume_, chapters_,
+                                [this](const std::string& message) { print_error(info_, message); }};
+                try {
+                    program(session);
+                    return;
+                } catch (const RestartRun&) {
+                    restart_for_seek();
+                }
+            }
+        },
+        [&] { return !sound_sink_.failure().empty() ? sound_sink_.failure() : frame_sink_.failure(); });
+}
+
+void Run::seek(std::uint64_t target) {
+    seek_target_ = target;
+    frame_sink_.request_restart();
+}
+
+void Run::restart_for_seek() {
+    const std::uint64_t target = seek_target_.value_or(0);
+    seek_target_.reset();
+    const std::uint64_t shown = machine_->frames_shown();
+    // The keys up to the target; later ones are dropped, as an edit would.
+    std::vector<ScriptedKey> past;
+    for (const ScriptedKey& k : key_log_.keys())
+        if (k.frame <= target) past.push_back(k);
+    // A seek forward passes the script's keys on the way.
+    for (const ScriptedKey& k : options_.keys)
+        if (k.frame >= shown && k.frame <= target) past.push_back(k);
+    key_log_.restart(past);
+    scripted_keys_.skip_through(target);
+    timeline_keys_.replay(past, target);
+    gate_.close_until(target);
+    frame_sink_.restart_pacing();
+    outputs_.sound.restart();
+    start_machine();
 }
 
 int Run::finish(ProgramEnd end) {

@@ -26,6 +26,7 @@
 #include "host/core/run_steps.h"
 #include "host/core/scripted_keys.h"
 #include "host/core/sound_sink.h"
+#include "host/core/timeline_keys.h"
 #include "host/outputs/run_outputs.h"
 #include "pc/bios_teletype.h"
 #include "pc/machine.h"
@@ -68,6 +69,13 @@ public:
     // screen, says what failed and prints --stats; returns the exit code.
     int finish(ProgramEnd end);
 
+    // Seeks to frame `target` after the frame being shown: the machine and
+    // the program start again and run unseen to it, fed the keys logged
+    // before it; a program that waits for a key the log lacks stops the
+    // seek there. Every frame and sample from there on is the one an
+    // uninterrupted run with those keys shows.
+    void seek(std::uint64_t target);
+
     const Options& options() const { return options_; }
     pc::Machine& machine() { return *machine_; }
     RunOutputs& outputs() { return outputs_; }
@@ -75,6 +83,8 @@ public:
 private:
     // The machine, its keys and console, afresh.
     void start_machine();
+    // Starts again for the seek asked for.
+    void restart_for_seek();
 
     Frontend& frontend_;
     const Options& options_;
@@ -87,6 +97,8 @@ private:
     pc::KeySources keys_;
     KeyLog key_log_{keys_};
     ClipGate gate_;
+    TimelineKeys timeline_keys_{key_log_, gate_};
+    std::optional<std::uint64_t> seek_target_;
     FrameSink frame_sink_;
     SoundSink sound_sink_;
     std::unique_ptr<pc::Machine> machine_;

@@ -23,6 +23,14 @@ void ScriptedKeys::frame_shown(std::uint64_t frame, pc::KeyQueue& queue) {
     while (next_ < at_frame_.size() && at_frame_[next_].frame <= frame) put_key(at_frame_[next_++], queue);
 }
 
+void ScriptedKeys::skip_through(std::uint64_t frame) {
+    next_ = next_at_wait_ = 0;
+    while (next_ < at_frame_.size() && at_frame_[next_].frame <= frame) ++next_;
+    while (next_at_wait_ < at_wait_.size() && at_wait_[next_at_wait_].frame <= frame) ++next_at_wait_;
+    frames_shown_ = frame + 1;
+    waits_ = 0;
+}
+
 pc::KeyWait ScriptedKeys::key_wanted(pc::KeyQueue& queue) {
     bool given = false;
     while (next_at_wait_ < at_wait_.size() && at_wait_[next_at_wait_].frame <= frames_shown_ &&

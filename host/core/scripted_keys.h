@@ -19,6 +19,8 @@ public:
     explicit ScriptedKeys(const std::vector<ScriptedKey>& keys);
     void frame_shown(std::uint64_t frame, pc::KeyQueue& queue) override;
     pc::KeyWait key_wanted(pc::KeyQueue& queue) override;
+    // After a seek to frame `frame`: the keys up to it are the past.
+    void skip_through(std::uint64_t frame);
     bool keys_left() const { return next_ < at_frame_.size() || next_at_wait_ < at_wait_.size(); }
 
 private:

@@ -21,6 +21,9 @@ public:
     // Puts what it wrote in place at the end of a run that went well;
     // throws OutputError.
     virtual void finish() {}
+    // The run starts again elsewhere (a seek): what is queued to play is
+    // no longer the music.
+    virtual void restart() {}
 };
 
 class SoundOutputs {
@@ -32,6 +35,9 @@ public:
     }
     void finish() {
         for (auto& o : outputs_) o->finish();
+    }
+    void restart() {
+        for (auto& o : outputs_) o->restart();
     }
 
 private:
