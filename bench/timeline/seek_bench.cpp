@@ -15,7 +15,7 @@ constexpr double frames_per_second = 70.086;
 void seek_to_minute(benchmark::State& state, const std::string& program, std::vector<std::string> args) {
     const auto target = static_cast<std::uint64_t>(static_cast<double>(state.range(0)) * 60 * frames_per_second);
     args.insert(args.begin(), {"--dir", DEMOS_DATA_DIR});
-    test_support::ReplayRig rig;
+    test_kit::ReplayRig rig;
     for (auto _ : state) {
         std::chrono::steady_clock::time_point asked;
         double seconds = 0;

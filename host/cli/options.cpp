@@ -8,6 +8,8 @@
 #include <iterator>
 #include <limits>
 
+#include "pc/scan_codes.h"
+
 namespace host {
 
 namespace {
@@ -121,6 +123,8 @@ std::string apply_output(std::optional<std::filesystem::path> Options::*output, 
 }
 
 using K = ValueKind;
+
+static_assert(pc::tap_release_frames == 3, "--keys says a tapped key is released 3 frames later");
 
 constexpr OptionEntry options[] = {
     {"--help", "", K::none, "", "show this help and exit", false,

@@ -4,13 +4,14 @@
 #include <stdexcept>
 
 #include "pc/exit.h"
+#include "pc/vga_crtc.h"
 
 namespace host {
 
 namespace {
 
-// 800 dots by 449 lines at 25.175 MHz.
-constexpr auto frame_interval = std::chrono::nanoseconds(800LL * 449 * 1'000'000'000 / 25'175'000);
+constexpr auto frame_interval = std::chrono::nanoseconds(
+    1'000'000'000LL * pc::VgaCrtc::frame_rate_denominator / pc::VgaCrtc::frame_rate_numerator);
 
 }  // namespace
 

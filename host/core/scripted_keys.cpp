@@ -1,5 +1,7 @@
 #include "host/core/scripted_keys.h"
 
+#include "pc/scan_codes.h"
+
 namespace host {
 
 void put_key(const ScriptedKey& k, pc::KeyQueue& queue) {
@@ -7,9 +9,9 @@ void put_key(const ScriptedKey& k, pc::KeyQueue& queue) {
         queue.keystroke({k.ascii, k.scan});
         return;
     }
-    if (k.extended) queue.scan_code(0xE0);
-    queue.scan_code(k.press ? k.scan : static_cast<std::uint8_t>(k.scan | 0x80));
+    pc::send_set1({k.scan, k.extended}, k.press, [&](std::uint8_t b) { queue.scan_code(b); });
 }
+    
 
 ScriptedKeys::ScriptedKeys(const std::vector<ScriptedKey>& keys) {
     for (const ScriptedKey& k : keys) (k.at_wait ? at_wait_ : at_frame_).push_back(k);

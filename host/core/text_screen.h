@@ -9,11 +9,9 @@
 #include <string>
 
 #include "pc/vga.h"
+#include "pc/text_mode.h"
 
 namespace host {
-
-inline constexpr int text_columns = 80;
-inline constexpr int text_rows = 25;
 
 // Rows of 80 cells (character, attribute) as ANSI colour text in UTF-8: SGR
 // foreground 30-37/90-97, background 40-47, blink (attribute bit 7) as SGR 5,

@@ -52,7 +52,8 @@ void scale_to_record_size(const pc::Picture& in, pc::Picture& out) {
 }
 
 std::string y4m_header(int width, int height) {
-    return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F125875:1796 Ip A5:6 C444\n";
+    return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" + std::to_string(record_rate_num) +
+           ":" + std::to_string(record_rate_den) + " Ip A5:6 C444\n";
 }
 
 namespace {
@@ -66,14 +67,6 @@ PlanesOut planes_444(std::uint8_t* base, int width, int height) {
 }
 
 }  // namespace
-
-void append_y4m_frame(const pc::Picture& picture, std::vector<std::uint8_t>& out) {
-    out.insert(out.end(), y4m_frame_tag, y4m_frame_tag + y4m_tag_size);
-    const std::size_t base = out.size();
-    out.resize(base + 3 * std::size_t(picture.width) * picture.height);
-    YCbCrConverter converter;
-    converter.convert(picture, 1, Chroma::full, planes_444(out.data() + base, picture.width, picture.height));
-}
 
 const std::vector<std::uint8_t>& Y4mEncoder::frame(const pc::Picture& picture, std::uint64_t picture_version) {
     if (version_ == picture_version) return bytes_;

@@ -16,7 +16,7 @@
 #include "invite/sequence/intro.h"
 #include "pc/exit.h"
 
-namespace test_support {
+namespace test_kit {
 
 struct CaughtFrame {
     std::uint64_t number = 0;
@@ -122,4 +122,4 @@ private:
     Hook hook_;
 };
 
-}  // namespace test_support
+}  // namespace test_kit

@@ -69,7 +69,7 @@ TEST(KeyList, BadItemsAreNamed) {
 }
 
 TEST(KeyList, KeysComeFromAFileWithAnAt) {
-    test_support::ScratchFolder scratch{"key_list_test"};
+    test_kit::ScratchFolder scratch{"key_list_test"};
     const auto file = scratch.path() / "keys.txt";
     std::ofstream(file) << "2+@10,2-@13\n";
     const host::ProgramInfo info{"invite", "an intro", true};

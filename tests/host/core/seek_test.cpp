@@ -9,7 +9,7 @@
 
 namespace {
 
-using test_support::ReplayRig;
+using test_kit::ReplayRig;
 
 const std::string data = DEMOS_SOURCE_DIR "/data";
 constexpr std::uint64_t frames_after = 100;
@@ -69,14 +69,14 @@ TEST(Seek, EverySeekLandsOnTheFramesAndSoundOfTheRunThatNeverSeeked) {
         EXPECT_EQ(first.number, c.lands_on);
 
         // Frames: line for line, from where it landed.
-        std::vector<test_support::CaughtFrame> expected_frames, got_frames(seeking.caught.frames.begin() + static_cast<std::ptrdiff_t>(frames_before),
+        std::vector<test_kit::CaughtFrame> expected_frames, got_frames(seeking.caught.frames.begin() + static_cast<std::ptrdiff_t>(frames_before),
                                                                            seeking.caught.frames.end());
         for (const auto& f : straight.caught.frames)
             if (f.number >= first.number && expected_frames.size() < got_frames.size()) expected_frames.push_back(f);
         EXPECT_EQ(got_frames, expected_frames);
 
         // Sound: the blocks after the seek are the straight run's from the first of them on.
-        const std::vector<test_support::CaughtSound> got_sound(seeking.caught.sound.begin() + static_cast<std::ptrdiff_t>(sound_before),
+        const std::vector<test_kit::CaughtSound> got_sound(seeking.caught.sound.begin() + static_cast<std::ptrdiff_t>(sound_before),
                                                                seeking.caught.sound.end());
         if (c.program == "invite" && c.args.front() == "/s2222") {
             ASSERT_FALSE(got_sound.empty());
