@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <limits>
 
 #include "pc/scan_codes.h"
@@ -94,10 +93,15 @@ std::string apply_keys(Options& o, std::string_view value) {
     if (!value.empty() && value.front() == '@') {
         // A list kept in a file, as --save-keys writes one.
         const std::filesystem::path file(value.substr(1));
-        std::ifstream in(file, std::ios::binary);
+        std::FILE* in = std::fopen(file.c_str(), "rb");
         if (!in) return "cannot read " + file.string() + ": " + std::strerror(errno);
-        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return "cannot read " + file.string() + ": " + std::strerror(errno);
+        list.clear();
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) list.append(chunk, n);
+        const bool failed = std::ferror(in) != 0;
+        const int error = errno;
+        std::fclose(in);
+        if (failed) return "cannot read " + file.string() + ": " + std::strerror(error);
     }
     if (const auto bad = parse_key_list(list, keys))
         return "'" + *bad + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
@@ -345,7 +349,7 @@ std::string help_row(const std::string& left, std::string_view meaning_marked) {
 
 }  // namespace
 
-std::span<const DocumentedItem> window_keys() { return window_key_table; }
+std::span<const DocumentedItem> documented_window_keys() { return window_key_table; }
 std::span<const DocumentedItem> exit_statuses() { return exit_status_table; }
 
 std::string help_text(const ProgramInfo& info) {
@@ -354,7 +358,7 @@ std::string help_text(const ProgramInfo& info) {
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
     for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
     t += "\nKeys of the window:\n";
-    for (const DocumentedItem& k : window_keys()) t += help_row(std::string(k.name), k.meaning);
+    for (const DocumentedItem& k : documented_window_keys()) t += help_row(std::string(k.name), k.meaning);
     t += "\nExit status:\n";
     for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), e.meaning);
     return t;

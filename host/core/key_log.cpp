@@ -4,10 +4,10 @@
 
 namespace host {
 
-void KeyLog::frame_shown(std::uint64_t frame, pc::KeyQueue& queue) {
+void KeyLog::after_frame(std::uint64_t frame, pc::KeyQueue& queue) {
     frames_shown_ = frame + 1;
     waits_ = 0;
-    sources_.frame_shown(frame, given_);
+    sources_.after_frame(frame, given_);
     ScriptedKey when;
     when.frame = frame;
     pass_on(queue, when);

@@ -17,7 +17,7 @@ namespace host {
 class KeyLog final : public pc::KeySource {
 public:
     explicit KeyLog(pc::KeySource& sources) : sources_(sources) {}
-    void frame_shown(std::uint64_t frame, pc::KeyQueue& queue) override;
+    void after_frame(std::uint64_t frame, pc::KeyQueue& queue) override;
     pc::KeyWait key_wanted(pc::KeyQueue& queue) override;
     // In the order they reached the machine.
     const std::vector<ScriptedKey>& keys() const { return keys_; }

@@ -65,11 +65,11 @@ public:
 
     // `started`: when the run began, for the time to the first present.
     explicit PresentStats(WallClock::time_point started = {}) : started_(started) {}
-    void frames_shown(std::uint64_t n) { shown_ = n; }
+    void set_frames_shown(std::uint64_t n) { shown_ = n; }
     // A present `error` after its due time (before, when negative), finished at `at`.
     void presented(WallClock::duration error, WallClock::time_point at);
-    void audio_underruns(std::uint64_t n) { underruns_ = n; }
-    std::uint64_t shown() const { return shown_; }
+    void set_audio_underruns(std::uint64_t n) { underruns_ = n; }
+    std::uint64_t frames_shown() const { return shown_; }
     std::uint64_t presented_count() const { return errors_us_.size(); }
     std::uint64_t late() const { return late_; }
     // The q-quantile (0..1) of the present errors, in microseconds.

@@ -61,7 +61,7 @@ ProgramEnd Run::run_program(const Program& program) {
     return run_to_end(
         [&] {
             for (;;) {
-                Session session{*machine_, options_, command_tail_, volume_, chapters_,
+                Session session{*machine_, command_tail_, volume_, chapters_,
                                 [this](const std::string& message) { print_error(info_, message); }};
                 try {
                     program(session);
@@ -111,8 +111,8 @@ int Run::finish(ProgramEnd end) {
     if (!end.failure.empty()) print_error(info_, end.failure);
     PresentStats* stats = frontend_.stats();
     if (options_.stats && stats) {
-        stats->audio_underruns(underruns);
-        stats->frames_shown(machine_->frames_shown());
+        stats->set_audio_underruns(underruns);
+        stats->set_frames_shown(machine_->frames_shown());
         print_error(info_, stats->line(frontend_.cpu_share()));
     }
     if (const int sig = frontend_.caught_signal(); sig && end.exit_code == 0) return 128 + sig;

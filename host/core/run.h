@@ -36,14 +36,13 @@ namespace host {
 // What a program gets to run with.
 struct Session {
     pc::Machine& machine;
-    const Options& options;
     // The DOS command tail as DOS builds it: the non-host arguments joined by
     // single spaces after one leading space, at most 126 characters.
     std::string command_tail;
-    // A program that has a master volume shows it here (VolumeShown) for
-    // every trace line.
+    // A program that has a master volume shows it here (TraceVolume::Shown)
+    // for every trace line.
     TraceVolume& volume;
-    // A program that names its scenes shows the name here (ChapterShown):
+    // A program that names its scenes shows the name here (Chapters::Shown):
     // recordings mark them as chapters.
     Chapters& chapters;
     // Tells the user something on stderr at once, in one line, and the run goes on.

@@ -17,7 +17,7 @@ ScriptedKeys::ScriptedKeys(const std::vector<ScriptedKey>& keys) {
     for (const ScriptedKey& k : keys) (k.at_wait ? at_wait_ : at_frame_).push_back(k);
 }
 
-void ScriptedKeys::frame_shown(std::uint64_t frame, pc::KeyQueue& queue) {
+void ScriptedKeys::after_frame(std::uint64_t frame, pc::KeyQueue& queue) {
     frames_shown_ = frame + 1;
     waits_ = 0;
     // A key meant for a wait that did not come before this frame comes now.

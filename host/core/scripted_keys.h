@@ -17,7 +17,7 @@ namespace host {
 class ScriptedKeys final : public pc::KeySource {
 public:
     explicit ScriptedKeys(const std::vector<ScriptedKey>& keys);
-    void frame_shown(std::uint64_t frame, pc::KeyQueue& queue) override;
+    void after_frame(std::uint64_t frame, pc::KeyQueue& queue) override;
     pc::KeyWait key_wanted(pc::KeyQueue& queue) override;
     // After a seek to frame `frame`: the keys up to it are the past.
     void skip_through(std::uint64_t frame);

@@ -25,10 +25,10 @@ public:
     }
     bool replaying() const { return replay_.has_value(); }
 
-    void frame_shown(std::uint64_t frame, pc::KeyQueue& queue) override {
-        if (!replay_) return live_.frame_shown(frame, queue);
+    void after_frame(std::uint64_t frame, pc::KeyQueue& queue) override {
+        if (!replay_) return live_.after_frame(frame, queue);
         frames_shown_ = frame + 1;
-        replay_->frame_shown(frame, queue);
+        replay_->after_frame(frame, queue);
         if (frame >= target_) go_live(frame + 1);
     }
     pc::KeyWait key_wanted(pc::KeyQueue& queue) override {

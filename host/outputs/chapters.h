@@ -3,37 +3,30 @@
 // the name at every frame, and a recording marks where each name starts.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace host {
 
-class ChapterGauge {
-public:
-    virtual ~ChapterGauge() = default;
-    // The scene the program is in now ("logo", "page 3"); empty for none.
-    virtual std::string chapter() const = 0;
-};
-
-// The gauge the outputs read, while the program has one.
 class Chapters {
 public:
-    void show(const ChapterGauge* gauge) { gauge_ = gauge; }
-    std::string current() const { return gauge_ ? gauge_->chapter() : std::string(); }
+    // Shows the scene that `read` names ("logo", "page 3"; empty for none)
+    // for as long as it lives.
+    class Shown {
+    public:
+        Shown(Chapters& chapters, std::function<std::string()> read) : chapters_(chapters) { chapters_.read_ = std::move(read); }
+        ~Shown() { chapters_.read_ = nullptr; }
+        Shown(const Shown&) = delete;
+        Shown& operator=(const Shown&) = delete;
+
+    private:
+        Chapters& chapters_;
+    };
+
+    std::string current() const { return read_ ? read_() : std::string(); }
 
 private:
-    const ChapterGauge* gauge_ = nullptr;
-};
-
-// Shows a gauge for as long as it lives.
-class ChapterShown {
-public:
-    ChapterShown(Chapters& chapters, const ChapterGauge& gauge) : chapters_(chapters) { chapters_.show(&gauge); }
-    ~ChapterShown() { chapters_.show(nullptr); }
-    ChapterShown(const ChapterShown&) = delete;
-    ChapterShown& operator=(const ChapterShown&) = delete;
-
-private:
-    Chapters& chapters_;
+    std::function<std::string()> read_;
 };
 
 }  // namespace host

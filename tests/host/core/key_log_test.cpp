@@ -24,7 +24,7 @@ struct Call {
 class LiveKeys final : public pc::KeySource {
 public:
     explicit LiveKeys(const std::vector<Call>& calls) : calls_(calls) {}
-    void frame_shown(std::uint64_t, pc::KeyQueue& q) override { give(q); }
+    void after_frame(std::uint64_t, pc::KeyQueue& q) override { give(q); }
     pc::KeyWait key_wanted(pc::KeyQueue& q) override { return give(q) ? pc::KeyWait::key_given : pc::KeyWait::keys_later; }
 
 private:
@@ -45,7 +45,7 @@ std::vector<std::vector<KeyEvent>> drive(pc::KeySource& keys, const std::vector<
     std::vector<std::vector<KeyEvent>> got;
     for (const Call& c : calls) {
         pc::KeyQueue q;
-        if (c.frame >= 0) keys.frame_shown(static_cast<std::uint64_t>(c.frame), q);
+        if (c.frame >= 0) keys.after_frame(static_cast<std::uint64_t>(c.frame), q);
         else keys.key_wanted(q);
         got.emplace_back();
         while (auto e = q.take()) got.back().push_back(*e);

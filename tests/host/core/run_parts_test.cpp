@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <optional>
 #include <vector>
@@ -254,7 +255,9 @@ TEST(QuietStderr, SwallowsWhatIsWrittenWhileItLivesAndGivesStderrBack) {
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     std::ifstream in(file);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
     EXPECT_EQ(text, "ours\n");
     fs::remove(file);
 }
