@@ -97,7 +97,13 @@ std::string apply_keys(Options& o, std::string_view value) {
         if (!in) return "cannot read " + file.string() + ": " + std::strerror(errno);
         list.clear();
         char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) list.append(chunk, n);
+        // A list of keys is small; a device that never ends is not one.
+        constexpr std::size_t longest_list = std::size_t{64} << 20;
+        for (std::size_t n; list.size() <= longest_list && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) list.append(chunk, n);
+        if (list.size() > longest_list) {
+            std::fclose(in);
+            return file.string() + " is longer than a list of keys can be";
+        }
         const bool failed = std::ferror(in) != 0;
         const int error = errno;
         std::fclose(in);
@@ -308,6 +314,12 @@ constexpr DocumentedItem window_key_table[] = {
     {"Alt+Enter", "toggles full screen"},
     {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from"},
     {"Closing the window", "acts as ESC"},
+    {"Space", "pauses and resumes (the run waits; no sound)"},
+    {". and ,", "step one frame forward and back, paused"},
+    {"Left and Right", "seek 5 s back and forward, exactly: the run is replayed to that frame with the keys before it"},
+    {"Down and Up", "seek 60 s back and forward"},
+    {"Home", "seeks to the start"},
+    {"[ and ]", "halve and double the speed (1/8x to 8x; sound only at 1x); Backspace goes back to 1x"},
 };
 
 constexpr DocumentedItem exit_status_table[] = {

@@ -17,8 +17,13 @@ constexpr auto frame_interval = std::chrono::nanoseconds(
 
 void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
     if (stop_check_) stop_check_();
+    if (restart_) {
+        restart_ = false;
+        ++machines_;
+        throw RestartRun{};
+    }
     if (gate_ && !gate_->frame(info.number, info.time_us)) return;
-    const ShownFrame frame(info, vga, picture_);
+    const ShownFrame frame(info, vga, picture_, machines_);
     try {
         outputs_.frame(frame);
         if (presenting_) present(frame);
@@ -27,10 +32,6 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         throw pc::HostStop{1};
     }
     if (limit_.reached(info.number, gate_ ? gate_->first_frame() : 0)) throw pc::HostStop{0};
-    if (restart_) {
-        restart_ = false;
-        throw RestartRun{};
-    }
 }
 
 void FrameSink::restart_pacing() {
@@ -40,6 +41,10 @@ void FrameSink::restart_pacing() {
 
 void FrameSink::present(const ShownFrame& frame) {
     Presenting& p = *presenting_;
+    if (viewer_ && viewer_->take_schedule_change()) {
+        p.pacer.set_speed(viewer_->speed());
+        show_lead_ = {};
+    }
     const bool changed = p.presenter.prepare(frame);
     // Under vsync the present itself waits for the refresh: no lead.
     const auto due = p.pacer.wait_for(frame.info.time_us, changed && !p.vsync ? show_lead_ : WallClock::duration{});

@@ -14,6 +14,7 @@
 #include "host/core/clip_gate.h"
 #include "host/core/pacing.h"
 #include "host/core/presenter.h"
+#include "host/core/viewer.h"
 #include "pc/sinks.h"
 
 namespace host {
@@ -63,6 +64,8 @@ public:
     void request_restart() { restart_ = true; }
     // Pacing starts afresh with the next frame presented.
     void restart_pacing();
+    // The viewer's speed and pauses, for the schedule of the presents.
+    void follow(Viewer* viewer) { viewer_ = viewer; }
 
 private:
     void present(const ShownFrame& frame);
@@ -79,6 +82,8 @@ private:
     WallClock::duration show_lead_{};
     std::string failure_;
     bool restart_ = false;
+    std::uint64_t machines_ = 0;  // started again for seeks
+    Viewer* viewer_ = nullptr;
 };
 
 }  // namespace host

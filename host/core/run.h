@@ -89,6 +89,8 @@ private:
     const Options& options_;
     const ProgramInfo& info_;
     std::string command_tail_;
+    // Made first: the frontend's parts may follow it.
+    Viewer viewer_{[this](std::uint64_t target) { seek(target); }};
     TraceVolume volume_;
     Chapters chapters_;
     RunOutputs outputs_;

@@ -29,7 +29,10 @@ public:
         if (!replay_) return live_.after_frame(frame, queue);
         frames_shown_ = frame + 1;
         replay_->after_frame(frame, queue);
-        if (frame >= target_) go_live(frame + 1);
+        if (frame < target_) return;
+        // The target is on screen: from here on the live sources, this frame's included.
+        go_live(frame + 1);
+        live_.after_frame(frame, queue);
     }
     pc::KeyWait key_wanted(pc::KeyQueue& queue) override {
         if (!replay_) return live_.key_wanted(queue);

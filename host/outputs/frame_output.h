@@ -25,7 +25,10 @@ struct RenderedPicture {
 // and its pixels on demand.
 class ShownFrame {
 public:
-    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, RenderedPicture& last) : info(shown), vga(card), last_(last) {}
+    // `machine` counts the machines of a run (a seek starts a new one): their
+    // picture versions are not comparable, so it is part of the version.
+    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, RenderedPicture& last, std::uint64_t machine = 0)
+        : info(shown), vga(card), last_(last), machine_(machine) {}
     const pc::FrameInfo& info;
     const pc::Vga& vga;
     // 320x200 (graphics) or 640x400 (text). A frame that shows the picture
@@ -39,10 +42,11 @@ public:
     }
     // Frames with equal versions show the same picture: an output may keep
     // what it made of the last one.
-    std::uint64_t picture_version() const { return vga.picture_version(); }
+    std::uint64_t picture_version() const { return vga.picture_version() + (machine_ << 40); }
 
 private:
     RenderedPicture& last_;
+    std::uint64_t machine_;
 };
 
 class FrameOutput {

@@ -31,15 +31,18 @@ namespace host {
 namespace {
 
 // The audio device as the last of the sound outputs.
+// The audio device as the last of the sound outputs; it plays only while
+// the viewer runs at 1x.
 class DeviceSound final : public SoundOutput {
 public:
-    explicit DeviceSound(AudioOutput& device) : device_(device) {}
+    DeviceSound(AudioOutput& device, const Viewer* viewer) : device_(device), viewer_(viewer) {}
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
-        device_.samples(format, interleaved);
+        if (!viewer_ || viewer_->audible()) device_.samples(format, interleaved);
     }
 
 private:
     AudioOutput& device_;
+    const Viewer* viewer_;
 };
 
 // SDL's video for the length of a run.
@@ -128,7 +131,7 @@ public:
     std::unique_ptr<SoundOutput> sound_device(const Options& options) override {
         if (options.headless) return nullptr;
         device_.emplace(program_name_);
-        return std::make_unique<DeviceSound>(*device_);
+        return std::make_unique<DeviceSound>(*device_, viewer_);
     }
 
     // A long headless run that writes files shows how far it has come.
@@ -142,9 +145,11 @@ public:
         if (!window_) return std::nullopt;
         presenter_.emplace(*window_, console_window_, program_name_);
         window_keys_.emplace(*presenter_);
+        if (viewer_) window_keys_->follow(*viewer_);
         return Presenting{*presenter_, pacer_, *stats_, options.vsync};
     }
     PresentStats* stats() override { return &*stats_; }
+    void take_viewer(Viewer& viewer) override { viewer_ = &viewer; }
 
     void add_key_sources(pc::KeySources& keys, const ScriptedKeys& script) override {
         if (!console_window_) {
@@ -184,6 +189,7 @@ private:
     std::optional<SdlVideo> video_;
     std::unique_ptr<Window> window_;
     bool console_window_ = false;
+    Viewer* viewer_ = nullptr;
     std::optional<Terminal> terminal_;
     std::optional<AudioOutput> device_;
     std::optional<ProgressLine> progress_;

@@ -58,8 +58,11 @@ TEST(Seek, EverySeekLandsOnTheFramesAndSoundOfTheRunThatNeverSeeked) {
                 run.seek(c.target);
                 seeked = true;
                 frames_before = seeking.caught.frames.size();
+            } else if (seeked && ++after == 1) {
+                // Landed: the sound from here on is the new run's (the old one
+                // played until the seek took it).
                 sound_before = seeking.caught.sound.size();
-            } else if (seeked && ++after == frames_after) {
+            } else if (seeked && after == frames_after) {
                 throw pc::HostStop{0};
             }
         });

@@ -22,7 +22,13 @@ def start_xvfb(work):
     log = open(os.path.join(work, "xvfb.log"), "w")
     server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                               stdout=log, stderr=log)
-    env = dict(os.environ, DISPLAY=f":{number}", SDL_AUDIODRIVER="dummy")
+    # Under LeakSanitizer: the D-Bus connection SDL's video keeps for good is
+    # the system library's, not a leak of ours.
+    suppressions = os.path.join(work, "lsan.supp")
+    with open(suppressions, "w") as f:
+        f.write("leak:libdbus-1.so\n")
+    lsan = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
+    env = dict(os.environ, DISPLAY=f":{number}", SDL_AUDIODRIVER="dummy", LSAN_OPTIONS=lsan)
     env.pop("WAYLAND_DISPLAY", None)
     for _ in range(250):
         if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
@@ -73,7 +79,7 @@ def main():
                 # stray key during the logo, ESC in the picture scene.
                 ("invite", invite, [("key", "2"), 0.2, ("key", "2"), 0.2, ("key", "2"), 0.25, ("key", "2"), 2.0,
                                     ("key", "x"), 2.5] + esc),
-                ("advert", advert, [1.5, ("key", "Right"), 1.0] + esc),
+                ("advert", advert, [1.5, ("key", "Delete"), 1.0] + esc),
             ]
             for name, program, typing in cases:
                 error, keys, live = live_run(program, data, work, name, env, typing)
@@ -107,4 +113,5 @@ def main():
     print("live runs replay frame for frame")
 
 
-main()
+if __name__ == "__main__":
+    main()
