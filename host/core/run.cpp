@@ -36,6 +36,7 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check(), &gate_),
       sound_sink_(outputs_.sound, &gate_) {
     frame_sink_.follow(&viewer_);
+    viewer_.on_settle([this] { frame_sink_.show_held_now(); });
     frontend_.add_key_sources(keys_, scripted_keys_);
     keys_.add(scripted_keys_);
     start_machine();
@@ -103,8 +104,9 @@ void Run::restart_for_seek() {
 }
 
 int Run::finish(ProgramEnd end) {
+    frame_sink_.show_held();
     frontend_.program_ended(end, *machine_);
-    const std::uint64_t underruns = frontend_.audio_underruns();
+    SoundFigures sound = frontend_.sound_figures();
     finish_outputs(end, [&] {
         outputs_.frames.finish();
         outputs_.sound.finish();
@@ -114,7 +116,7 @@ int Run::finish(ProgramEnd end) {
     if (!end.failure.empty()) print_error(info_, end.failure);
     PresentStats* stats = frontend_.stats();
     if (options_.stats && stats) {
-        stats->set_audio_underruns(underruns);
+        stats->set_sound(std::move(sound));
         stats->set_frames_shown(machine_->frames_shown());
         print_error(info_, stats->line(frontend_.cpu_share()));
     }

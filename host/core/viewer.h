@@ -36,11 +36,18 @@ public:
     void seek_done() { seeking_ = false; }
     // Lets a paused run go on (the window was closed: ESC must get through).
     void resume();
+    // Before a pause holds the run: the frames shown but still waiting for
+    // their sound go on screen, so that the frame paused on is the last shown.
+    void on_settle(std::function<void()> settle) { settle_ = std::move(settle); }
+    void settle() {
+        if (settle_) settle_();
+    }
 
 private:
     void seek_to(std::uint64_t frame);
 
     std::function<void(std::uint64_t)> seek_;
+    std::function<void()> settle_;
     bool paused_ = false;
     int speed_ = 0;
     int steps_ = 0;

@@ -28,25 +28,30 @@ public:
     // `machine` counts the machines of a run (a seek starts a new one): their
     // picture versions are not comparable, so it is part of the version.
     ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, RenderedPicture& last, std::uint64_t machine = 0)
-        : info(shown), vga(card), last_(last), machine_(machine) {}
+        : info(shown), vga(card), last_(&last), machine_(machine) {}
+    // A frame held since it was shown (the VGA has moved on): its picture as rendered then.
+    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, const pc::Picture& held, std::uint64_t machine = 0)
+        : info(shown), vga(card), held_(&held), machine_(machine) {}
     const pc::FrameInfo& info;
     const pc::Vga& vga;
     // 320x200 (graphics) or 640x400 (text). A frame that shows the picture
     // rendered last (the same picture version) is not scanned out again.
     const pc::Picture& picture() const {
-        if (last_.version != picture_version()) {
-            vga.scan_out(info.start, last_.picture);
-            last_.version = picture_version();
+        if (held_) return *held_;
+        if (last_->version != picture_version()) {
+            vga.scan_out(info.start, last_->picture);
+            last_->version = picture_version();
         }
-        return last_.picture;
+        return last_->picture;
     }
     // Frames with equal versions show the same picture: an output may keep
     // what it made of the last one.
     std::uint64_t picture_version() const { return vga.picture_version() + (machine_ << 40); }
 
 private:
-    RenderedPicture& last_;
-    std::uint64_t machine_;
+    RenderedPicture* last_ = nullptr;
+    const pc::Picture* held_ = nullptr;
+    std::uint64_t machine_ = 0;
 };
 
 class FrameOutput {

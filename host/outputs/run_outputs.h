@@ -77,7 +77,7 @@ public:
         std::string name = chapters_.current();
         if (!name.empty() && (!chapter_ || name != *chapter_)) recorder_->chapter(name);
         chapter_ = std::move(name);
-        recorder_->frame(f.info, f.picture(), f.picture_version());
+        recorder_->frame(f);
     }
     void finish() override { recorder_->finish(); }
 

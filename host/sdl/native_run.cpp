@@ -3,7 +3,7 @@
 // that end the run instead of the process.
 #include "host/core/run.h"
 
-#include <SDL.h>
+#include "host/sdl/sdl_library.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -36,38 +36,61 @@ namespace {
 class DeviceSound final : public SoundOutput {
 public:
     DeviceSound(AudioOutput& device, const Viewer* viewer) : device_(device), viewer_(viewer) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
-        if (!viewer_ || viewer_->audible()) device_.samples(format, interleaved);
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
+        const bool audible = !viewer_ || viewer_->audible();
+        if (audible != playing_) {
+            // Fades at both edges: no clicks.
+            if (audible) device_.resume();
+            else device_.mute();
+            playing_ = audible;
+        }
+        if (audible) device_.samples(format, interleaved, time_us);
+    }
+    // A seek: what is queued is no longer the music.
+    void restart() override {
+        device_.mute();
+        playing_ = false;
     }
 
 private:
     AudioOutput& device_;
     const Viewer* viewer_;
+    bool playing_ = true;
 };
 
-// SDL's video for the length of a run.
+// SDL's video for the length of a run: the library is loaded here, at the
+// first window.
 class SdlVideo {
 public:
     SdlVideo() {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles signals itself
+        if (!sdl_library::load(error_)) return;
+        loaded_ = true;
+        sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles signals itself
         {
             const QuietStderr quiet;  // a display library's own complaints
-            ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+            ok_ = sdl().SDL_Init(SDL_INIT_VIDEO) == 0;
         }
         // Without a reachable display SDL falls back to drawing nowhere
         // (offscreen, dummy); that is no display unless the user asked for it.
         const char* asked = std::getenv("SDL_VIDEODRIVER");
-        const char* driver = ok_ ? SDL_GetCurrentVideoDriver() : nullptr;
+        const char* driver = ok_ ? sdl().SDL_GetCurrentVideoDriver() : nullptr;
         if (ok_ && (!asked || !*asked) && driver && std::string_view(driver) != "x11" && std::string_view(driver) != "wayland") {
-            SDL_SetError("no X11 or Wayland display could be opened");
+            error_ = "no X11 or Wayland display could be opened";
             ok_ = false;
+        } else if (!ok_) {
+            error_ = sdl().SDL_GetError();
         }
     }
-    ~SdlVideo() { SDL_Quit(); }
+    ~SdlVideo() {
+        if (loaded_) sdl().SDL_Quit();
+    }
     bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
 
 private:
+    bool loaded_ = false;
     bool ok_ = false;
+    std::string error_;
 };
 
 WindowOptions window_options(const Options& options, const ProgramInfo& info) {
@@ -110,7 +133,7 @@ public:
             }
             video_.emplace();
             if (!video_->ok()) {
-                print_error(info, std::string("cannot open the display (") + SDL_GetError() + "); run with --headless to go without a window");
+                print_error(info, "cannot open the display (" + video_->error() + "); run with --headless to go without a window");
                 return exit_host_failure;
             }
             try {
@@ -146,7 +169,7 @@ public:
         presenter_.emplace(*window_, console_window_, program_name_);
         window_keys_.emplace(*presenter_);
         if (viewer_) window_keys_->follow(*viewer_);
-        return Presenting{*presenter_, pacer_, *stats_, options.vsync};
+        return Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr};
     }
     PresentStats* stats() override { return &*stats_; }
     void take_viewer(Viewer& viewer) override { viewer_ = &viewer; }
@@ -166,6 +189,7 @@ public:
     int caught_signal() const override { return host::caught_signal(); }
 
     void program_ended(const ProgramEnd& end, const pc::Machine& machine) override {
+        if (device_) device_->stop();  // fades out what is left
         if (console_window_ && end.program_ended && window_ && window_->shown()) hold_text_screen(machine.vga(), *window_, *window_keys_);
         window_keys_.reset();
         presenter_.reset();
@@ -173,7 +197,7 @@ public:
         terminal_->restore();
         if (progress_) progress_->clear();
     }
-    std::uint64_t audio_underruns() const override { return device_ ? device_->underruns() : 0; }
+    SoundFigures sound_figures() override { return device_ ? device_->figures() : SoundFigures{}; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
         leave_text_screen(end, vga, [this] { return terminal_->output_error(); });
     }

@@ -27,6 +27,7 @@ void WindowKeys::poll(std::uint64_t frame, pc::KeyQueue& keys) {
 void WindowKeys::after_frame(std::uint64_t frame, pc::KeyQueue& keys) {
     poll(frame, keys);
     // Paused: the frame stays on screen until the viewer lets the run go on.
+    if (viewer_ && viewer_->paused()) viewer_->settle();
     while (viewer_ && viewer_->paused() && !viewer_->seeking() && !viewer_->take_step() && caught_signal() == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(paused_poll_ms));
         poll(frame, keys);
