@@ -71,6 +71,8 @@ public:
     virtual void leave_screen(ProgramEnd& end, const pc::Vga& vga) = 0;
     // The share of a core the run took, for --stats.
     virtual double cpu_share() const { return 0; }
+    // Prints the --stats line: with the errors, apart from the program's output.
+    virtual void print_stats(const ProgramInfo& info, const std::string& line) { print_error(info, line); }
 };
 
 }  // namespace host

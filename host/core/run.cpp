@@ -103,6 +103,11 @@ void Run::restart_for_seek() {
     start_machine();
 }
 
+void Run::say_notes() const {
+    for (const std::string& note : outputs_.frames.notes()) print_error(info_, note);
+    for (const std::string& note : outputs_.sound.notes()) print_error(info_, note);
+}
+
 int Run::finish(ProgramEnd end) {
     frame_sink_.show_held();
     frontend_.program_ended(end, *machine_);
@@ -112,24 +117,28 @@ int Run::finish(ProgramEnd end) {
         outputs_.sound.finish();
         if (options_.save_keys) save_key_list(*options_.save_keys, key_log_);
     });
+    say_notes();
     frontend_.leave_screen(end, machine_->vga());
     if (!end.failure.empty()) print_error(info_, end.failure);
     PresentStats* stats = frontend_.stats();
     if (options_.stats && stats) {
         stats->set_sound(std::move(sound));
         stats->set_frames_shown(machine_->frames_shown());
-        print_error(info_, stats->line(frontend_.cpu_share()));
+        frontend_.print_stats(info_, stats->line(frontend_.cpu_share()));
     }
     if (const int sig = frontend_.caught_signal(); sig && end.exit_code == 0) return 128 + sig;
     return end.exit_code;
 }
 
-int run_on(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program) {
+namespace {
+
+int run_once(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     ParsedCommandLine command_line = parse_command_line(arguments, info);
     if (command_line.error.empty()) command_line.error = frontend.refusal(command_line.options);
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     Options& options = command_line.options;
+    if (const auto shared = outputs_sharing_a_destination(options)) return refuse_option(info, *shared);
     if (const auto failed = frontend.open(options, info)) return *failed;
 
     std::unique_ptr<Run> run;
@@ -141,6 +150,12 @@ int run_on(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, c
         return exit_host_failure;
     }
     return run->finish(run->run_program(program));
+}
+
+}  // namespace
+
+int run_on(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program) {
+    return guard_out_of_memory(info, [&] { return run_once(frontend, argc, argv, info, program); });
 }
 
 }  // namespace host

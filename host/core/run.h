@@ -84,6 +84,9 @@ private:
     void start_machine();
     // Starts again for the seek asked for.
     void restart_for_seek();
+    // What the outputs have to say of how they finished (a recording not
+    // written, a WAV file that filled up).
+    void say_notes() const;
 
     Frontend& frontend_;
     const Options& options_;

@@ -8,11 +8,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/outputs/chapters.h"
 #include "host/outputs/frame_output.h"
 #include "host/outputs/frame_recorder.h"
+#include "host/outputs/output_file.h"
 #include "host/outputs/sound_output.h"
 #include "host/cli/options.h"
 #include "host/outputs/trace_writer.h"
@@ -68,21 +70,30 @@ private:
 };
 
 // Every frame into the recording, with the chapters it passes; its music
-// comes through RecordingSound.
+// comes through RecordingSound. A run that ends before the first frame
+// records nothing: the recording is left unfinished, which removes it, and a
+// file that was there stays as it was, rather than becoming a video without
+// a picture.
 class RecordingOutput final : public FrameOutput {
 public:
-    RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const Chapters& chapters)
-        : recorder_(std::move(recorder)), chapters_(chapters) {}
+    RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const std::filesystem::path& file, const Chapters& chapters)
+        : recorder_(std::move(recorder)), file_(file), stream_(names_a_stream(file)), chapters_(chapters) {}
     void frame(const ShownFrame& f) override {
         std::string name = chapters_.current();
         if (!name.empty() && (!chapter_ || name != *chapter_)) recorder_->chapter(name);
         chapter_ = std::move(name);
         recorder_->frame(f);
+        framed_ = true;
     }
-    void finish() override { recorder_->finish(); }
+    void finish() override;
+    std::string note() const override { return note_; }
 
 private:
     std::shared_ptr<FrameRecorder> recorder_;
+    std::filesystem::path file_;
+    bool stream_ = false;
+    bool framed_ = false;
+    std::string note_;
     const Chapters& chapters_;
     std::optional<std::string> chapter_;  // the name at the last frame
 };
@@ -106,6 +117,7 @@ public:
         writer_.samples(format, interleaved);
     }
     void finish() override { writer_.finish(); }
+    std::string note() const override { return writer_.note(); }
 
 private:
     WavWriter writer_;
@@ -116,6 +128,11 @@ struct RunOutputs {
     FrameOutputs frames;
     SoundOutputs sound;
 };
+
+// Two outputs that the options send to one destination, as a bad option's
+// message naming both ("--trace and --wav write to one place: out"), or
+// nothing.
+std::optional<std::string> outputs_sharing_a_destination(const Options& options);
 
 // The outputs the options ask for, in the order they see each frame and
 // each block of sound; throws OutputError when one cannot be opened.

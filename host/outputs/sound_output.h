@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "pc/sinks.h"
@@ -24,6 +25,9 @@ public:
     // The run starts again elsewhere (a seek): what is queued to play is
     // no longer the music.
     virtual void restart() {}
+    // What the user should hear of how it finished (a file that filled up),
+    // or empty.
+    virtual std::string note() const { return {}; }
 };
 
 class SoundOutputs {
@@ -38,6 +42,12 @@ public:
     }
     void restart() {
         for (auto& o : outputs_) o->restart();
+    }
+    std::vector<std::string> notes() const {
+        std::vector<std::string> all;
+        for (const auto& o : outputs_)
+            if (std::string n = o->note(); !n.empty()) all.push_back(std::move(n));
+        return all;
     }
 
 private:

@@ -1,16 +1,25 @@
 #!/usr/bin/env python3
-"""The programs' pages in headless Chromium, against the native build.
+"""The programs' pages in a browser engine, against the native build.
 
 Each case is a page address and the native command line it must equal: the
 frames the page traced are the native trace byte for byte, the canvas shows
 the native last frame, and the samples the page handed to Web Audio are the
 native WAV's data. A real ESC pressed in the page fades out and ends; a tab
 hidden for a while pauses the run, which goes on to the same frames; the
-button and F12 save the frame shown as a PNG.
+button and F12 save the frame shown as a PNG. No page reports an error from
+its start to its end.
 
-usage: page_test.py SITE_DIR NATIVE_BUILD_DIR DATA_DIR
+The native runs the pages are held to are made once, before the engines'
+runs, which share them:
+
+usage: page_test.py native NATIVE_BUILD_DIR DATA_DIR REFERENCE_DIR
+       page_test.py ENGINE SITE_DIR NATIVE_BUILD_DIR DATA_DIR REFERENCE_DIR [SHARP_SCALE_TOOL]
+ENGINE is chromium, firefox or webkit; with Chromium, the canvas is held
+against the window's scaling that SHARP_SCALE_TOOL gives.
 """
 
+import base64
+import concurrent.futures
 import functools
 import hashlib
 import http.server
@@ -26,9 +35,11 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
-from webdriver import Browser  # noqa: E402
+from webdriver import ENGINES, ERROR_WATCH, open_browser  # noqa: E402
 
-SITE, NATIVE, DATA = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
+ENGINE = sys.argv[1] if len(sys.argv) > 1 else None
+SITE, NATIVE, DATA, REFERENCES = sys.argv[2:6] if len(sys.argv) >= 6 else (None, None, None, None)
+SCALER = sys.argv[6] if len(sys.argv) > 6 else None
 
 # (what it shows, program, page query, native arguments). The page's DOS
 # console is the VGA text screen, as the window's is with --console window:
@@ -42,14 +53,12 @@ CASES = [
      ["--console", "window", "--keys", "1@30,esc@200", "--frames", "260"]),
 ]
 
-# The CRC-32 of the frame on the canvas: the visible canvas is a whole
-# multiple of the frame, drawn nearest-neighbour, so every k-th pixel is one
-# pixel of the frame.
+# The CRC-32 of the frame the page shows (the canvas shows it scaled; the
+# Chromium cases hold that against the window's scaling).
 CANVAS_CRC = """
-const screen = document.getElementById('screen');
 const w = webHost.frameWidth, h = webHost.frameHeight;
-const k = screen.width / w;
-const px = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+const k = 1;
+const px = webHost.image.data;
 let table = [];
 for (let n = 0; n < 256; n++) {
   let c = n;
@@ -59,7 +68,7 @@ for (let n = 0; n < 256; n++) {
 let crc = 0xffffffff;
 for (let y = 0; y < h; y++)
   for (let x = 0; x < w; x++) {
-    const at = ((y * k) * screen.width + x * k) * 4;
+    const at = (y * w + x) * 4;
     for (let ch = 0; ch < 3; ch++) crc = table[(crc ^ px[at + ch]) & 0xff] ^ (crc >>> 8);
   }
 return [w, h, k, ((crc ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0')];
@@ -141,19 +150,89 @@ def png_rgb(path):
     return width, height, rgb
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
+# The native runs the cases are held to: a name, the program, its arguments.
+# The hidden tab's run goes on to the same frames as one never hidden.
+NATIVE_RUNS = [(f"case{i}", program, args) for i, (_, program, _, args) in enumerate(CASES)]
+NATIVE_RUNS.append(("hidden", "advert", ["--frames", "500"]))
+
+
+def make_native_run(native, data, references, name, program, args):
+    """Runs the native program into references/name.jsonl and .wav."""
+    trace = os.path.join(references, name + ".jsonl")
+    wav = os.path.join(references, name + ".wav")
+    command = [os.path.join(native, program, program), "--dir", data, "--trace", trace, "--wav", wav] + args
+    env = dict(os.environ)
+    if "window" in args:
+        command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + command
+        env["SDL_AUDIODRIVER"] = "dummy"
+    else:
+        command.insert(1, "--headless")
+    run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=300, env=env)
+    if run.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)}: exit {run.returncode}: {run.stderr.decode()}")
+
+
+def make_native_runs(native, data, references):
+    os.makedirs(references, exist_ok=True)
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        for done in [pool.submit(make_native_run, native, data, references, *run) for run in NATIVE_RUNS]:
+            done.result()
+
+
+# Screens from a small phone to a 4K monitor, as (width, height, device
+# pixels per CSS pixel).
+VIEWPORTS = [(360, 640, 2), (390, 844, 3), (844, 390, 3), (768, 1024, 2), (1024, 768, 1),
+             (1280, 800, 1), (1366, 768, 1), (1920, 1080, 1), (2560, 1440, 1.5), (3840, 2160, 1)]
+
+# The page's box at the current size: the viewport, how far the document
+# scrolls, the canvas and every visible button.
+LAYOUT = """
+const box = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+const root = document.documentElement;
+const screen = document.getElementById('screen');
+return {viewport: [innerWidth, innerHeight], scroll: [root.scrollWidth, root.scrollHeight],
+        canvas: box(screen), backing: [screen.width, screen.height], ratio: devicePixelRatio,
+        buttons: Array.from(document.querySelectorAll('button')).filter(b => b.offsetParent)
+                      .map(b => [b.id || b.textContent, box(b)])};
+"""
+
+
+class PageHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the site quietly, with the error watch at the top of each page."""
+
+    def do_GET(self):
+        path = self.path.split("?")[0]
+        if not path.endswith(".html"):
+            return super().do_GET()
+        try:
+            with open(os.path.join(self.directory, path.lstrip("/")), "rb") as f:
+                page = f.read().replace(b"<head>", b"<head>" + ERROR_WATCH.encode(), 1)
+        except OSError:
+            return self.send_error(404)
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(page)))
+        self.end_headers()
+        self.wfile.write(page)
+
     def log_message(self, *args):
         pass
 
 
-class PageTest(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """A browser and the site's server for a class of cases."""
+
+    @classmethod
+    def open_browser(cls):
+        return open_browser(ENGINE)
+
     @classmethod
     def setUpClass(cls):
-        handler = functools.partial(QuietHandler, directory=SITE)
+        handler = functools.partial(PageHandler, directory=SITE)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.site = f"http://127.0.0.1:{cls.server.server_address[1]}"
-        cls.browser = Browser()
+        cls.browser = cls.open_browser()
         cls.work = tempfile.TemporaryDirectory(prefix="page-test-")
 
     @classmethod
@@ -162,20 +241,39 @@ class PageTest(unittest.TestCase):
         cls.server.shutdown()
         cls.work.cleanup()
 
-    def native(self, program, args, name):
-        trace = os.path.join(self.work.name, name + ".jsonl")
-        wav = os.path.join(self.work.name, name + ".wav")
-        command = [os.path.join(NATIVE, program, program), "--dir", DATA, "--trace", trace, "--wav", wav] + args
-        env = dict(os.environ)
-        if "window" in args:
-            command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + command
-            env["SDL_AUDIODRIVER"] = "dummy"
-        else:
-            command.insert(1, "--headless")
-        run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=300, env=env)
-        self.assertEqual(run.returncode, 0, run.stderr.decode())
-        with open(trace, "rb") as f:
-            return f.read(), wav
+    def native(self, name):
+        """The trace and the WAV path of a native run made before."""
+        with open(os.path.join(REFERENCES, name + ".jsonl"), "rb") as f:
+            return f.read(), os.path.join(REFERENCES, name + ".wav")
+
+    def assertFits(self, size, expect_controls=True):
+        """The page at `size` fits the viewport with no scrollbar: the
+        picture at 4:3, and the buttons beside or under it, all in sight."""
+        b = self.browser
+        layout = b.script(LAYOUT)
+        width, height = layout["viewport"]
+        self.assertEqual(layout["viewport"], list(size[:2]), "the viewport emulated")
+        self.assertLessEqual(layout["scroll"], [width, height], f"{size}: the page scrolls")
+        left, top, right, bottom = layout["canvas"]
+        self.assertTrue(0 <= left and 0 <= top and right <= width and bottom <= height, f"{size}: canvas {layout['canvas']}")
+        self.assertAlmostEqual((right - left) / (bottom - top), 4 / 3, delta=0.01, msg=f"{size}: the picture at 4:3")
+        self.assertGreaterEqual(min(right - left, bottom - top), min(width, height) * 0.5, f"{size}: the picture is small")
+        self.assertGreaterEqual(layout["backing"][0], (right - left) * layout["ratio"] - 1, f"{size}: canvas pixels")
+        if expect_controls:
+            self.assertTrue(layout["buttons"], f"{size}: no buttons shown")
+        for name, (l, t, r, bb) in layout["buttons"]:
+            self.assertTrue(0 <= l and 0 <= t and r <= width and bb <= height, f"{size}: button {name} out of sight")
+            self.assertTrue(r <= left or l >= right or bb <= top or t >= bottom, f"{size}: button {name} on the picture")
+        return layout
+
+    def assertNoPageErrors(self):
+        self.assertEqual(self.browser.errors(), [], "errors the page reported")
+
+    def tearDown(self):
+        self.assertNoPageErrors()
+
+
+class PageTest(PageCase):
 
     def run_page(self, program, query):
         b = self.browser
@@ -188,7 +286,7 @@ class PageTest(unittest.TestCase):
     def test_pages_match_native(self):
         for i, (what, program, query, args) in enumerate(CASES):
             with self.subTest(what):
-                native_trace, wav = self.native(program, args, f"case{i}")
+                native_trace, wav = self.native(f"case{i}")
                 page_trace = self.run_page(program, query)
                 native_lines, page_lines = native_trace.splitlines(), page_trace.splitlines()
                 self.assertEqual(len(page_lines), len(native_lines), "frames traced")
@@ -212,6 +310,16 @@ class PageTest(unittest.TestCase):
                 if data:
                     self.assertEqual((page_rate, page_channels), (rate, channels))
                 self.assertEqual(digest, hashlib.sha256(data).hexdigest(), "audio data")
+                self.assertNoPageErrors()
+
+    def test_an_output_in_a_folder_is_refused(self):
+        # The page offers the files of a run by name; one it could not offer
+        # is a bad option, not a run that ends well with nothing to save.
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=5&trace=/tmp/t.jsonl")
+        code = b.wait_for("return document.body.dataset.exitCode", 60, "the refusal")
+        self.assertEqual(code, "2")
+        self.assertIn("--trace takes a file name without a folder", b.script("return document.body.innerText"))
 
     def test_escape_key_fades_and_ends(self):
         b = self.browser
@@ -231,29 +339,31 @@ class PageTest(unittest.TestCase):
         self.assertEqual(b.script(CANVAS_CRC)[:2], [640, 400], "the banner's text screen is on the canvas")
         self.assertTrue(b.script(CANVAS_LIT), "the banner is on the canvas")
 
+    @unittest.skipIf(ENGINE == "webkit", "MiniBrowser opens a new tab as a window beside the page, which stays shown")
     def test_hidden_tab_pauses_and_resumes(self):
         b = self.browser
         b.open(f"{self.site}/advert.html?frames=500&trace=page.jsonl")
         b.wait_for("return webHost.framesPresented > 60", 60, "the advert to run")
         page = b.window()
-        before = b.script("return webHost.framesPresented")
+        # The frames presented when the page was hidden and shown again.
+        b.script("window.shownAt = {}; document.addEventListener('visibilitychange', () => {"
+                 " shownAt[document.hidden ? 'hidden' : 'shown'] = webHost.framesPresented; });")
         b.new_tab()
         time.sleep(1.5)  # 105 frames' time
         b.close_tab()
         b.switch_to(page)
-        after = b.script("return webHost.framesPresented")
-        self.assertLess(after - before, 20, "frames went on while the tab was hidden")
+        at = b.wait_for("return 'shown' in shownAt && shownAt", 10, "the page to be shown again")
+        self.assertLess(at["shown"] - at["hidden"], 5, "frames went on while the tab was hidden")
         code = b.wait_for("return document.body.dataset.exitCode", 60, "the advert to end")
         self.assertEqual(code, "0")
-        native_trace, _ = self.native("advert", ["--frames", "500"], "hidden")
+        native_trace, _ = self.native("hidden")
         page_trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").encode()
         self.assertEqual(page_trace, native_trace, "the pause changed the frames")
 
+    @unittest.skipIf(ENGINE == "webkit", "MiniBrowser under WebDriver saves no download")
     def test_button_and_f12_save_the_frame_shown(self):
         b = self.browser
-        shots = os.path.join(self.work.name, "shots")
-        os.mkdir(shots)
-        b.allow_downloads(shots)
+        shots = b.downloads
         b.open(f"{self.site}/advert.html?frames=150&trace=page.jsonl")
         b.wait_for("return document.body.dataset.exitCode", 60, "the advert to end")
         b.script("document.getElementById('screenshot').click()")
@@ -269,6 +379,7 @@ class PageTest(unittest.TestCase):
             self.assertEqual((width, height), (320, 200), name)
             self.assertIn(f'"crc":"{zlib.crc32(rgb):08x}"', last, f"{name} is not the last frame")
 
+    @unittest.skipIf(ENGINE == "firefox", "Firefox under WebDriver BiDi refuses every full screen request")
     def test_alt_enter_and_the_button_toggle_full_screen(self):
         b = self.browser
         b.open(f"{self.site}/advert.html?frames=2000")
@@ -286,5 +397,164 @@ class PageTest(unittest.TestCase):
         self.assertFalse(b.script("return document.body.dataset.exitCode"), "the run goes on through full screen")
 
 
+    @unittest.skipIf(ENGINE == "firefox", "Firefox under WebDriver BiDi refuses every full screen request")
+    def test_escape_in_full_screen_reaches_the_program_or_the_page_says_how(self):
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=3000")
+        b.wait_for("return webHost.framesPresented > 30", 60, "the advert to run")
+        b.click("#fullscreen")
+        b.wait_for("return document.fullscreenElement && document.fullscreenElement.id === 'stage'", 10, "full screen")
+        if b.script("return !!(navigator.keyboard && navigator.keyboard.lock)"):
+            b.wait_for("return webHost.escapeLocked", 10, "the keyboard lock on ESC")
+            self.assertTrue(b.script("return document.getElementById('notice').hidden"), "a notice on ESC")
+            b.press_key("\ue00c")  # Escape
+            self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "ESC to end the program"), "0")
+            self.assertTrue(b.script("return !!document.fullscreenElement"), "ESC left full screen")
+            return
+        notice = b.wait_for("const n = document.getElementById('notice'); return !n.hidden && n.textContent", 10,
+                            "the notice on ESC")
+        self.assertIn("keeps ESC", notice)
+        # Once is enough: leaving and coming back says nothing more.
+        b.script("document.getElementById('notice').hidden = true")
+        b.press_keys("\ue00a", "\ue006")
+        b.wait_for("return !document.fullscreenElement", 10, "full screen to end")
+        b.press_keys("\ue00a", "\ue006")
+        b.wait_for("return !!document.fullscreenElement", 10, "full screen again")
+        time.sleep(0.5)
+        self.assertTrue(b.script("return document.getElementById('notice').hidden"), "the notice came again")
+        b.click("#stage-escape")
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "the ESC button to end the program"), "0")
+
+    def test_status_says_what_the_sound_does(self):
+        b = self.browser
+        b.open(f"{self.site}/invite.html?s=2633&frames=600")
+        state = "return [webHost.soundState, webHost.audioContextState, document.getElementById('status').textContent]"
+        sound, context, text = b.wait_for(f"const s = (() => {{ {state} }})(); return s[1] && s", 30, "the sound to begin")
+        if context == "running":
+            self.assertEqual(sound, "on")
+            self.assertIn("Sound on", text)
+        else:
+            self.assertEqual(sound, "blocked")
+            self.assertIn("Sound is blocked by the browser", text)
+        b.click("#screen")
+        time.sleep(2.5)  # a browser with no sound device never says so
+        sound, context, text = b.script(state)
+        if context == "running":
+            self.assertIn("Sound on", text)
+        else:
+            self.assertEqual(sound, "no output")
+            self.assertIn("No sound output: the browser gives none", text)
+        b.wait_for("return document.body.dataset.exitCode", 60, "the intro to end")
+        self.assertIn("has ended", b.script("return document.getElementById('status').textContent"))
+
+
+class ChromiumPageTest(PageCase):
+    """What Chromium's emulation shows of other screens: sizes and pixel
+    ratios, a touch screen without a keyboard, sound the browser holds back."""
+
+    @classmethod
+    def open_browser(cls):
+        return open_browser("chromium", autoplay=False)
+
+    def wait_end(self, what):
+        code = self.browser.wait_for("return document.body.dataset.exitCode", 60, what)
+        self.assertEqual(code, "0", what)
+
+    def test_layout_fits_every_viewport(self):
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=420&stats")
+        for when in ("running", "ended"):
+            if when == "ended":
+                self.wait_end("the advert to end")
+                self.assertIn("advert: ", b.script("return document.querySelector('#messages .output').textContent"),
+                              "the stats line as output")
+                self.assertFalse(b.script("return document.querySelector('#messages .error')"), "an error line")
+            for size in VIEWPORTS:
+                with self.subTest(when=when, size=size):
+                    b.emulate(*size)
+                    b.wait_for("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))",
+                               5, "the layout")
+                    self.assertFits(size, when == "running")
+        b.emulate(800, 700)
+
+    @unittest.skipUnless(SCALER, "no sharp_scale_tool given")
+    def test_canvas_is_the_window_scaling_at_the_display_pixels(self):
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=150")
+        self.wait_end("the advert to end")
+        shown = """
+const done = arguments[arguments.length - 1];
+const screen = document.getElementById('screen');
+const r = screen.getBoundingClientRect();
+const rgb = [];
+const px = webHost.image.data;
+for (let i = 0; i < px.length; i += 4) rgb.push(String.fromCharCode(px[i], px[i + 1], px[i + 2]));
+const canvas = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+crypto.subtle.digest('SHA-256', canvas).then(d => done({
+  frame: [webHost.frameWidth, webHost.frameHeight], rgb: btoa(rgb.join('')),
+  canvas: [screen.width, screen.height], css: [r.width * devicePixelRatio, r.height * devicePixelRatio],
+  digest: Array.from(new Uint8Array(d)).map(b => b.toString(16).padStart(2, '0')).join('')}));
+"""
+        for size in [(1366, 768, 1), (390, 844, 3), (1280, 800, 1.25), (1920, 1080, 2), (3840, 2160, 1)]:
+            with self.subTest(size=size):
+                b.emulate(*size)
+                b.wait_for("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))",
+                           5, "the layout")
+                got = b.async_script(shown)
+                for device, css in zip(got["canvas"], got["css"]):
+                    self.assertAlmostEqual(device, css, delta=0.01, msg="the canvas at the display's pixels")
+                native = subprocess.run([SCALER, *map(str, got["frame"] + got["canvas"])],
+                                        input=base64.b64decode(got["rgb"]), capture_output=True, check=True).stdout
+                self.assertEqual(got["digest"], hashlib.sha256(native).hexdigest(),
+                                 f"{got['frame']} to {got['canvas']}: not the window's pixels")
+        b.emulate(800, 700)
+
+    def test_taps_answer_the_menu_and_end_both_programs(self):
+        b = self.browser
+        portrait, landscape = (390, 844, 3), (844, 390, 3)
+        b.emulate(*portrait, touch=True)
+        # With sound from the start the browser holds it back until a tap.
+        b.open(f"{self.site}/invite.html?s=2633")
+        b.wait_for("return webHost.soundState === 'blocked'", 30, "the sound to wait for a gesture")
+        self.assertIn("blocked by the browser", b.script("return document.getElementById('status').textContent"))
+        b.tap("#screen")
+        b.wait_for("return webHost.soundState === 'on'", 10, "a tap to start the sound")
+        self.assertIn("Sound on", b.script("return document.getElementById('status').textContent"))
+
+        b.open(f"{self.site}/invite.html?trace=page.jsonl")
+        b.wait_for("return document.querySelectorAll('#choices button').length", 30, "the menu's buttons")
+        self.assertEqual(b.script("return Array.from(document.querySelectorAll('#choices button'), e => e.textContent).join('')"),
+                         "123", "the first question's choices")
+        self.assertFits(portrait)
+        b.tap("#choices [data-digit='2']")  # Sound Blaster: three questions more
+        b.wait_for("return document.querySelectorAll('#choices button').length === 6", 10, "the port question")
+        for digit in "231":
+            b.tap(f"#choices [data-digit='{digit}']")
+            time.sleep(0.3)
+        b.wait_for("return document.getElementById('choices').hidden", 20, "the menu to be answered")
+        b.wait_for("return webHost.soundState === 'on'", 20, "the taps to start the sound")
+        b.emulate(*landscape, touch=True)
+        time.sleep(0.3)
+        layout = self.assertFits(landscape)
+        self.assertTrue(all(box[0] >= layout["canvas"][2] for _, box in layout["buttons"]), "the controls beside the picture")
+        b.wait_for("return webHost.framesPresented > 300", 60, "the intro to run")
+        b.tap("#escape")
+        self.wait_end("the intro to end on the ESC button")
+        trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})")
+        self.assertIn('"mode":"graphics"', trace, "the intro ran past its menu")
+        b.open(f"{self.site}/advert.html")
+        b.wait_for("return webHost.framesPresented > 60", 30, "the advert to run")
+        b.tap("#escape")
+        self.wait_end("the advert to end on the ESC button")
+        b.emulate(800, 700)
+
+
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    if ENGINE == "native" and len(sys.argv) == 5:
+        make_native_runs(*sys.argv[2:5])
+    elif ENGINE in ENGINES and REFERENCES:
+        if ENGINE != "chromium":
+            del ChromiumPageTest
+        unittest.main(argv=sys.argv[:1])
+    else:
+        sys.exit(__doc__.split("usage: ")[1])

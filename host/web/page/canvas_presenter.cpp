@@ -16,6 +16,7 @@ bool CanvasPresenter::prepare(const ShownFrame& frame) {
     const pc::Picture& picture = frame.picture();
     if (picture.width == prepared_.width && picture.height == prepared_.height && picture.rgb == prepared_.rgb) return false;
     prepared_ = picture;
+    prepared_choices_ = waiting_menu_choices(frame.vga);
     shown_ = false;
     return true;
 }
@@ -23,6 +24,7 @@ bool CanvasPresenter::prepare(const ShownFrame& frame) {
 void CanvasPresenter::show() {
     page_present(prepared_.rgb.data(), static_cast<int>(prepared_.rgb.size()), prepared_.width, prepared_.height);
     shown_ = true;
+    menu_choices_.show(prepared_choices_);
 }
 
 void CanvasPresenter::show_skipped() {
@@ -31,6 +33,7 @@ void CanvasPresenter::show_skipped() {
 
 void CanvasPresenter::show_picture(const pc::Picture& picture) {
     prepared_ = picture;
+    prepared_choices_.clear();  // the program has left; no menu waits
     show();
 }
 

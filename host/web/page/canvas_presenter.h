@@ -2,7 +2,10 @@
 // sharp pixels); a picture goes to the page only when it changed.
 #pragma once
 
+#include <string>
+
 #include "host/core/presenter.h"
+#include "host/web/page/menu_choices.h"
 #include "pc/vga.h"
 
 namespace host::web {
@@ -19,6 +22,10 @@ public:
     void show_skipped();
 
 private:
+    // The choices of a menu waiting on the screen prepared, for the page's
+    // buttons.
+    std::string prepared_choices_;
+    MenuChoices menu_choices_;
     pc::Picture prepared_;
     bool shown_ = true;
 };

@@ -1,8 +1,8 @@
 // The page frontend: the canvas presenter paced by the page's clock, the
 // page's keys, Web Audio, and the DOS console on the VGA text screen, which
-// stays on the canvas when the program ends. It ends the process through
-// emscripten_force_exit: with ASYNCIFY, main has long returned once the
-// program has yielded to the browser.
+// stays on the canvas when the program ends. The page hears of the end from
+// the run itself: with ASYNCIFY, main has long returned to the browser once
+// the program has yielded, and the page lives on after the program.
 #include "host/core/run.h"
 
 #include <emscripten.h>
@@ -22,6 +22,8 @@ namespace host {
 
 namespace {
 
+EM_JS(void, page_program_ended, (int code), { webHost.exited(code); });
+
 // Web Audio as the last of the sound outputs.
 class PageSound final : public SoundOutput {
 public:
@@ -40,6 +42,12 @@ public:
         if (options.record) return "--record is not available in the web build";
         if (options.headless) return "--headless is not available in the page (use the node build)";
         if (options.console == ConsoleChoice::terminal) return "--console terminal is not available in the page";
+        // The page offers the files a run wrote by their names, from one folder.
+        const auto in_a_folder = [](const std::filesystem::path& file) { return file.has_parent_path(); };
+        if (options.trace && in_a_folder(*options.trace)) return "--trace takes a file name without a folder in the page";
+        if (options.wav && in_a_folder(*options.wav)) return "--wav takes a file name without a folder in the page";
+        for (const Screenshot& s : options.screenshots)
+            if (in_a_folder(s.file)) return "--screenshot takes a file name without a folder in the page";
         return {};
     }
     std::optional<int> open(Options&, const ProgramInfo&) override { return std::nullopt; }
@@ -70,6 +78,10 @@ public:
         }
     }
     double cpu_share() const override { return clock_->busy_share(); }
+    // The figures are the run's output on the page, not an error.
+    void print_stats(const ProgramInfo& info, const std::string& line) override {
+        std::printf("%s: %s\n", info.name, line.c_str());
+    }
 
 private:
     web::WebAudioOutput audio_;
@@ -93,7 +105,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const Program& program) 
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    emscripten_force_exit(exit_code);
+    page_program_ended(exit_code);
     return exit_code;
 }
 

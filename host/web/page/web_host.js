@@ -8,7 +8,7 @@
   const program = document.body.dataset.program;
   const screen = document.getElementById('screen');
   const stage = document.getElementById('stage');
-  const status = document.getElementById('status');
+  const controls = window.pageControls;
   const messages = document.getElementById('messages');
   const screenContext = screen.getContext('2d');
   // The frame as shown, at its own size (320x200, or 640x400 for text).
@@ -45,21 +45,49 @@
     context: null,
     next: 0,
     gesture: false,
+    // What the status line says of the sound: 'none' (no sound yet),
+    // 'blocked' (the browser waits for a click, a tap or a key), 'starting',
+    // 'on', or 'no output' (the browser started no sound after a gesture).
+    state: 'none',
+    startTimer: 0,
     // The context runs at the machine's rate, so that no chunk is resampled
     // on its own; it is made with the first samples.
     ensure(rate) {
       if (!this.context && rate) {
         const Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return null;
+        if (!Context) {
+          this.setState('no output');
+          return null;
+        }
         this.context = new Context({ latencyHint: 'interactive', sampleRate: rate });
-        if (this.gesture) this.context.resume();
+        this.context.addEventListener('statechange', () => this.update());
+        if (this.gesture) this.resume();
+        this.update();
       }
       return this.context;
     },
     resume() {
       this.gesture = true;
       const c = this.context;
-      if (c && c.state !== 'running' && !document.hidden) c.resume();
+      if (!c || c.state === 'running' || document.hidden) return;
+      c.resume();
+      // A browser with no sound device leaves the context suspended and
+      // never settles the promise: after a while that is what it is.
+      if (!this.startTimer) this.startTimer = setTimeout(() => this.update(true), 2000);
+      this.update();
+    },
+    update(waited) {
+      const c = this.context;
+      if (!c) return;
+      if (c.state === 'running') this.setState('on');
+      else if (document.hidden || this.state === 'on') return;
+      else if (!this.gesture) this.setState('blocked');
+      else this.setState(waited ? 'no output' : this.state === 'no output' ? 'no output' : 'starting');
+    },
+    setState(state) {
+      if (state === this.state) return;
+      this.state = state;
+      showStatus();
     },
     // Times the queue ran dry while the context ran (a gap in the sound).
     underruns: 0,
@@ -116,6 +144,30 @@
   const keyBytes = [];
   const held = new Set();
 
+  // A key pressed and let go at once, from a button on the page.
+  function tapKey(code) {
+    audio.resume();
+    const extended = set1[code] === undefined;
+    const make = extended ? set1Extended[code] : set1[code];
+    if (make === undefined || webHost.exitCode !== undefined) return;
+    for (const byte of [make, make | 0x80]) {
+      if (extended) keyBytes.push(0xe0);
+      keyBytes.push(byte);
+    }
+  }
+
+  function showStatus() {
+    if (webHost.exitCode !== undefined) return;
+    const sound = {
+      none: '',
+      blocked: 'Sound is blocked by the browser: click, tap or press a key to start it. ',
+      starting: 'Starting the sound. ',
+      on: 'Sound on. ',
+      'no output': 'No sound output: the browser gives none. ',
+    }[audio.state];
+    controls.say(sound + 'ESC ends the program.');
+  }
+
   function keyEvent(event, press) {
     audio.resume();
     if (press && (event.code === 'Enter' || event.code === 'NumpadEnter') && event.altKey) {
@@ -148,23 +200,52 @@
     held.clear();
   }
 
-  // The picture: nearest-neighbour up to a whole multiple of the frame at
-  // least as large as the canvas on screen, then the browser's linear
-  // scaling down to it, so pixels stay sharp without uneven rows.
+  // The picture at the display's own pixels (devicePixelRatio), scaled as
+  // the window scales it, so that the browser scales it no further.
+  const scaler = new SharpScaler();
+  let screenImage = null;
   function drawScaled() {
-    if (!frame.width) return;
-    const ratio = window.devicePixelRatio || 1;
-    const rect = screen.getBoundingClientRect();
-    const k = Math.max(1, Math.ceil(Math.max(rect.width * ratio / frame.width, rect.height * ratio / frame.height)));
-    const w = frame.width * k, h = frame.height * k;
-    if (screen.width !== w || screen.height !== h) {
-      screen.width = w;
-      screen.height = h;
-    }
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(frame, 0, 0, w, h);
+    if (!frame.width || !webHost.pixels) return;
+    const w = screen.width, h = screen.height;
+    if (!screenImage || screenImage.width !== w || screenImage.height !== h) screenImage = screenContext.createImageData(w, h);
+    scaler.scale(webHost.pixels, frame.width, frame.height, screenImage);
+    screenContext.putImageData(screenImage, 0, 0);
   }
-  new ResizeObserver(drawScaled).observe(screen);
+  // The canvas at the largest 4:3 that fits the stage, in whole device
+  // pixels.
+  function fitScreen() {
+    const ratio = window.devicePixelRatio || 1;
+    const w = stage.clientWidth * ratio, h = stage.clientHeight * ratio;
+    // Layout keeps sizes in 64ths of a CSS pixel: a size whose CSS length
+    // is one exactly covers as many display pixels as the canvas has.
+    const exact = n => Math.abs(n * 64 / ratio - Math.round(n * 64 / ratio)) < 1e-6;
+    let width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
+    let height = Math.max(1, Math.round(width * 3 / 4));
+    for (let n = width; n > width - 64 && n > 4; n--) {
+      const m = Math.round(n * 3 / 4);
+      if (exact(n) && exact(m)) {
+        width = n;
+        height = m;
+        break;
+      }
+    }
+    screen.style.width = width / ratio + 'px';
+    screen.style.height = height / ratio + 'px';
+    if (screen.width !== width || screen.height !== height) {
+      screen.width = width;
+      screen.height = height;
+    }
+    drawScaled();
+  }
+  new ResizeObserver(fitScreen).observe(stage);
+  // A new ratio (a zoom, a move to another display) resizes nothing the
+  // observer sees.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fitScreen();
+      watchRatio();
+    }, { once: true });
+  })();
 
   let screenshotCount = 0;
   function saveScreenshot() {
@@ -179,9 +260,31 @@
     }, 'image/png');
   }
   function toggleFullScreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen();
+    const refused = e => webHost.say(`Full screen: ${e.message}`, 'output');
+    if (document.fullscreenElement) document.exitFullscreen().catch(refused);
+    else if (stage.requestFullscreen) stage.requestFullscreen().then(keepEscape, refused);
   }
+  // In full screen the browser takes ESC for itself. Where it lets a page
+  // have the key (the Keyboard Lock API), ESC goes on to the program and
+  // holding it leaves full screen; elsewhere the page says once how to end
+  // the program.
+  let toldOfEscape = false;
+  function keepEscape() {
+    const told = () => {
+      if (toldOfEscape || !document.fullscreenElement) return;
+      toldOfEscape = true;
+      controls.notice('This browser keeps ESC in full screen: ESC leaves full screen, and a second ESC ' +
+                      '(or the ESC button here) ends the program.');
+    };
+    if (navigator.keyboard && navigator.keyboard.lock) {
+      navigator.keyboard.lock(['Escape']).then(() => { webHost.escapeLocked = true; }, told);
+    } else {
+      told();
+    }
+  }
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement) webHost.escapeLocked = false;
+  });
 
   // What a test reads back: every frame handed to the canvas (its CRC is in
   // the trace) and every sample handed to Web Audio. Only with ?capture.
@@ -191,8 +294,13 @@
     program,
     capture,
     framesPresented: 0,
+    // Whether ESC reaches the program in full screen (Keyboard Lock).
+    escapeLocked: false,
     get frameWidth() { return frame.width; },
     get audioUnderruns() { return audio.underruns; },
+    // What the status line says of the sound, and what the browser does.
+    get soundState() { return audio.state; },
+    get audioContextState() { return audio.context ? audio.context.state : null; },
     get frameHeight() { return frame.height; },
     // A frame goes on screen: RGB bytes, width x height.
     present(rgb, width, height) {
@@ -200,6 +308,7 @@
         frame.width = width;
         frame.height = height;
         this.image = frameContext.createImageData(width, height);
+        this.pixels = new Uint32Array(this.image.data.buffer);
       }
       const data = this.image.data;
       for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
@@ -221,6 +330,10 @@
         requestAnimationFrame(step);
       });
     },
+    // The digits the menu on the screen accepts, or "" when none waits.
+    menuChoices(digits) {
+      controls.showChoices(digits);
+    },
     // The next scan code byte typed, or -1.
     takeKeyByte() {
       return keyBytes.length ? keyBytes.shift() : -1;
@@ -235,10 +348,11 @@
     },
     // The run has ended with `code` (0 is the normal end).
     exited(code) {
+      if (this.exitCode !== undefined) return;
       this.exitCode = code;
       document.body.dataset.exitCode = String(code);
-      status.textContent = code === 0 ? 'The program has ended. Reload the page to run it again.'
-                                      : `The program ended with exit code ${code}.`;
+      controls.ended(code === 0 ? 'The program has ended. Reload the page to run it again.'
+                                : `The program ended with exit code ${code}.`);
       this.offerFiles();
     },
     // The files a run wrote (?trace=, ?wav=, ?screenshot=) live in the
@@ -273,20 +387,23 @@
   window.addEventListener('keydown', e => keyEvent(e, true));
   window.addEventListener('keyup', e => keyEvent(e, false));
   window.addEventListener('blur', releaseAll);
-  stage.addEventListener('pointerdown', () => { audio.resume(); screen.focus(); });
+  stage.addEventListener('pointerdown', () => screen.focus());
   document.addEventListener('visibilitychange', () => {
     if (!audio.context) return;
     if (document.hidden) audio.context.suspend();
-    else audio.resume();
+    else if (audio.gesture) audio.resume();
   });
-  document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
-  document.getElementById('screenshot').addEventListener('click', saveScreenshot);
+  controls.connect({ key: tapKey, fullScreen: toggleFullScreen, screenshot: saveScreenshot,
+                     gesture: () => audio.resume() });
+  showStatus();
 
   window.Module = {
     arguments: commandLine(query),
     canvas: screen,
     print: line => { console.log(line); webHost.say(line, 'output'); },
     printErr: line => { console.error(line); webHost.say(line, 'error'); },
-    onExit: code => webHost.exited(code),
+    // The program tells the page of its end (webHost.exited) and returns;
+    // the runtime's default would then throw its exit status as an error.
+    quit: () => {},
   };
 })();

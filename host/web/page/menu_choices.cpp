@@ -1,0 +1,48 @@
+#include "host/web/page/menu_choices.h"
+
+#include <emscripten.h>
+
+#include <string_view>
+
+namespace host::web {
+
+namespace {
+
+EM_JS(void, page_menu_choices, (const char* digits), { webHost.menuChoices(UTF8ToString(digits)); });
+
+// The menus are DOS's, on the 80-column text screen.
+constexpr int columns = 80;
+
+// Row `row` of the text screen as characters (attributes left out).
+std::string text_row(const pc::Vga& vga, int row) {
+    std::string line;
+    for (int column = 0; column < columns; ++column) {
+        const std::uint32_t cell = static_cast<std::uint32_t>(row * columns + column) * 2u;
+        line.push_back(static_cast<char>(vga.text_memory()[cell % pc::Vga::text_size]));
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string waiting_menu_choices(const pc::Vga& vga) {
+    if (vga.frame_mode() != pc::FrameMode::text) return {};
+    // The prompt is on the cursor's row; "ESC) ..." is the row above it.
+    int row = vga.cursor_row() - 1;
+    if (row < 0 || !text_row(vga, row).starts_with("ESC) ")) return {};
+    std::string digits;
+    for (--row; row >= 0; --row) {
+        const std::string line = text_row(vga, row);
+        if (line.size() < 3 || line[0] < '0' || line[0] > '9' || line[1] != ')' || line[2] != ' ') break;
+        digits.insert(digits.begin(), line[0]);
+    }
+    return digits;
+}
+
+void MenuChoices::show(const std::string& digits) {
+    if (digits == shown_) return;
+    shown_ = digits;
+    page_menu_choices(shown_.c_str());
+}
+
+}  // namespace host::web

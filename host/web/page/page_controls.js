@@ -1,0 +1,59 @@
+// The page's controls beside the picture: an ESC button, the menu's choices
+// as buttons while a menu waits, full screen, a PNG, the status line, and a
+// notice over the picture in full screen. They give a touch screen what the
+// keyboard gives. web_host.js tells them what to do with a press.
+'use strict';
+
+window.pageControls = (function () {
+  const $ = id => document.getElementById(id);
+  const choices = $('choices');
+  const status = $('status');
+  const notice = $('notice');
+  const escapes = [$('escape'), $('stage-escape')];
+  let noticeTimer = 0;
+
+  return {
+    // actions: key(code) for a key's press and release (KeyboardEvent.code),
+    // fullScreen(), screenshot(), and gesture() for any touch or click.
+    connect(actions) {
+      for (const button of escapes) button.addEventListener('click', () => actions.key('Escape'));
+      $('fullscreen').addEventListener('click', actions.fullScreen);
+      $('screenshot').addEventListener('click', actions.screenshot);
+      choices.addEventListener('click', e => {
+        const digit = e.target.dataset.digit;
+        if (digit) actions.key('Digit' + digit);
+      });
+      // A mouse's press lets a page start sound; a finger's only when it lifts.
+      document.addEventListener('pointerdown', actions.gesture);
+      document.addEventListener('pointerup', actions.gesture);
+    },
+    // The digits a waiting menu accepts ("123"), or "" when none waits.
+    showChoices(digits) {
+      choices.replaceChildren(...Array.from(digits, d => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.dataset.digit = d;
+        b.textContent = d;
+        b.setAttribute('aria-label', `answer ${d}`);
+        return b;
+      }));
+      choices.hidden = digits === '';
+    },
+    say(text) {
+      status.textContent = text;
+    },
+    // A word over the picture for a few seconds.
+    notice(text) {
+      notice.textContent = text;
+      notice.hidden = false;
+      clearTimeout(noticeTimer);
+      noticeTimer = setTimeout(() => { notice.hidden = true; }, 8000);
+    },
+    // The program has ended: nothing is left to press but full screen and PNG.
+    ended(text) {
+      for (const button of escapes) button.hidden = true;
+      this.showChoices('');
+      this.say(text);
+    },
+  };
+})();
