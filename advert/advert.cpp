@@ -135,6 +135,7 @@ void Advert::add_text_layer(pc::Machine& m) {
 }
 
 void Advert::exit_sequence(pc::Machine& m) {
+    scene_ = Scene::fade;
     std::copy_n(advert_palette().begin(), advert_palette_size, work_palette_.begin());
     // A component of value v is 0 after v steps: 63 steps black out every colour.
     for (int step = 0; step < 63; ++step) {
@@ -145,6 +146,7 @@ void Advert::exit_sequence(pc::Machine& m) {
         for (std::uint8_t component : work_palette_) m.out8(dac_data, component);
     }
 
+    scene_ = Scene::banner;
     set_video_mode(m, 0x03);
     draw_closing_screen(m, closing_screen(), 0);
 
@@ -161,8 +163,25 @@ void Advert::exit_sequence(pc::Machine& m) {
     throw pc::ProgramExit{0};  // DOS does not come back from 4Ch
 }
 
+std::string Advert::chapter() const {
+    switch (scene_) {
+    case Scene::messages:
+        return "message " + std::to_string(message_number_) + (message_cycle_ > 1 ? ", cycle " + std::to_string(message_cycle_) : "");
+    case Scene::fade: return "fade";
+    case Scene::banner: return "banner";
+    }
+    return {};
+}
+
 void Advert::build_next_message_page() {
+    const std::size_t drawn_from = message_position_;
     message_position_ = advert::build_next_message_page(message_text(), message_position_, big_font(), text_layer_);
+    // A page drawn from the start of the text begins the count again.
+    if (drawn_from == 0 && message_number_ > 0) {
+        message_number_ = 0;
+        ++message_cycle_;
+    }
+    ++message_number_;
     for (int y = 0; y < text_layer_height; ++y)
         for (int k = 0; k < planar_text_row; ++k)
             for (int q = 0; q < 4; ++q)

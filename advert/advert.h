@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "advert/message_pages.h"
 #include "advert/stored_data.h"
@@ -59,6 +60,10 @@ public:
     // Draws the message page at the message position and moves on.
     void build_next_message_page();
 
+    // The scene, by name: "message 3" ("message 3, cycle 2" once the text has
+    // started again), fade, banner.
+    std::string chapter() const;
+
     int tile_offset() const { return tile_offset_; }
     int page_index() const { return page_index_; }
     int page_timer() const { return page_timer_; }
@@ -71,6 +76,10 @@ private:
     int page_index_ = 0;      // the video page being drawn
     int page_timer_ = frames_per_page;
     std::size_t message_position_ = 0;
+    enum class Scene { messages, fade, banner };
+    Scene scene_ = Scene::messages;
+    int message_number_ = 0;  // from 1, of the page in the text layer
+    int message_cycle_ = 1;   // how often the message text has started
     TextLayer text_layer_{};
     PlanarTextLayer planar_text_layer_{};
     PlanarTile planar_tile_a_{};

@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
     return host::run(argc, argv, {DEMOS_PROGRAM_NAME, DEMOS_PROGRAM_SUMMARY, DEMOS_PROGRAM_TAKES_XMS},
                      [](host::Session& s) {
                          advert::Advert advert;
+                         // Its scenes, as chapters.
+                         const host::Chapters::Shown chapters(s.chapters, [&advert] { return advert.chapter(); });
                          advert.run(s.machine);
                      });
 }

@@ -9,6 +9,8 @@ int main(int argc, char** argv) {
         intro.set_warning_hook(s.warn);
         // The intro's master volume, for the trace.
         const host::TraceVolume::Shown volume(s.volume, [&intro] { return intro.master_volume(); });
+        // Its scenes, as chapters.
+        const host::Chapters::Shown chapters(s.chapters, [&intro] { return intro.chapter(); });
         intro.run();
     });
 }

@@ -1,7 +1,10 @@
 #include "host/cli/options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <cstdio>
 #include <limits>
 
 #include "pc/scan_codes.h"
@@ -9,29 +12,6 @@
 namespace host {
 
 namespace {
-
-struct NamedKey {
-    std::string_view name;
-    pc::Set1Key key;
-};
-
-// The keys a script can press.
-constexpr NamedKey named_keys[] = {
-    {"esc", pc::set1("Escape")}, {"enter", pc::set1("Enter")}, {"space", pc::set1("Space")}, {"a", pc::set1("KeyA")},
-    {"b", pc::set1("KeyB")}, {"c", pc::set1("KeyC")}, {"d", pc::set1("KeyD")}, {"e", pc::set1("KeyE")},
-    {"f", pc::set1("KeyF")}, {"g", pc::set1("KeyG")}, {"h", pc::set1("KeyH")}, {"i", pc::set1("KeyI")},
-    {"j", pc::set1("KeyJ")}, {"k", pc::set1("KeyK")}, {"l", pc::set1("KeyL")}, {"m", pc::set1("KeyM")},
-    {"n", pc::set1("KeyN")}, {"o", pc::set1("KeyO")}, {"p", pc::set1("KeyP")}, {"q", pc::set1("KeyQ")},
-    {"r", pc::set1("KeyR")}, {"s", pc::set1("KeyS")}, {"t", pc::set1("KeyT")}, {"u", pc::set1("KeyU")},
-    {"v", pc::set1("KeyV")}, {"w", pc::set1("KeyW")}, {"x", pc::set1("KeyX")}, {"y", pc::set1("KeyY")},
-    {"z", pc::set1("KeyZ")}, {"1", pc::set1("Digit1")}, {"2", pc::set1("Digit2")}, {"3", pc::set1("Digit3")},
-    {"4", pc::set1("Digit4")}, {"5", pc::set1("Digit5")}, {"6", pc::set1("Digit6")}, {"7", pc::set1("Digit7")},
-    {"8", pc::set1("Digit8")}, {"9", pc::set1("Digit9")}, {"0", pc::set1("Digit0")}, {"f1", pc::set1("F1")},
-    {"f2", pc::set1("F2")}, {"f3", pc::set1("F3")}, {"f4", pc::set1("F4")}, {"f5", pc::set1("F5")},
-    {"f6", pc::set1("F6")}, {"f7", pc::set1("F7")}, {"f8", pc::set1("F8")}, {"f9", pc::set1("F9")},
-    {"f10", pc::set1("F10")}, {"f11", pc::set1("F11")}, {"f12", pc::set1("F12")}, {"up", pc::set1("ArrowUp")},
-    {"down", pc::set1("ArrowDown")}, {"left", pc::set1("ArrowLeft")}, {"right", pc::set1("ArrowRight")},
-};
 
 template <typename T>
 std::optional<T> parse_number(std::string_view text, T min, T max) {
@@ -49,40 +29,38 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// Parses one item of --keys into `keys`; false when it is malformed.
-bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
-    const auto at = item.find('@');
-    if (at == std::string_view::npos) return false;
-    std::string_view name = item.substr(0, at);
-    const auto frame = parse_number<std::uint64_t>(item.substr(at + 1), 0, std::numeric_limits<std::uint64_t>::max() - pc::tap_release_frames);
-    if (!frame) return false;
-    enum { tap, press, release } kind = tap;
-    if (!name.empty() && name.back() == '+') kind = press;
-    if (!name.empty() && name.back() == '-') kind = release;
-    if (kind != tap) name.remove_suffix(1);
-    auto key = scripted_key_named(lower(name));
-    if (!key) return false;
-    key->frame = *frame;
-    key->press = kind != release;
-    keys.push_back(*key);
-    if (kind == tap) {
-        key->press = false;
-        key->frame = *frame + pc::tap_release_frames;
-        keys.push_back(*key);
-    }
-    return true;
-}
-
 bool ends_with_png(const std::filesystem::path& p) {
     return lower(p.extension().string()) == ".png" && !p.stem().empty();
 }
 
 }  // namespace
 
-std::optional<ScriptedKey> scripted_key_named(std::string_view name) {
-    for (const NamedKey& k : named_keys)
-        if (k.name == name) return ScriptedKey{k.key.make, k.key.extended, true, 0};
-    return std::nullopt;
+std::optional<std::uint64_t> parse_time_us(std::string_view text) {
+    // Seconds with up to six decimals, after up to two "N:" parts.
+    std::uint64_t whole = 0;
+    int parts = 0;
+    for (;;) {
+        const auto colon = text.find(':');
+        if (colon == std::string_view::npos) break;
+        const auto n = parse_number<std::uint64_t>(text.substr(0, colon), 0, 1'000'000);
+        if (!n || ++parts > 2 || (parts > 1 && *n >= 60)) return std::nullopt;
+        whole = whole * 60 + *n;
+        text.remove_prefix(colon + 1);
+    }
+    const auto dot = text.find('.');
+    const std::string_view seconds_text = text.substr(0, dot);
+    const auto seconds = parse_number<std::uint64_t>(seconds_text, 0, parts > 0 ? 59 : 1'000'000'000);
+    if (!seconds || seconds_text.size() > (parts > 0 ? 2u : 10u)) return std::nullopt;
+    std::uint64_t micro = 0;
+    if (dot != std::string_view::npos) {
+        const std::string_view fraction = text.substr(dot + 1);
+        if (fraction.empty() || fraction.size() > 6) return std::nullopt;
+        const auto f = parse_number<std::uint64_t>(fraction, 0, 999'999);
+        if (!f) return std::nullopt;
+        micro = *f;
+        for (std::size_t i = fraction.size(); i < 6; ++i) micro *= 10;
+    }
+    return ((whole * 60) + *seconds) * 1'000'000 + micro;
 }
 
 RecordFormat record_format(const std::filesystem::path& file) {
@@ -111,13 +89,28 @@ std::string set_flag(bool Options::*flag, Options& o) {
 
 std::string apply_keys(Options& o, std::string_view value) {
     std::vector<ScriptedKey> keys;
-    for (;;) {
-        const auto comma = value.find(',');
-        const std::string_view item = value.substr(0, comma);
-        if (!parse_key_item(item, keys)) return "'" + std::string(item) + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
-        if (comma == std::string_view::npos) break;
-        value.remove_prefix(comma + 1);
+    std::string list(value);
+    if (!value.empty() && value.front() == '@') {
+        // A list kept in a file, as --save-keys writes one.
+        const std::filesystem::path file(value.substr(1));
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        if (!in) return "cannot read " + file.string() + ": " + std::strerror(errno);
+        list.clear();
+        char chunk[4096];
+        // A list of keys is small; a device that never ends is not one.
+        constexpr std::size_t longest_list = std::size_t{64} << 20;
+        for (std::size_t n; list.size() <= longest_list && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) list.append(chunk, n);
+        if (list.size() > longest_list) {
+            std::fclose(in);
+            return file.string() + " is longer than a list of keys can be";
+        }
+        const bool failed = std::ferror(in) != 0;
+        const int error = errno;
+        std::fclose(in);
+        if (failed) return "cannot read " + file.string() + ": " + std::strerror(error);
     }
+    if (const auto bad = parse_key_list(list, keys))
+        return "'" + *bad + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
     o.keys.insert(o.keys.end(), keys.begin(), keys.end());
     return {};
 }
@@ -177,7 +170,8 @@ constexpr OptionEntry options[] = {
      }},
     {"--console", "WHERE", K::choice, "window terminal",
      "where the DOS console is: `window` or `terminal` (default: the terminal when standard input is a "
-     "terminal, pipe or file; else the window)",
+     "terminal, pipe or file; else the window); with `--headless`, `window` keeps it on the emulated screen "
+     "as a window shows it",
      false,
      [](Options& o, std::string_view v) -> std::string {
          if (v == "window") o.console = ConsoleChoice::window;
@@ -198,6 +192,24 @@ constexpr OptionEntry options[] = {
      }},
     {"--headless", "", K::none, "", "no window, no audio device; runs as fast as it can", false,
      [](Options& o, std::string_view) { return set_flag(&Options::headless, o); }},
+    {"--from", "T", K::number, "",
+     "run ahead unseen to frame T, or to the time T as `1:23.5`, and start showing and writing there; "
+     "`--frames` then counts from T",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         ClipStart start;
+         if (v.find(':') != std::string_view::npos) {
+             const auto t = parse_time_us(v);
+             if (!t) return "a frame number, or a time as M:SS.s";
+             start.time_us = *t;
+         } else {
+             const auto n = parse_number<std::uint64_t>(v, 0, std::numeric_limits<std::uint64_t>::max());
+             if (!n) return "a frame number, or a time as M:SS.s";
+             start.frame = *n;
+         }
+         o.from = start;
+         return {};
+     }},
     {"--frames", "N", K::number, "", "end after N frames have been shown", false,
      [](Options& o, std::string_view v) -> std::string {
          const auto n = parse_number<std::uint64_t>(v, 1, std::numeric_limits<std::uint64_t>::max());
@@ -208,8 +220,12 @@ constexpr OptionEntry options[] = {
     {"--keys", "LIST", K::keys, "",
      "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 3 frames "
      "later; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
-     "down, left, right",
+     "down, left, right, or a make code as `0x1d`, `0xe01d`; `1+@12w` at the BIOS's key wait before frame 12 and `typed:3102@12w` "
+     "a typed keystroke (as `--save-keys` writes them); `@FILE` reads the list from a file",
      false, apply_keys},
+    {"--save-keys", "FILE", K::file, "",
+     "write every key that reached the program, at its frame, as a list for `--keys @FILE`", false,
+     [](Options& o, std::string_view v) { return apply_output(&Options::save_keys, o, v); }},
     {"--screenshot", "N:FILE.png", K::screenshot, "",
      "save frame N as shown (320x200, or the text screen); may repeat", false, apply_screenshot},
     {"--record", "FILE", K::file, "",
@@ -302,6 +318,12 @@ constexpr DocumentedItem window_key_table[] = {
     {"Alt+Enter", "toggles full screen"},
     {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from"},
     {"Closing the window", "acts as ESC"},
+    {"Space", "pauses and resumes (the run waits; no sound)"},
+    {". and ,", "step one frame forward and back, paused"},
+    {"Left and Right", "seek 5 s back and forward, exactly: the run is replayed to that frame with the keys before it"},
+    {"Down and Up", "seek 60 s back and forward"},
+    {"Home", "seeks to the start"},
+    {"[ and ]", "halve and double the speed (1/8x to 8x; sound only at 1x); Backspace goes back to 1x"},
 };
 
 constexpr DocumentedItem exit_status_table[] = {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cli/key_list.h"
+
 namespace host {
 
 // What the host knows of the program it runs.
@@ -20,12 +22,19 @@ struct ProgramInfo {
     bool takes_xms = false;    // --xms is an option of this program
 };
 
-struct ScriptedKey {
-    std::uint8_t scan = 0;    // set 1 make code (without E0h)
-    bool extended = false;    // sent with the E0h prefix
-    bool press = true;        // make (true) or break (false)
-    std::uint64_t frame = 0;  // delivered when this frame is shown
+// --from: where a clip starts, at a frame number or at the first frame shown
+// at or after a virtual time.
+struct ClipStart {
+    std::optional<std::uint64_t> frame;
+    std::uint64_t time_us = 0;
+    bool reached(std::uint64_t frame_number, std::uint64_t frame_time_us) const {
+        return frame ? frame_number >= *frame : frame_time_us >= time_us;
+    }
 };
+
+// A time as [[H:]M:]S[.fraction] in microseconds ("1:23.5"), or nothing
+// when it is not one.
+std::optional<std::uint64_t> parse_time_us(std::string_view text);
 
 struct Screenshot {
     std::uint64_t frame = 0;
@@ -44,10 +53,13 @@ struct Options {
     ConsoleChoice console = ConsoleChoice::automatic;
     bool vsync = false;  // present at each display refresh the frame due then
     bool stats = false;  // print the pacing figures at exit
-    std::optional<std::uint64_t> frames;
+    std::optional<std::uint64_t> frames;  // with --from, the clip's frames
+    std::optional<ClipStart> from;
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
     std::optional<std::filesystem::path> record, wav, trace;
+    // Where the keys of the run go at its end, as a --keys list.
+    std::optional<std::filesystem::path> save_keys;
     // Without --dir the host picks the folder of the installed data.
     std::optional<std::filesystem::path> dos_directory;
     std::uint32_t xms_kb = 16384;
@@ -74,10 +86,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
 // The DOS command tail: one leading space, then the arguments joined by
 // single spaces; empty without arguments.
 std::string dos_command_tail(const std::vector<std::string>& arguments);
-
-// One scripted key by its name in --keys (esc, enter, space, a-z, 0-9,
-// f1-f12, up, down, left, right).
-std::optional<ScriptedKey> scripted_key_named(std::string_view name);
 
 // What an option's value is, for the completion.
 enum class ValueKind { none, number, folder, file, choice, keys, screenshot };

@@ -17,7 +17,13 @@ constexpr auto frame_interval = std::chrono::nanoseconds(
 
 void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
     if (stop_check_) stop_check_();
-    const ShownFrame frame(info, vga, picture_);
+    if (restart_) {
+        restart_ = false;
+        ++machines_;
+        throw RestartRun{};
+    }
+    if (gate_ && !gate_->frame(info.number, info.time_us)) return;
+    const ShownFrame frame(info, vga, picture_, machines_);
     try {
         outputs_.frame(frame);
         if (presenting_) present(frame);
@@ -25,11 +31,22 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         failure_ = e.what();
         throw pc::HostStop{1};
     }
-    if (limit_.reached(info.number)) throw pc::HostStop{0};
+    if (limit_.reached(info.number, gate_ ? gate_->first_frame() : 0)) throw pc::HostStop{0};
+}
+
+void FrameSink::restart_pacing() {
+    if (presenting_) presenting_->pacer.restart();
+    show_lead_ = {};
+    held_.clear();  // pictures of the machine before
+    vga_ = nullptr;
 }
 
 void FrameSink::present(const ShownFrame& frame) {
     Presenting& p = *presenting_;
+    if (viewer_ && viewer_->take_schedule_change()) {
+        p.pacer.set_speed(viewer_->speed());
+        show_lead_ = {};
+    }
     vga_ = &frame.vga;
     const auto heard = p.sound ? p.sound->heard_at(frame.info.time_us) : std::nullopt;
     if (!heard) {
@@ -62,7 +79,7 @@ void FrameSink::show_held_until(std::optional<WallClock::time_point> until) {
         if (*due - lead > now) p.pacer.clock().sleep_until(*due - lead);
         const HeldFrame frame_held = f;
         held_.pop_front();
-        const ShownFrame frame(frame_held.info, *vga_, *frame_held.picture);
+        const ShownFrame frame(frame_held.info, *vga_, *frame_held.picture, machines_);
         if (!p.presenter.prepare(frame)) continue;
         const std::uint64_t time_us = frame_held.info.time_us;
         // Under vsync a frame whose successor is due already is not presented.
@@ -77,6 +94,10 @@ void FrameSink::show_held_until(std::optional<WallClock::time_point> until) {
         p.sound->picture_shown(time_us, shown);
         show_lead_ = std::min<WallClock::duration>((3 * show_lead_ + (shown - start)) / 4, max_show_lead);
     }
+}
+
+void FrameSink::show_held_now() {
+    if (presenting_ && !held_.empty()) show_held_until(std::nullopt);
 }
 
 void FrameSink::show_held() {

@@ -17,18 +17,23 @@
 #include <string>
 
 #include "host/outputs/frame_output.h"
+#include "host/core/clip_gate.h"
 #include "host/core/pacing.h"
 #include "host/core/presenter.h"
+#include "host/core/viewer.h"
 #include "host/core/sound_timing.h"
 #include "pc/sinks.h"
 
 namespace host {
 
-// --frames N: the run ends once frame N - 1 has been shown.
+// --frames N: the run ends once frame N - 1 has been shown (N - 1 after the
+// clip's first frame, with --from).
 class RunLimit {
 public:
     explicit RunLimit(std::optional<std::uint64_t> frames) : frames_(frames) {}
-    bool reached(std::uint64_t frame_number) const { return frames_ && frame_number + 1 >= *frames_; }
+    bool reached(std::uint64_t frame_number, std::uint64_t first_frame = 0) const {
+        return frames_ && frame_number - first_frame + 1 >= *frames_;
+    }
 
 private:
     std::optional<std::uint64_t> frames_;
@@ -49,18 +54,32 @@ struct Presenting {
     SoundTiming* sound = nullptr;
 };
 
+// Thrown out of the program from a frame shown, to start the machine and
+// the program again for a seek (Run catches it).
+struct RestartRun {};
+
 class FrameSink final : public pc::DisplaySink {
 public:
-    FrameSink(FrameOutputs& outputs, std::optional<Presenting> presenting, RunLimit limit, StopCheck stop_check = nullptr)
-        : outputs_(outputs), presenting_(presenting), limit_(limit), stop_check_(stop_check) {}
+    // Frames go out only while `gate` is open (all of them without one).
+    FrameSink(FrameOutputs& outputs, std::optional<Presenting> presenting, RunLimit limit, StopCheck stop_check = nullptr,
+              ClipGate* gate = nullptr)
+        : outputs_(outputs), presenting_(presenting), limit_(limit), stop_check_(stop_check), gate_(gate) {}
 
     // Throws pc::HostStop: {0} at the run limit, {1} when an output fails
     // (failure() says why), or what the stop check throws.
     void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override;
     const std::string& failure() const { return failure_; }
+    // After the next frame's outputs, the run starts again (RestartRun).
+    void request_restart() { restart_ = true; }
+    // Pacing starts afresh with the next frame presented.
+    void restart_pacing();
+    // The viewer's speed and pauses, for the schedule of the presents.
+    void follow(Viewer* viewer) { viewer_ = viewer; }
     // Shows the frames still held for their sound, each when it is due:
     // the run has ended.
     void show_held();
+    // Shows the frames still held for their sound now (a pause).
+    void show_held_now();
 
 private:
     struct HeldFrame {
@@ -81,12 +100,16 @@ private:
     std::optional<Presenting> presenting_;
     RunLimit limit_;
     StopCheck stop_check_;
+    ClipGate* gate_;
     RenderedPicture picture_;
     // What a present has taken lately: it starts that much early.
     WallClock::duration show_lead_{};
     std::deque<HeldFrame> held_;
     const pc::Vga* vga_ = nullptr;
     std::string failure_;
+    bool restart_ = false;
+    std::uint64_t machines_ = 0;  // started again for seeks
+    Viewer* viewer_ = nullptr;
 };
 
 }  // namespace host

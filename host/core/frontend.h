@@ -15,6 +15,7 @@
 #include "host/core/frame_sink.h"
 #include "host/core/run_steps.h"
 #include "host/core/scripted_keys.h"
+#include "host/core/viewer.h"
 #include "host/outputs/frame_output.h"
 #include "host/outputs/sound_output.h"
 #include "pc/key_source.h"
@@ -44,6 +45,9 @@ public:
     virtual std::optional<Presenting> presenting(const Options&) { return std::nullopt; }
     // The figures --stats prints of its presents; none without any.
     virtual PresentStats* stats() { return nullptr; }
+    // The viewer's controls of the run, for a frontend that takes their keys
+    // (a window); called before anything else is asked of it.
+    virtual void take_viewer(Viewer&) {}
     // Adds its key sources; the script's keys come after them.
     virtual void add_key_sources(pc::KeySources&, const ScriptedKeys&) {}
     // Where DOS writes: nullptr for the VGA's text screen.

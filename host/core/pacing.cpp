@@ -30,8 +30,9 @@ Pacer::Clock::duration Pacer::delay(std::uint64_t time_us, Clock::time_point now
 
 Pacer::Clock::time_point Pacer::due(std::uint64_t time_us) const {
     if (!wall_reference_) return {};
-    return *wall_reference_ +
-           std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(time_us - virtual_reference_us_));
+    std::uint64_t us = time_us - virtual_reference_us_;
+    us = doublings_ >= 0 ? us >> doublings_ : us << -doublings_;
+    return *wall_reference_ + std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(us));
 }
 
 Pacer::Clock::time_point Pacer::wait_for(std::uint64_t time_us, Clock::duration lead) {

@@ -47,11 +47,21 @@ public:
     // takes, so that it is on screen when due); returns its due time.
     Clock::time_point wait_for(std::uint64_t time_us, Clock::duration lead = Clock::duration::zero());
     WallClock& clock() { return clock_; }
+    // Forgets the schedule: the next frame is due at once and sets a new one
+    // (after a pause or a seek, when virtual time no longer follows the wall).
+    void restart() { wall_reference_.reset(); }
+    // Virtual time runs at 2^doublings of the wall's speed; the schedule
+    // starts again.
+    void set_speed(int doublings) {
+        doublings_ = doublings;
+        restart();
+    }
 
 private:
     WallClock& clock_;
     std::optional<Clock::time_point> wall_reference_;
     std::uint64_t virtual_reference_us_ = 0;
+    int doublings_ = 0;
 };
 
 // The audio device's figures for --stats.

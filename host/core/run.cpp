@@ -12,9 +12,12 @@ namespace host {
 
 namespace {
 
-// The run's outputs, then the frontend's after them.
-RunOutputs open_run_outputs(Frontend& frontend, const Options& options, const TraceVolume& volume) {
-    RunOutputs outputs = open_outputs(options, volume);
+// The frontend gets the viewer first; then the run's outputs, then the frontend's after them.
+RunOutputs open_run_outputs(Frontend& frontend, const Options& options, Viewer& viewer, const TraceVolume& volume,
+                            const Chapters& chapters) {
+    frontend.take_viewer(viewer);
+    if (options.save_keys) check_output_path(*options.save_keys);
+    RunOutputs outputs = open_outputs(options, volume, chapters);
     frontend.add_frame_outputs(outputs.frames, options, !outputs.frames.empty() || !outputs.sound.empty());
     if (auto device = frontend.sound_device(options)) outputs.sound.add(std::move(device));
     return outputs;
@@ -27,10 +30,13 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       options_(options),
       info_(info),
       command_tail_(std::move(command_tail)),
-      outputs_(open_run_outputs(frontend, options, volume_)),
+      outputs_(open_run_outputs(frontend, options, viewer_, volume_, chapters_)),
       scripted_keys_(options.keys),
-      frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check()),
-      sound_sink_(outputs_.sound) {
+      gate_(options.from),
+      frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check(), &gate_),
+      sound_sink_(outputs_.sound, &gate_) {
+    frame_sink_.follow(&viewer_);
+    viewer_.on_settle([this] { frame_sink_.show_held_now(); });
     frontend_.add_key_sources(keys_, scripted_keys_);
     keys_.add(scripted_keys_);
     start_machine();
@@ -43,7 +49,7 @@ void Run::start_machine() {
     config.dos_directory = options_.dos_directory.value_or(frontend_.data_folder());
     pc::Console* console = frontend_.console();
     machine_ = std::make_unique<pc::Machine>(config, &frame_sink_, console, &sound_sink_);
-    machine_->set_key_source(&keys_);
+    machine_->set_key_source(&timeline_keys_);
     if (!console) {
         // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
         teletype_.emplace(*machine_);
@@ -55,10 +61,46 @@ void Run::start_machine() {
 }
 
 ProgramEnd Run::run_program(const Program& program) {
-    Session session{*machine_, command_tail_, volume_,
-                    [this](const std::string& message) { print_error(info_, message); }};
-    return run_to_end([&] { program(session); },
-                      [&] { return !sound_sink_.failure().empty() ? sound_sink_.failure() : frame_sink_.failure(); });
+    return run_to_end(
+        [&] {
+            for (;;) {
+                Session session{*machine_, command_tail_, volume_, chapters_,
+                                [this](const std::string& message) { print_error(info_, message); }};
+                try {
+                    program(session);
+                    return;
+                } catch (const RestartRun&) {
+                    restart_for_seek();
+                }
+            }
+        },
+        [&] { return !sound_sink_.failure().empty() ? sound_sink_.failure() : frame_sink_.failure(); });
+}
+
+void Run::seek(std::uint64_t target) {
+    seek_target_ = target;
+    frame_sink_.request_restart();
+}
+
+void Run::restart_for_seek() {
+    const std::uint64_t target = seek_target_.value_or(0);
+    seek_target_.reset();
+    const std::uint64_t shown = machine_->frames_shown();
+    // The keys up to the target; later ones are dropped, as an edit would.
+    std::vector<ScriptedKey> past;
+    for (const ScriptedKey& k : key_log_.keys())
+        if (k.frame <= target) past.push_back(k);
+    // A seek forward passes the script's keys on the way.
+    for (const ScriptedKey& k : options_.keys)
+        if (k.frame >= shown && k.frame <= target) past.push_back(k);
+    key_log_.restart(past);
+    scripted_keys_.skip_through(target);
+    timeline_keys_.replay(past, target);
+    gate_.close_until(target);
+    frame_sink_.restart_pacing();
+    outputs_.sound.restart();
+    viewer_.seek_done();
+    start_machine();
 }
 
 void Run::say_notes() const {
@@ -73,6 +115,7 @@ int Run::finish(ProgramEnd end) {
     finish_outputs(end, [&] {
         outputs_.frames.finish();
         outputs_.sound.finish();
+        if (options_.save_keys) save_key_list(*options_.save_keys, key_log_);
     });
     say_notes();
     frontend_.leave_screen(end, machine_->vga());

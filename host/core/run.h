@@ -22,9 +22,11 @@
 #include "host/cli/options.h"
 #include "host/core/frontend.h"
 #include "host/core/frame_sink.h"
+#include "host/core/key_log.h"
 #include "host/core/run_steps.h"
 #include "host/core/scripted_keys.h"
 #include "host/core/sound_sink.h"
+#include "host/core/timeline_keys.h"
 #include "host/outputs/run_outputs.h"
 #include "pc/bios_teletype.h"
 #include "pc/machine.h"
@@ -40,6 +42,9 @@ struct Session {
     // A program that has a master volume shows it here (TraceVolume::Shown)
     // for every trace line.
     TraceVolume& volume;
+    // A program that names its scenes shows the name here (Chapters::Shown):
+    // recordings mark them as chapters.
+    Chapters& chapters;
     // Tells the user something on stderr at once, in one line, and the run goes on.
     std::function<void(const std::string&)> warn;
 };
@@ -63,6 +68,13 @@ public:
     // screen, says what failed and prints --stats; returns the exit code.
     int finish(ProgramEnd end);
 
+    // Seeks to frame `target` after the frame being shown: the machine and
+    // the program start again and run unseen to it, fed the keys logged
+    // before it; a program that waits for a key the log lacks stops the
+    // seek there. Every frame and sample from there on is the one an
+    // uninterrupted run with those keys shows.
+    void seek(std::uint64_t target);
+
     const Options& options() const { return options_; }
     pc::Machine& machine() { return *machine_; }
     RunOutputs& outputs() { return outputs_; }
@@ -70,6 +82,8 @@ public:
 private:
     // The machine, its keys and console, afresh.
     void start_machine();
+    // Starts again for the seek asked for.
+    void restart_for_seek();
     // What the outputs have to say of how they finished (a recording not
     // written, a WAV file that filled up).
     void say_notes() const;
@@ -78,10 +92,17 @@ private:
     const Options& options_;
     const ProgramInfo& info_;
     std::string command_tail_;
+    // Made first: the frontend's parts may follow it.
+    Viewer viewer_{[this](std::uint64_t target) { seek(target); }};
     TraceVolume volume_;
+    Chapters chapters_;
     RunOutputs outputs_;
     ScriptedKeys scripted_keys_;
     pc::KeySources keys_;
+    KeyLog key_log_{keys_};
+    ClipGate gate_;
+    TimelineKeys timeline_keys_{key_log_, gate_};
+    std::optional<std::uint64_t> seek_target_;
     FrameSink frame_sink_;
     SoundSink sound_sink_;
     std::unique_ptr<pc::Machine> machine_;

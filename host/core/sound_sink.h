@@ -4,6 +4,8 @@
 // sound after that.
 #pragma once
 
+#include "host/core/clip_gate.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,13 +17,15 @@ namespace host {
 
 class SoundSink final : public pc::AudioSink {
 public:
-    explicit SoundSink(SoundOutputs& outputs) : outputs_(outputs) {}
+    // Sound goes out only while `gate` is open (all of it without one).
+    explicit SoundSink(SoundOutputs& outputs, const ClipGate* gate = nullptr) : outputs_(outputs), gate_(gate) {}
     // Throws pc::HostStop{1} when an output fails (failure() says why).
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override;
     const std::string& failure() const { return failure_; }
 
 private:
     SoundOutputs& outputs_;
+    const ClipGate* gate_;
     std::string failure_;
 };
 

@@ -26,10 +26,13 @@ struct RenderedPicture {
 // and its pixels on demand.
 class ShownFrame {
 public:
-    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, RenderedPicture& last) : info(shown), vga(card), last_(&last) {}
+    // `machine` counts the machines of a run (a seek starts a new one): their
+    // picture versions are not comparable, so it is part of the version.
+    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, RenderedPicture& last, std::uint64_t machine = 0)
+        : info(shown), vga(card), last_(&last), machine_(machine) {}
     // A frame held since it was shown (the VGA has moved on): its picture as rendered then.
-    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, const pc::Picture& held)
-        : info(shown), vga(card), held_(&held) {}
+    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, const pc::Picture& held, std::uint64_t machine = 0)
+        : info(shown), vga(card), held_(&held), machine_(machine) {}
     const pc::FrameInfo& info;
     const pc::Vga& vga;
     // 320x200 (graphics) or 640x400 (text). A frame that shows the picture
@@ -44,11 +47,12 @@ public:
     }
     // Frames with equal versions show the same picture: an output may keep
     // what it made of the last one.
-    std::uint64_t picture_version() const { return vga.picture_version(); }
+    std::uint64_t picture_version() const { return vga.picture_version() + (machine_ << 40); }
 
 private:
     RenderedPicture* last_ = nullptr;
     const pc::Picture* held_ = nullptr;
+    std::uint64_t machine_ = 0;
 };
 
 class FrameOutput {

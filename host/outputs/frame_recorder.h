@@ -63,6 +63,9 @@ public:
     // The music as played: a block of samples that began at virtual time
     // `time_us`. A recording without sound drops it.
     virtual void samples(const pc::AudioFormat&, std::span<const std::int16_t>, std::uint64_t /*time_us*/) {}
+    // A chapter called `name` starts with the next frame. A recording
+    // without chapters drops it.
+    virtual void chapter(const std::string& /*name*/) {}
     virtual void finish() = 0;
 };
 

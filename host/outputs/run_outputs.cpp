@@ -52,14 +52,14 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     return std::nullopt;
 }
 
-RunOutputs open_outputs(const Options& options, const TraceVolume& volume) {
+RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters) {
     RunOutputs outputs;
     if (options.trace) outputs.frames.add(std::make_unique<TraceOutput>(*options.trace, volume));
     if (!options.screenshots.empty()) outputs.frames.add(std::make_unique<ScreenshotOutput>(options.screenshots));
     std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {
         recorder = open_frame_recorder(*options.record);
-        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record));
+        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters));
     }
     if (options.wav) outputs.sound.add(std::make_unique<WavOutput>(*options.wav));
     if (recorder) outputs.sound.add(std::make_unique<RecordingSound>(recorder));

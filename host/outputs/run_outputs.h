@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/outputs/chapters.h"
 #include "host/outputs/frame_output.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/output_file.h"
@@ -68,15 +69,19 @@ private:
     std::vector<Screenshot> left_;
 };
 
-// Every frame into the recording; its music comes through RecordingSound.
-// A run that ends before the first frame records nothing: the recording is
-// left unfinished, which removes it, and a file that was there stays as it
-// was, rather than becoming a video without a picture.
+// Every frame into the recording, with the chapters it passes; its music
+// comes through RecordingSound. A run that ends before the first frame
+// records nothing: the recording is left unfinished, which removes it, and a
+// file that was there stays as it was, rather than becoming a video without
+// a picture.
 class RecordingOutput final : public FrameOutput {
 public:
-    RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const std::filesystem::path& file)
-        : recorder_(std::move(recorder)), file_(file), stream_(names_a_stream(file)) {}
+    RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const std::filesystem::path& file, const Chapters& chapters)
+        : recorder_(std::move(recorder)), file_(file), stream_(names_a_stream(file)), chapters_(chapters) {}
     void frame(const ShownFrame& f) override {
+        std::string name = chapters_.current();
+        if (!name.empty() && (!chapter_ || name != *chapter_)) recorder_->chapter(name);
+        chapter_ = std::move(name);
         recorder_->frame(f);
         framed_ = true;
     }
@@ -89,6 +94,8 @@ private:
     bool stream_ = false;
     bool framed_ = false;
     std::string note_;
+    const Chapters& chapters_;
+    std::optional<std::string> chapter_;  // the name at the last frame
 };
 
 // The music into the recording, placed by each block's time.
@@ -129,6 +136,6 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
 
 // The outputs the options ask for, in the order they see each frame and
 // each block of sound; throws OutputError when one cannot be opened.
-RunOutputs open_outputs(const Options& options, const TraceVolume& volume);
+RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters);
 
 }  // namespace host

@@ -22,6 +22,9 @@ public:
     // Puts what it wrote in place at the end of a run that went well;
     // throws OutputError.
     virtual void finish() {}
+    // The run starts again elsewhere (a seek): what is queued to play is
+    // no longer the music.
+    virtual void restart() {}
     // What the user should hear of how it finished (a file that filled up),
     // or empty.
     virtual std::string note() const { return {}; }
@@ -36,6 +39,9 @@ public:
     }
     void finish() {
         for (auto& o : outputs_) o->finish();
+    }
+    void restart() {
+        for (auto& o : outputs_) o->restart();
     }
     std::vector<std::string> notes() const {
         std::vector<std::string> all;

@@ -63,6 +63,7 @@ public:
 
     void frame(const ShownFrame& shown) override;
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override;
+    void chapter(const std::string& name) override { chapters_.push_back({frames_, name}); }
     void finish() override;
 
 private:
@@ -81,6 +82,8 @@ private:
     void write(AVPacket* packet);
     void push_sound(const std::int16_t* interleaved, int sample_frames);
     void encode_sound(bool last);
+    // The chapters into the container, which writes them with its index.
+    void add_chapters();
 
     Choice choice_;
     const libav::Functions& av;
@@ -112,6 +115,11 @@ private:
     std::int64_t sound_in_ = 0;   // sample frames taken in, at the music's rate
     std::int64_t sound_pts_ = 0;  // sample frames encoded, at the encoder's rate
     bool sound_too_late_ = false;
+    struct Chapter {
+        std::uint64_t first_frame;
+        std::string name;
+    };
+    std::vector<Chapter> chapters_;
 };
 
 VideoRecorder::VideoRecorder(const std::filesystem::path& file, RecordFormat format)
@@ -459,10 +467,29 @@ void VideoRecorder::finish() {
         encode_sound(true);
         encode(sound_, nullptr);
     }
+    add_chapters();
     check(av.av_write_trailer(format_), "closing");
     av.avio_flush(format_->pb);
     check(0, "closing");
     out_.commit();
+}
+
+void VideoRecorder::add_chapters() {
+    for (std::size_t i = 0; i < chapters_.size(); ++i) {
+        const std::uint64_t end = i + 1 < chapters_.size() ? chapters_[i + 1].first_frame : frames_;
+        if (end <= chapters_[i].first_frame) continue;  // no frame of its own
+        auto* c = static_cast<AVChapter*>(av.av_mallocz(sizeof(AVChapter)));
+        if (!c) fail("out of memory");
+        c->id = static_cast<std::int64_t>(format_->nb_chapters) + 1;
+        c->time_base = AVRational{record_rate_den, record_rate_num};  // one frame
+        c->start = static_cast<std::int64_t>(chapters_[i].first_frame);
+        c->end = static_cast<std::int64_t>(end);
+        av.av_dict_set(&c->metadata, "title", chapters_[i].name.c_str(), 0);
+        int count = static_cast<int>(format_->nb_chapters);
+        av.av_dynarray_add(&format_->chapters, &count, c);
+        if (!format_->chapters) fail("out of memory");
+        format_->nb_chapters = static_cast<unsigned>(count);
+    }
 }
 
 }  // namespace

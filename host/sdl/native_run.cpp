@@ -31,15 +31,31 @@ namespace host {
 namespace {
 
 // The audio device as the last of the sound outputs.
+// The audio device as the last of the sound outputs; it plays only while
+// the viewer runs at 1x.
 class DeviceSound final : public SoundOutput {
 public:
-    explicit DeviceSound(AudioOutput& device) : device_(device) {}
+    DeviceSound(AudioOutput& device, const Viewer* viewer) : device_(device), viewer_(viewer) {}
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
-        device_.samples(format, interleaved, time_us);
+        const bool audible = !viewer_ || viewer_->audible();
+        if (audible != playing_) {
+            // Fades at both edges: no clicks.
+            if (audible) device_.resume();
+            else device_.mute();
+            playing_ = audible;
+        }
+        if (audible) device_.samples(format, interleaved, time_us);
+    }
+    // A seek: what is queued is no longer the music.
+    void restart() override {
+        device_.mute();
+        playing_ = false;
     }
 
 private:
     AudioOutput& device_;
+    const Viewer* viewer_;
+    bool playing_ = true;
 };
 
 // SDL's video for the length of a run: the library is loaded here, at the
@@ -100,12 +116,6 @@ void hold_text_screen(const pc::Vga& vga, Window& window, WindowKeys& keys) {
 
 class NativeFrontend final : public Frontend {
 public:
-    std::string refusal(const Options& options) const override {
-        if (options.headless && options.console == ConsoleChoice::window)
-            return "--console window needs a window; drop --headless";
-        return {};
-    }
-
     std::optional<int> open(Options& options, const ProgramInfo& info) override {
         started_ = std::chrono::steady_clock::now();
         stats_.emplace(started_);
@@ -133,7 +143,10 @@ public:
                 return exit_host_failure;
             }
         }
-        console_window_ = window_ && console_in_window(options.console, options.headless, STDIN_FILENO);
+        // Headless, --console window keeps the console on the emulated screen as
+        // a window run has it, so that a window run's keys replay there exactly.
+        console_window_ = window_ ? console_in_window(options.console, options.headless, STDIN_FILENO)
+                                  : options.console == ConsoleChoice::window;
         terminal_.emplace(STDIN_FILENO, stdout);
         return std::nullopt;
     }
@@ -141,7 +154,7 @@ public:
     std::unique_ptr<SoundOutput> sound_device(const Options& options) override {
         if (options.headless) return nullptr;
         device_.emplace(program_name_);
-        return std::make_unique<DeviceSound>(*device_);
+        return std::make_unique<DeviceSound>(*device_, viewer_);
     }
 
     // A long headless run that writes files shows how far it has come.
@@ -155,9 +168,11 @@ public:
         if (!window_) return std::nullopt;
         presenter_.emplace(*window_, console_window_, program_name_);
         window_keys_.emplace(*presenter_);
+        if (viewer_) window_keys_->follow(*viewer_);
         return Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr};
     }
     PresentStats* stats() override { return &*stats_; }
+    void take_viewer(Viewer& viewer) override { viewer_ = &viewer; }
 
     void add_key_sources(pc::KeySources& keys, const ScriptedKeys& script) override {
         if (!console_window_) {
@@ -175,7 +190,7 @@ public:
 
     void program_ended(const ProgramEnd& end, const pc::Machine& machine) override {
         if (device_) device_->stop();  // fades out what is left
-        if (console_window_ && end.program_ended && window_->shown()) hold_text_screen(machine.vga(), *window_, *window_keys_);
+        if (console_window_ && end.program_ended && window_ && window_->shown()) hold_text_screen(machine.vga(), *window_, *window_keys_);
         window_keys_.reset();
         presenter_.reset();
         window_.reset();
@@ -198,6 +213,7 @@ private:
     std::optional<SdlVideo> video_;
     std::unique_ptr<Window> window_;
     bool console_window_ = false;
+    Viewer* viewer_ = nullptr;
     std::optional<Terminal> terminal_;
     std::optional<AudioOutput> device_;
     std::optional<ProgressLine> progress_;

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -241,6 +242,28 @@ void Window::toggle_fullscreen() {
     sdl_->drawn_w = 0;
 }
 
+namespace {
+
+// A media player's keys.
+std::optional<ViewerKey> viewer_key(SDL_Scancode sc) {
+    switch (sc) {
+    case SDL_SCANCODE_SPACE: return ViewerKey::pause;
+    case SDL_SCANCODE_PERIOD: return ViewerKey::step_forward;
+    case SDL_SCANCODE_COMMA: return ViewerKey::step_back;
+    case SDL_SCANCODE_LEFT: return ViewerKey::back_5s;
+    case SDL_SCANCODE_RIGHT: return ViewerKey::forward_5s;
+    case SDL_SCANCODE_DOWN: return ViewerKey::back_60s;
+    case SDL_SCANCODE_UP: return ViewerKey::forward_60s;
+    case SDL_SCANCODE_HOME: return ViewerKey::home;
+    case SDL_SCANCODE_LEFTBRACKET: return ViewerKey::slower;
+    case SDL_SCANCODE_RIGHTBRACKET: return ViewerKey::faster;
+    case SDL_SCANCODE_BACKSPACE: return ViewerKey::normal_speed;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 void Window::poll(WindowInput& input) {
     SDL_Event e;
     while (sdl().SDL_PollEvent(&e)) {
@@ -263,6 +286,14 @@ void Window::poll(WindowInput& input) {
             }
             if (sc == SDL_SCANCODE_F12) {
                 if (press && !e.key.repeat) input.screenshot_requested = true;
+                break;
+            }
+            // The viewer's keys are the host's: they never reach the program.
+            if (const auto viewer = viewer_key(sc)) {
+                if (press) {
+                    input.viewer_keys.push_back(*viewer);
+                    input.key_pressed = true;
+                }
                 break;
             }
             // Held keys repeat their make code, as the keyboard's typematic does.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/viewer.h"
+
 #include "pc/vga.h"
 
 namespace host {
@@ -39,6 +41,7 @@ Rect picture_rect(int ww, int wh, int pw, int ph, bool square_pixels, bool integ
 // What the user did since the last poll.
 struct WindowInput {
     std::vector<std::uint8_t> scan_bytes;  // set 1, E0h prefixes included
+    std::vector<ViewerKey> viewer_keys;    // the host's keys (Space, arrows, ...), pressed
     bool close_requested = false;
     bool screenshot_requested = false;
     bool key_pressed = false;  // any key went down (F12 and Alt+Enter aside)

@@ -8,6 +8,7 @@
 #include <deque>
 #include <utility>
 
+#include "host/core/viewer.h"
 #include "host/sdl/window_presenter.h"
 #include "pc/key_source.h"
 
@@ -16,6 +17,9 @@ namespace host {
 class WindowKeys final : public pc::KeySource {
 public:
     explicit WindowKeys(WindowPresenter& presenter) : presenter_(presenter) {}
+    // The viewer takes the window's Space, arrows and the rest; while it is
+    // paused, the run waits here, after the frame on screen.
+    void follow(Viewer& viewer) { viewer_ = &viewer; }
     void after_frame(std::uint64_t frame, pc::KeyQueue& keys) override;
     pc::KeyWait key_wanted(pc::KeyQueue&) override;
     // Polls the window once more: true when a key went down or it was closed.
@@ -26,7 +30,13 @@ public:
     bool taking_keys() const;
 
 private:
+    // Polls the window: program keys to `keys`, the viewer's to the viewer.
+    void poll(std::uint64_t frame, pc::KeyQueue& keys);
+    // How long a paused run sleeps between two looks at the window.
+    static constexpr int paused_poll_ms = 10;
+
     WindowPresenter& presenter_;
+    Viewer* viewer_ = nullptr;
     std::deque<std::pair<std::uint64_t, std::uint8_t>> later_;  // (frame, byte)
     bool closed_ = false;
 };

@@ -20,9 +20,27 @@ Intro::Intro(pc::Machine& machine, std::string_view command_tail)
 
 int Intro::master_volume() const { return parts_.sound.master_volume; }
 
+std::string Intro::chapter() const {
+    if (parts_.fade_out.fading()) {
+        // The fade's last step leaves text mode for the credits.
+        return machine_.vga().frame_mode() == pc::FrameMode::text ? "credits" : "fade-out";
+    }
+    switch (scene_) {
+    case Scene::menu: return "menu";
+    case Scene::loading: return "loading";
+    case Scene::logo: return "logo";
+    case Scene::picture: return "picture";
+    case Scene::background: return "background";
+    case Scene::page:
+        return "page " + std::to_string(page_number_) + (page_cycle_ > 1 ? ", cycle " + std::to_string(page_cycle_) : "");
+    }
+    return {};
+}
+
 void Intro::run() {
     machine_.sti();
     parts_.setup.sound_setup();
+    scene_ = Scene::loading;
     parts_.timer.install();
     parts_.keyboard.install();
     parts_.video.set_video_mode();
@@ -39,8 +57,11 @@ void Intro::run() {
     parts_.timer.wait_for_next_frame();
 
     // A scene that sees ESC drives the fade-out to the end itself.
+    scene_ = Scene::logo;
     logo_scene_.run();
+    scene_ = Scene::picture;
     picture_scroll_scene_.run();
+    scene_ = Scene::background;
     background_fade_in_.run();
 
     load_text_grey_ramp();
@@ -59,7 +80,12 @@ void Intro::page_loop() {
     const std::span<const std::uint8_t> pages = assets::text_pages();
     for (;;) {
         // The list ends with a 0 byte: wrap to the first page.
-        while (pages[page_position_] == 0) page_position_ = 0;
+        while (pages[page_position_] == 0) {
+            page_position_ = 0;
+            ++page_cycle_;
+        }
+        scene_ = Scene::page;
+        page_number_ = static_cast<int>(page_position_ / page_buffer_size) + 1;
         std::copy_n(pages.begin() + page_position_, page_buffer_size, page_buffer_.begin());
         page_position_ += page_buffer_size;
 

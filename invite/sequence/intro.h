@@ -37,6 +37,10 @@ public:
     std::uint32_t page_position() const { return page_position_; }
     const PageBuffer& page_buffer() const { return page_buffer_; }
     int master_volume() const;
+    // The scene the intro is in, by name: menu, loading, logo, picture,
+    // background, "page 3" ("page 3, cycle 2" once the pages have wrapped),
+    // fade-out, credits.
+    std::string chapter() const;
     // Why the sound system rejected the module, if it did: the intro then
     // runs silent, and the host may tell the user.
     const std::optional<std::string>& module_warning() const { return module_warning_; }
@@ -54,6 +58,10 @@ private:
     std::optional<std::string> module_warning_;
     std::function<void(const std::string&)> warn_;
     std::uint32_t page_position_ = 0;
+    enum class Scene { menu, loading, logo, picture, background, page };
+    Scene scene_ = Scene::menu;
+    int page_number_ = 0;  // from 1, of the page on screen
+    int page_cycle_ = 1;   // how often the page list has started
     PageBuffer page_buffer_{};
     TextBitmap text_bitmap_{};
 

@@ -10,7 +10,9 @@
 #   - a full disk and a reader that goes away end the run with one line
 #     naming the path and exit code 1;
 #   - SIGINT to the process group in the middle of a recording leaves a
-#     complete, playable file of the frames done, and exit code 130.
+#     complete, playable file of the frames done, and exit code 130;
+#   - each format lists the programs' scenes as chapters, a clip (--from)
+#     those from its start.
 #   check_recordings.sh INVITE ADVERT DATA_DIR
 set -euo pipefail
 invite=$1 advert=$2 data=$3
@@ -137,6 +139,23 @@ for ext in mp4 mkv webm; do
     grep -q "gone.$ext: .*Broken pipe" "gone.$ext.err" || fail "gone.$ext: said '$(cat "gone.$ext.err")'"
     wait
 done
+
+# The scenes as chapters: their titles in order, each starting at its frame.
+chapters() { ffprobe -v error -show_chapters -show_entries chapter=start_time:chapter_tags=title -of csv=p=0 "$1"; }
+intro_scenes="loading logo picture background page 1 page 2 page 3 fade-out"
+for ext in mkv mp4 webm; do
+    "$invite" --dir "$data" --headless --frames 2400 --keys 2@10,2@20,2@30,2@40,2@50,esc@2300 --record "scenes.$ext" \
+        >/dev/null 2>&1 || fail "scenes.$ext: exit $?"
+    titles=$(chapters "scenes.$ext" | cut -d, -f2 | tr '\n' ' ' | sed 's/ $//')
+    [ "$titles" = "menu $intro_scenes" ] || fail "scenes.$ext: chapters '$titles'"
+done
+# The fade begins at frame 2300 (ESC's frame, read at the next poll): 32.8 s in.
+fade=$(chapters scenes.mkv | awk -F, '$2 == "fade-out" { print $1 }')
+awk -v t="${fade:-0}" 'BEGIN { exit !(t > 2300 / 70.086 - 0.1 && t < 2302 / 70.086) }' || fail "scenes.mkv: the fade-out starts at ${fade}s"
+"$advert" --dir "$data" --headless --from 300 --frames 500 --keys esc@700 --record clip.mkv >/dev/null 2>&1 || fail "clip.mkv: exit $?"
+titles=$(chapters clip.mkv | cut -d, -f2 | tr '\n' ' ' | sed 's/ $//')
+[ "$titles" = "message 2 message 3 message 4 fade" ] || fail "clip.mkv: chapters '$titles'"
+[ "$(chapters clip.mkv | head -1 | cut -d, -f1)" = "0.000000" ] || fail "clip.mkv: the first chapter does not start the clip"
 
 # SIGINT to the whole process group, as a terminal's Ctrl+C sends it.
 for ext in mkv mp4; do

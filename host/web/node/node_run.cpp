@@ -38,20 +38,23 @@ class NodeFrontend final : public Frontend {
 public:
     std::string refusal(const Options& options) const override {
         if (options.record) return "--record is not available in the web build";
-        if (options.console == ConsoleChoice::window) return "--console window needs a window; node runs are headless";
         return {};
     }
     std::optional<int> open(Options& options, const ProgramInfo&) override {
         options.headless = true;  // node has no window
         terminal_.emplace(STDIN_FILENO, stdout);
+        // --console window: the console on the emulated screen, as a page has it,
+        // so that a page's saved keys replay here exactly.
+        screen_console_ = options.console == ConsoleChoice::window;
         return std::nullopt;
     }
     void add_key_sources(pc::KeySources& keys, const ScriptedKeys& script) override {
+        if (screen_console_) return;
         // The script answers the BIOS's key waits as well as stdin.
         terminal_->set_other_keys([&script] { return script.keys_left(); });
         keys.add(*terminal_);
     }
-    pc::Console* console() override { return &*terminal_; }
+    pc::Console* console() override { return screen_console_ ? nullptr : &*terminal_; }
     StopCheck stop_check() const override { return &stop_if_node_signalled; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
         leave_text_screen(end, vga, [this] { return terminal_->output_error(); });
@@ -59,6 +62,7 @@ public:
 
 private:
     std::optional<Terminal> terminal_;
+    bool screen_console_ = false;
 };
 
 }  // namespace

@@ -364,7 +364,7 @@ TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
     EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);  // not shown yet: no keys to come
     show_and_grab(window, blocks(), titled("keys"));
     EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::keys_later);
-    const std::string key = "xdotool key --window " + std::to_string(grab.find(titled("keys"))) + " a Right";
+    const std::string key = "xdotool key --window " + std::to_string(grab.find(titled("keys"))) + " a Delete";
     ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
     std::vector<pc::KeyEvent> events;
     for (std::uint64_t frame = 0; frame < 300 && events.size() < 6; ++frame) {
@@ -372,8 +372,34 @@ TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
         for (const pc::KeyEvent& e : taken(queue)) events.push_back(e);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(events, (std::vector<pc::KeyEvent>{scan(0x1E), scan(0x9E), scan(0xE0), scan(0x4D), scan(0xE0), scan(0xCD)}));
+    EXPECT_EQ(events, (std::vector<pc::KeyEvent>{scan(0x1E), scan(0x9E), scan(0xE0), scan(0x53), scan(0xE0), scan(0xD3)}));
     EXPECT_FALSE(keys.closed());
+}
+
+TEST_F(WindowTest, TheViewersKeysGoToTheViewerNotToTheProgram) {
+    host::Window window(options(titled("viewer"), 2));
+    host::WindowPresenter presenter(window, false, "viewer");
+    host::WindowKeys keys(presenter);
+    std::vector<std::uint64_t> seeks;
+    host::Viewer viewer([&](std::uint64_t frame) { seeks.push_back(frame); });
+    keys.follow(viewer);
+    show_and_grab(window, blocks(), titled("viewer"));
+    const std::string key = "xdotool key --window " + std::to_string(grab.find(titled("viewer"))) +
+                            " bracketright Left Up Home BackSpace";
+    ASSERT_EQ(std::system(key.c_str()), 0);
+    pc::KeyQueue queue;
+    for (std::uint64_t frame = 1000; frame < 1300 && seeks.size() < 3; ++frame) {
+        keys.after_frame(frame, queue);
+        EXPECT_TRUE(taken(queue).empty()) << "a viewer's key reached the program";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(seeks.size(), 3u);
+    // Left 5 s back and Up 60 s forward, from frames a poll or two apart.
+    EXPECT_GE(seeks[1] - seeks[0], 350u + 4205u);
+    EXPECT_LE(seeks[1] - seeks[0], 350u + 4205u + 5u);
+    EXPECT_EQ(seeks[2], 0u);
+    EXPECT_EQ(viewer.speed(), 0) << "] doubled, Backspace went back to 1x";
+    EXPECT_FALSE(viewer.paused());
 }
 
 TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {

@@ -1,0 +1,60 @@
+// The machine's keys in a run that can seek. A seek restarts the machine
+// and the program and replays the keys logged up to the target from a
+// script; from the target on (or from where the program waits for a key the
+// log does not have) the live sources give them again, through the log.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "host/core/clip_gate.h"
+#include "host/core/key_log.h"
+#include "host/core/scripted_keys.h"
+
+namespace host {
+
+class TimelineKeys final : public pc::KeySource {
+public:
+    TimelineKeys(KeyLog& live, ClipGate& gate) : live_(live), gate_(gate) {}
+    // Replays `keys` up to and including frame `target`, then goes live.
+    void replay(const std::vector<ScriptedKey>& keys, std::uint64_t target) {
+        replay_.emplace(keys);
+        target_ = target;
+        frames_shown_ = 0;
+    }
+    bool replaying() const { return replay_.has_value(); }
+
+    void after_frame(std::uint64_t frame, pc::KeyQueue& queue) override {
+        if (!replay_) return live_.after_frame(frame, queue);
+        frames_shown_ = frame + 1;
+        replay_->after_frame(frame, queue);
+        if (frame < target_) return;
+        // The target is on screen: from here on the live sources, this frame's included.
+        go_live(frame + 1);
+        live_.after_frame(frame, queue);
+    }
+    pc::KeyWait key_wanted(pc::KeyQueue& queue) override {
+        if (!replay_) return live_.key_wanted(queue);
+        const pc::KeyWait wait = replay_->key_wanted(queue);
+        if (wait != pc::KeyWait::no_more_keys) return wait;
+        // The program waits for a key the log does not have: the seek stops
+        // here, and the user gives it.
+        gate_.open();
+        go_live(frames_shown_);
+        return pc::KeyWait::keys_later;
+    }
+private:
+    void go_live(std::uint64_t frames_shown) {
+        replay_.reset();
+        live_.resume(frames_shown);
+    }
+
+    KeyLog& live_;
+    ClipGate& gate_;
+    std::optional<ScriptedKeys> replay_;
+    std::uint64_t target_ = 0;
+    std::uint64_t frames_shown_ = 0;  // by the machine being replayed
+};
+
+}  // namespace host

@@ -1,0 +1,109 @@
+// The list of keys --keys reads and --save-keys writes, and the times --from takes.
+#include "host/cli/key_list.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/cli/options.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using host::ScriptedKey;
+
+std::vector<ScriptedKey> parsed(std::string_view list) {
+    std::vector<ScriptedKey> keys;
+    const auto bad = host::parse_key_list(list, keys);
+    EXPECT_FALSE(bad) << list << ": " << bad.value_or("");
+    return keys;
+}
+
+TEST(KeyList, EveryKindOfKeyReadsBackAsItWasWritten) {
+    struct Row {
+        ScriptedKey key;
+        const char* item;
+    };
+    ScriptedKey up{0x48, true, false, 7};
+    ScriptedKey ctrl{0x1D, false, true, 40};
+    ScriptedKey right_ctrl{0x1D, true, true, 40};
+    ScriptedKey lone_prefix{0x60, false, false, 41};  // E0h with nothing after it: the byte as it came
+    ScriptedKey at_wait{0x02, false, true, 12, true, 0};
+    ScriptedKey third_wait{0x02, false, false, 12, true, 2};
+    ScriptedKey typed{0x02, false, true, 12, true, 0, true, '1'};
+    ScriptedKey typed_at_frame{0x50, false, true, 90, false, 0, true, 0x00};
+    const Row rows[] = {
+        {{0x01, false, true, 300}, "esc+@300"},      {up, "up-@7"},
+        {ctrl, "0x1d+@40"},                          {right_ctrl, "0xe01d+@40"},
+        {lone_prefix, "0x60-@41"},                   {at_wait, "1+@12w"},
+        {third_wait, "1-@12w2"},                     {typed, "typed:3102@12w"},
+        {typed_at_frame, "typed:0050@90"},
+    };
+    std::vector<ScriptedKey> all;
+    for (const Row& r : rows) {
+        EXPECT_EQ(host::key_item(r.key), r.item);
+        EXPECT_EQ(parsed(r.item), std::vector<ScriptedKey>{r.key}) << r.item;
+        all.push_back(r.key);
+    }
+    EXPECT_EQ(parsed(host::key_list(all)), all) << "a whole list, as --save-keys writes it";
+}
+
+TEST(KeyList, ATapIsAPressAndAReleaseThreeFramesLaterAndCaseDoesNotMatter) {
+    const auto keys = parsed("ESC@300");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(host::key_item(keys[0]), "esc+@300");
+    EXPECT_EQ(host::key_item(keys[1]), "esc-@303");
+}
+
+TEST(KeyList, AFileMayPartItemsByLinesAndSpaces) {
+    EXPECT_EQ(parsed("esc+@1,\n  a+@2\tb+@3\r\n").size(), 3u);
+}
+
+TEST(KeyList, BadItemsAreNamed) {
+    const char* bad[] = {"esc",          "esc@",        "0x80+@1",  "0xe0+@1",   "0x1+@1",     "typed:31@1",
+                         "typed:3102x@1", "esc@1w",      "esc+@1w-", "esc+@w",    "esc+@1,,a+@2", ""};
+    for (const char* list : bad) {
+        std::vector<ScriptedKey> keys;
+        EXPECT_TRUE(host::parse_key_list(list, keys)) << "'" << list << "' should be refused";
+    }
+}
+
+TEST(KeyList, KeysComeFromAFileWithAnAt) {
+    test_kit::ScratchFolder scratch{"key_list_test"};
+    const auto file = scratch.path() / "keys.txt";
+    std::ofstream(file) << "2+@10,2-@13\n";
+    const host::ProgramInfo info{"invite", "an intro", true};
+    const auto good = host::parse_command_line({"--keys", "@" + file.string(), "--keys", "esc@50"}, info);
+    EXPECT_EQ(good.error, "");
+    EXPECT_EQ(good.options.keys.size(), 4u);
+    const auto missing = host::parse_command_line({"--keys", "@" + (scratch.path() / "none").string()}, info);
+    EXPECT_NE(missing.error.find("cannot read"), std::string::npos) << missing.error;
+}
+
+TEST(ClipStart, FromTakesAFrameOrATime) {
+    struct Row {
+        const char* text;
+        std::optional<std::uint64_t> frame;
+        std::uint64_t time_us;
+    };
+    const Row good[] = {
+        {"0", 0, 0}, {"4205", 4205, 0}, {"1:23.5", std::nullopt, 83'500'000}, {"0:00.000001", std::nullopt, 1},
+        {"2:00", std::nullopt, 120'000'000}, {"1:02:03", std::nullopt, 3'723'000'000}, {"90:00", std::nullopt, 5'400'000'000},
+    };
+    const host::ProgramInfo info{"advert", "an advert", false};
+    for (const Row& r : good) {
+        const auto p = host::parse_command_line({"--from", r.text}, info);
+        ASSERT_EQ(p.error, "") << r.text;
+        ASSERT_TRUE(p.options.from) << r.text;
+        EXPECT_EQ(p.options.from->frame, r.frame) << r.text;
+        if (!r.frame) {
+            EXPECT_EQ(p.options.from->time_us, r.time_us) << r.text;
+        }
+    }
+    for (const char* bad : {"", "-1", "1:", ":5", "1:60", "1:5.", "1:05.1234567", "1:60:00", "1:2:3:4", "x"}) {
+        const auto p = host::parse_command_line({"--from", bad}, info);
+        EXPECT_NE(p.error.find("--from"), std::string::npos) << "'" << bad << "' should be refused";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Clips of both programs (--from T --frames N) against the uninterrupted run:
+# the clip's trace lines are the run's lines from T, with the same frame
+# numbers and times, and its WAV is the run's WAV from a block at T on.
+#   clips_test.sh INVITE ADVERT DATA_DIR
+set -euo pipefail
+invite=$1 advert=$2 data=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The line of the first frame at or after a time, in a trace.
+first_line_at() { awk -F'[:,]' -v t="$2" '$4 + 0 >= t { print NR; exit }' "$1"; }
+
+# name program from frames [arguments]: a long run, then the clip (which may
+# end early with the program).
+check_clip() {
+    local name=$1 program=$2 from=$3 frames=$4
+    shift 4
+    "$program" --dir "$data" --headless --frames 6000 "$@" --trace "$name.full.trace" --wav "$name.full.wav" </dev/null >/dev/null
+    "$program" --dir "$data" --headless --from "$from" --frames "$frames" "$@" --trace "$name.clip.trace" --wav "$name.clip.wav" \
+        </dev/null >/dev/null || { fail "$name: exit $?"; return; }
+    local first
+    case $from in
+        *:*) first=$(first_line_at "$name.full.trace" "$(awk -F: '{ printf "%d", ($1 * 60 + $2) * 1e6 }' <<<"$from")") ;;
+        *) first=$((from + 1)) ;;
+    esac
+    sed -n "${first},$((first + frames - 1))p" "$name.full.trace" >"$name.expected"
+    [ -s "$name.expected" ] || fail "$name: the full run never reached $from"
+    cmp -s "$name.expected" "$name.clip.trace" || fail "$name: the clip's trace is not the run's from $from"
+    python3 - "$name.full.wav" "$name.clip.wav" "$name" <<'PY' || fail "$name: the clip's WAV is not the run's from its start"
+import sys
+full, clip = (open(f, 'rb').read()[44:] for f in sys.argv[1:3])
+if not clip:
+    sys.exit(0 if not full else 1)
+at = full.find(clip[:8192])
+sys.exit(0 if at >= 0 and full[at:at + len(clip)] == clip and at + len(clip) <= len(full) else 1)
+PY
+}
+
+keys=2@10,2@20,2@30,2@40,2@50
+check_clip invite-frame "$invite" 1500 300 --keys "$keys"
+check_clip invite-time "$invite" 0:40.25 200 /s2222
+check_clip invite-fade "$invite" 2000 150 /s2222 --keys esc@2100
+check_clip advert-frame "$advert" 700 400
+check_clip advert-banner "$advert" 1000 80 --keys esc@1000
+
+# A clip that starts after the run's end writes nothing and fails no output.
+"$advert" --headless --from 500 --keys esc@100 --trace late.trace </dev/null >/dev/null || fail "a clip after the end: exit $?"
+[ ! -s late.trace ] || fail "a clip after the end wrote frames"
+
+[ $failures -eq 0 ] && echo "clips: all good"
+exit $((failures > 0))
