@@ -43,7 +43,7 @@ struct Options {
     bool headless = false;
     ConsoleChoice console = ConsoleChoice::automatic;
     bool vsync = false;  // present at each display refresh the frame due then
-    bool stats = false;  // print the pacing figures at exit
+    bool stats = false;  // print the pacing and sound figures at exit
     std::optional<std::uint64_t> frames;
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
