@@ -223,8 +223,8 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
     // not played yet. Read so, it does not drop by a take at each take.
     const double unplayed_s = started ? std::max(0.0, buffer_s_ - std::chrono::duration<double>(now - last_take).count()) : 0;
     const double depth_s = static_cast<double>(queued) / rate_ + unplayed_s;
-    latencies_ms_.push_back(depth_s * 1000);
     if (!started) return;
+    latencies_ms_.push_back(depth_s * 1000);
     const double elapsed_s = last_update_ ? std::chrono::duration<double>(now - *last_update_).count() : 0;
     last_update_ = now;
     control_->update(depth_s, elapsed_s);
