@@ -1,6 +1,6 @@
 #include "host/sdl/audio.h"
 
-#include <SDL.h>
+#include "host/sdl/sdl_library.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,16 +30,17 @@ int buffer_frames(int rate, bool sleeping_driver) {
 
 AudioOutput::~AudioOutput() {
     stop();
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (subsystem_) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool AudioOutput::open(const pc::AudioFormat& format) {
+bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
+    if (!sdl_library::load(error)) return false;  // loaded with the window, which comes first
     const QuietStderr quiet;  // the sound library's own lines; ours says what happened
     if (!subsystem_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
     }
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = sdl().SDL_GetCurrentAudioDriver();
     SDL_AudioSpec want{}, have{};
     want.freq = format.rate;
     want.format = AUDIO_S16SYS;
@@ -48,7 +49,7 @@ bool AudioOutput::open(const pc::AudioFormat& format) {
     want.callback = &AudioOutput::callback;
     want.userdata = this;
     // No changes allowed: SDL converts to what the device takes.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) return false;
     channels_ = format.channels;
     rate_ = format.rate;
@@ -57,9 +58,9 @@ bool AudioOutput::open(const pc::AudioFormat& format) {
     try {
         resampler_ = std::make_unique<Resampler>(channels_);
     } catch (const std::runtime_error& e) {
-        SDL_CloseAudioDevice(device_);
+        sdl().SDL_CloseAudioDevice(device_);
         device_ = 0;
-        SDL_SetError("%s", e.what());
+        sdl().SDL_SetError("%s", e.what());
         return false;
     }
     clock_.emplace(rate_, buffer_s_);
@@ -77,7 +78,7 @@ bool AudioOutput::open(const pc::AudioFormat& format) {
         takes_.clear();
         takes_.reserve(256);
     }
-    SDL_PauseAudioDevice(device_, 0);  // silence until the queue is filled
+    sdl().SDL_PauseAudioDevice(device_, 0);  // silence until the queue is filled
     return true;
 }
 
@@ -170,16 +171,18 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
     if (!format_ || !(*format_ == format)) {
         stop();
         format_ = format;
-        if (!open(format)) {
+        std::string error;
+        if (!open(format, error)) {
             failed_ = true;
-            std::fprintf(stderr, "%s: no audio device (%s); running silent\n", program_name_.c_str(), SDL_GetError());
+            if (error.empty()) error = sdl().SDL_GetError();
+            std::fprintf(stderr, "%s: no audio device (%s); running silent\n", program_name_.c_str(), error.c_str());
             return;
         }
     }
-    if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+    if (sdl().SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
         failed_ = true;
         std::fprintf(stderr, "%s: the audio device went away; running silent\n", program_name_.c_str());
-        SDL_CloseAudioDevice(device_);
+        sdl().SDL_CloseAudioDevice(device_);
         device_ = 0;
         return;
     }
@@ -263,7 +266,7 @@ void AudioOutput::fade_and_close() {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    SDL_CloseAudioDevice(device_);
+    sdl().SDL_CloseAudioDevice(device_);
     device_ = 0;
 }
 

@@ -63,7 +63,8 @@ private:
     };
     static void callback(void* self, std::uint8_t* stream, int length);
     void fill(std::int16_t* out, std::uint64_t frames);
-    bool open(const pc::AudioFormat& format);
+    // False with `error` empty when SDL says why (SDL_GetError).
+    bool open(const pc::AudioFormat& format, std::string& error);
     // Waits until the device has played a fade to silence (bounded), then closes it.
     void fade_and_close();
     void take_takes();

@@ -3,7 +3,7 @@
 // that end the run instead of the process.
 #include "host/core/run.h"
 
-#include <SDL.h>
+#include "host/sdl/sdl_library.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -42,29 +42,39 @@ private:
     AudioOutput& device_;
 };
 
-// SDL's video for the length of a run.
+// SDL's video for the length of a run: the library is loaded here, at the
+// first window.
 class SdlVideo {
 public:
     SdlVideo() {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles signals itself
+        if (!sdl_library::load(error_)) return;
+        loaded_ = true;
+        sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles signals itself
         {
             const QuietStderr quiet;  // a display library's own complaints
-            ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+            ok_ = sdl().SDL_Init(SDL_INIT_VIDEO) == 0;
         }
         // Without a reachable display SDL falls back to drawing nowhere
         // (offscreen, dummy); that is no display unless the user asked for it.
         const char* asked = std::getenv("SDL_VIDEODRIVER");
-        const char* driver = ok_ ? SDL_GetCurrentVideoDriver() : nullptr;
+        const char* driver = ok_ ? sdl().SDL_GetCurrentVideoDriver() : nullptr;
         if (ok_ && (!asked || !*asked) && driver && std::string_view(driver) != "x11" && std::string_view(driver) != "wayland") {
-            SDL_SetError("no X11 or Wayland display could be opened");
+            error_ = "no X11 or Wayland display could be opened";
             ok_ = false;
+        } else if (!ok_) {
+            error_ = sdl().SDL_GetError();
         }
     }
-    ~SdlVideo() { SDL_Quit(); }
+    ~SdlVideo() {
+        if (loaded_) sdl().SDL_Quit();
+    }
     bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
 
 private:
+    bool loaded_ = false;
     bool ok_ = false;
+    std::string error_;
 };
 
 WindowOptions window_options(const Options& options, const ProgramInfo& info) {
@@ -113,7 +123,7 @@ public:
             }
             video_.emplace();
             if (!video_->ok()) {
-                print_error(info, std::string("cannot open the display (") + SDL_GetError() + "); run with --headless to go without a window");
+                print_error(info, "cannot open the display (" + video_->error() + "); run with --headless to go without a window");
                 return exit_host_failure;
             }
             try {

@@ -14,6 +14,7 @@
 #include "host/core/frontend.h"
 #include "host/core/run_steps.h"
 #include "host/posix/terminal.h"
+#include "pc/exit.h"
 
 namespace host {
 
@@ -22,6 +23,16 @@ namespace {
 // The runtime starts with every permission masked, which would leave the
 // files a run writes unreadable: node's runs take node's umask.
 EM_JS(int, surrounding_umask, (), { return typeof process === 'object' && process.umask ? process.umask() : 0o022; });
+
+// The signal the main thread took (node_wasm.js), or 0.
+EM_JS(int, pending_signal, (), {
+    const shared = require('worker_threads').workerData;
+    return shared && shared.signalled ? Atomics.load(shared.signalled, 0) : 0;
+});
+
+void stop_if_node_signalled() {
+    if (const int sig = pending_signal()) throw pc::HostStop{128 + sig};
+}
 
 class NodeFrontend final : public Frontend {
 public:
@@ -41,6 +52,7 @@ public:
         keys.add(*terminal_);
     }
     pc::Console* console() override { return &*terminal_; }
+    StopCheck stop_check() const override { return &stop_if_node_signalled; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
         leave_text_screen(end, vga, [this] { return terminal_->output_error(); });
     }
