@@ -14,9 +14,6 @@ namespace host {
 
 namespace {
 
-// The machine makes a video frame's sound at once, up to a frame ahead of its time.
-constexpr double video_frame_s = 1 / 70.086;
-
 // The frames the device takes at a time: about 20 ms, a whole number of
 // milliseconds (a device that times itself in milliseconds then keeps real
 // time). SDL's disk driver times itself by sleeping and loses a fraction of
@@ -217,17 +214,15 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
         last_take = last_take_at_;
         started = takes_played_ > 0;
         // It starts (and starts again after running dry) at the take that
-        // leaves the queue at its target: less the take, and the video
-        // frame the machine makes ahead of its time.
-        start_frames_ = static_cast<std::uint64_t>(
-            (std::max(0.005, control_->target_s() - buffer_s_ - video_frame_s) + buffer_s_) * rate_);
+        // leaves the queue at its target (the take itself is not played yet).
+        start_frames_ = static_cast<std::uint64_t>(control_->target_s() * rate_);
     }
     // The depth: what is queued and what of the last take the device has
     // not played yet. Read so, it does not drop by a take at each take.
     const double unplayed_s = started ? std::max(0.0, buffer_s_ - std::chrono::duration<double>(now - last_take).count()) : 0;
     const double depth_s = static_cast<double>(queued) / rate_ + unplayed_s;
-    latencies_ms_.push_back(depth_s * 1000);
     if (!started) return;
+    latencies_ms_.push_back(depth_s * 1000);
     const double elapsed_s = last_update_ ? std::chrono::duration<double>(now - *last_update_).count() : 0;
     last_update_ = now;
     control_->update(depth_s, elapsed_s);
@@ -309,6 +304,19 @@ void AudioOutput::ending() {
 }
 
 void AudioOutput::stop() {
+    if (device_ && !muted_) {
+        // What is queued plays out first, its end faded: nothing is lost.
+        ending();
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(queue_room_s + buffer_s_);
+        for (;;) {
+            {
+                const std::lock_guard hold(lock_);
+                if (!playing_ || written_ == read_) break;
+            }
+            if (std::chrono::steady_clock::now() > give_up) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     if (device_) take_takes();
     fade_and_close();
     format_.reset();

@@ -47,7 +47,8 @@ public:
     void mute();
     // Takes samples again: they play, faded in, once the queue is filled.
     void resume();
-    // Fades out and closes the device: the run has no more sound.
+    // Plays out what is queued, then closes the device (for a new format,
+    // or the end of the run).
     void stop();
 
     std::optional<WallClock::time_point> heard_at(std::uint64_t time_us) override;

@@ -28,8 +28,8 @@ EM_JS(void, page_program_ended, (int code), { webHost.exited(code); });
 class PageSound final : public SoundOutput {
 public:
     explicit PageSound(web::WebAudioOutput& audio) : audio_(audio) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
-        audio_.samples(format, interleaved);
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
+        audio_.samples(format, interleaved, time_us);
     }
 
 private:
@@ -57,15 +57,11 @@ public:
     std::optional<Presenting> presenting(const Options&) override {
         clock_.emplace();
         pacer_.emplace(*clock_);
-        return Presenting{presenter_, *pacer_, stats_, true};
+        return Presenting{presenter_, *pacer_, stats_, true, &audio_};
     }
     PresentStats* stats() override { return &stats_; }
     void add_key_sources(pc::KeySources& keys, const ScriptedKeys&) override { keys.add(page_keys_); }
-    SoundFigures sound_figures() override {
-        SoundFigures f;
-        f.underruns = audio_.underruns();
-        return f;
-    }
+    SoundFigures sound_figures() override { return audio_.figures(); }
     // The screen the program left stays on the canvas (the advert's banner,
     // the intro's credits).
     void leave_screen(ProgramEnd&, const pc::Vga& vga) override {

@@ -89,11 +89,24 @@
       this.state = state;
       showStatus();
     },
-    // Times the queue ran dry while the context ran (a gap in the sound).
+    // Times the queue ran dry while the context ran (a gap in the sound),
+    // and samples left out because the queue was full.
     underruns: 0,
+    dropped: 0,
+    // When a moment of the context's clock is heard, in ms on the
+    // performance clock: by the browser's output timestamp where it gives
+    // one, else by the latency it reports.
+    heardAt(t) {
+      const c = this.context;
+      const stamp = c.getOutputTimestamp ? c.getOutputTimestamp() : null;
+      if (stamp && stamp.performanceTime > 0) return stamp.performanceTime + (t - stamp.contextTime) * 1000;
+      return performance.now() + (t - c.currentTime + (c.outputLatency || c.baseLatency || 0)) * 1000;
+    },
+    // Schedules a chunk; returns when its first sample is heard (ms on the
+    // performance clock), or -1 when it is not played.
     play(samples, rate, channels) {
       const c = this.ensure(rate);
-      if (!c || c.state !== 'running') return;
+      if (!c || c.state !== 'running') return -1;
       const frames = samples.length / channels;
       const now = c.currentTime;
       // A chunk that comes a little late follows on at once; after a real
@@ -104,7 +117,10 @@
       } else if (this.next < now) {
         this.next = now;
       }
-      if (this.next + frames / rate - now > this.maxAhead) return;
+      if (this.next + frames / rate - now > this.maxAhead) {
+        this.dropped += samples.length;
+        return -1;
+      }
       const buffer = c.createBuffer(channels, frames, rate);
       for (let ch = 0; ch < channels; ch++) {
         const out = buffer.getChannelData(ch);
@@ -114,7 +130,9 @@
       source.buffer = buffer;
       source.connect(c.destination);
       source.start(this.next);
+      const heard = this.heardAt(this.next);
       this.next += frames / rate;
+      return heard;
     },
   };
 
@@ -301,6 +319,7 @@
     // What the status line says of the sound, and what the browser does.
     get soundState() { return audio.state; },
     get audioContextState() { return audio.context ? audio.context.state : null; },
+    get audioDropped() { return audio.dropped; },
     get frameHeight() { return frame.height; },
     // A frame goes on screen: RGB bytes, width x height.
     present(rgb, width, height) {
@@ -344,7 +363,7 @@
         capture.rate = rate;
         capture.channels = channels;
       }
-      audio.play(pcm, rate, channels);
+      return audio.play(pcm, rate, channels);
     },
     // The run has ended with `code` (0 is the normal end).
     exited(code) {
