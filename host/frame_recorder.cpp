@@ -159,16 +159,16 @@ private:
 }  // namespace
 
 std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file) {
-    RecordFormat format = record_format(file);
-    // A name without a format's extension is a folder of PNGs, except for a
-    // stream (a FIFO, a device, "-"), which can only take one stream of Y4M.
-    if (format == RecordFormat::png_folder && names_a_stream(file)) format = RecordFormat::y4m;
-    switch (format) {
+    std::optional<RecordFormat> format = record_format(file);
+    // Any other stream (a link to one) takes one stream of Y4M too.
+    if (!format && names_a_stream(file)) format = RecordFormat::y4m;
+    if (!format) throw OutputError(file.string() + ": not a kind of recording (.y4m, .mp4, .mkv, .webm or a folder)");
+    switch (*format) {
     case RecordFormat::y4m: return std::make_unique<Y4mRecorder>(file);
     case RecordFormat::png_folder: return std::make_unique<PngFolderRecorder>(file);
     case RecordFormat::ffmpeg_mp4:
     case RecordFormat::ffmpeg_mkv:
-    case RecordFormat::ffmpeg_webm: return open_video_recorder(file, format);
+    case RecordFormat::ffmpeg_webm: return open_video_recorder(file, *format);
     }
     return nullptr;
 }

@@ -88,15 +88,22 @@ std::optional<ScriptedKey> scripted_key_named(std::string_view name) {
     return std::nullopt;
 }
 
-RecordFormat record_format(const std::filesystem::path& file) {
+std::optional<RecordFormat> record_format(const std::filesystem::path& file) {
     const std::string text = file.string();
+    std::error_code ec;
     if (!text.empty() && text.back() == '/') return RecordFormat::png_folder;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) return RecordFormat::png_folder;
     const std::string ext = lower(file.extension().string());
     if (ext == ".y4m") return RecordFormat::y4m;
     if (ext == ".mp4") return RecordFormat::ffmpeg_mp4;
     if (ext == ".mkv") return RecordFormat::ffmpeg_mkv;
     if (ext == ".webm") return RecordFormat::ffmpeg_webm;
-    return RecordFormat::png_folder;
+    // A stream (standard output, a FIFO, a device) takes one stream of Y4M.
+    const bool stream = text == "-" || std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status) ||
+                        std::filesystem::is_block_file(status) || std::filesystem::is_socket(status);
+    if (stream) return RecordFormat::y4m;
+    return std::nullopt;
 }
 
 std::string dos_command_tail(const std::vector<std::string>& arguments) {
@@ -182,6 +189,17 @@ constexpr OptionEntry options[] = {
          else return "window or terminal";
          return {};
      }},
+    {"--color", "WHEN", K::choice, "always never auto",
+     "colour the text screen left on standard output: `always`, `never` or `auto` (default: only when standard "
+     "output is a terminal)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         if (v == "always") o.colour = ColourChoice::always;
+         else if (v == "never") o.colour = ColourChoice::never;
+         else if (v == "auto") o.colour = ColourChoice::automatic;
+         else return "always, never or auto";
+         return {};
+     }},
     {"--vsync", "", K::none, "", "present at each display refresh the frame due then", false,
      [](Options& o, std::string_view) { return set_flag(&Options::vsync, o); }},
     {"--stats", "", K::none, "", "print the pacing figures at exit", false,
@@ -210,8 +228,14 @@ constexpr OptionEntry options[] = {
     {"--screenshot", "N:FILE.png", K::screenshot, "",
      "save frame N as shown (320x200, or the text screen); may repeat", false, apply_screenshot},
     {"--record", "FILE", K::file, "",
-     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the music; or a folder of PNGs",
-     false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
+     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         if (!v.empty() && !record_format(v))
+             return "a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs: an existing folder or a name "
+                    "ending in /";
+         return apply_output(&Options::record, o, v);
+     }},
     {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
     {"--trace", "FILE", K::file, "", "one JSON object a line for every frame shown", false,

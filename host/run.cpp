@@ -240,7 +240,8 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     });
     sound.reset();
 
-    leave_text_screen(end, machine->vga(), [&] { return terminal.output_error(); });
+    leave_text_screen(end, machine->vga(), text_in_colour(options.colour, STDOUT_FILENO),
+                      [&] { return terminal.output_error(); });
     if (!end.failure.empty()) print_error(info, end.failure);
     if (options.stats) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

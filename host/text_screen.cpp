@@ -30,7 +30,7 @@ std::string sgr(std::uint8_t attribute) {
 
 }  // namespace
 
-std::string ansi_text_rows(const std::uint8_t* cells, int rows) {
+std::string screen_text(const std::uint8_t* cells, int rows, bool colour) {
     std::string out;
     int last_row = -1;
     std::vector<int> row_length(static_cast<std::size_t>(std::max(rows, 0)), 0);
@@ -46,7 +46,7 @@ std::string ansi_text_rows(const std::uint8_t* cells, int rows) {
         int current = -1;
         for (int c = 0; c < row_length[static_cast<std::size_t>(r)]; ++c) {
             const std::uint8_t ch = row[c * 2], attribute = row[c * 2 + 1];
-            if (attribute != current) {
+            if (colour && attribute != current) {
                 out += sgr(attribute);
                 current = attribute;
             }
@@ -58,7 +58,7 @@ std::string ansi_text_rows(const std::uint8_t* cells, int rows) {
     return out;
 }
 
-std::string text_screen_left(const pc::Vga& vga) {
+std::string text_screen_left(const pc::Vga& vga, bool colour) {
     if (vga.frame_mode() != pc::FrameMode::text) return {};
     // The page on display: the start address counts cells in text modes.
     const std::size_t page_bytes = text_columns * text_rows * 2;
@@ -72,7 +72,7 @@ std::string text_screen_left(const pc::Vga& vga) {
         written = !cleared;
     }
     if (!written) return {};
-    return ansi_text_rows(page, std::clamp(vga.cursor_row(), 0, text_rows));
+    return screen_text(page, std::clamp(vga.cursor_row(), 0, text_rows), colour);
 }
 
 }  // namespace host

@@ -52,6 +52,17 @@ namespace {
 // the usual 022.
 EM_JS(int, surrounding_umask, (), { return typeof process === 'object' && process.umask ? process.umask() : 0o022; });
 
+#ifndef DEMOS_WEB_PAGE
+// Node's own look at its standard output: the runtime's isatty takes every
+// stream for a terminal.
+EM_JS(int, stdout_is_terminal, (), { return require('tty').isatty(1) ? 1 : 0; });
+
+bool text_in_colour(ColourChoice choice) {
+    if (choice == ColourChoice::automatic) return stdout_is_terminal() != 0;
+    return choice == ColourChoice::always;
+}
+#endif
+
 // What a web build cannot do, said as a bad option.
 std::string unsupported(const Options& options) {
     if (options.record) return "--record is not available in the web build";
@@ -190,7 +201,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, const std::funct
         print_error(info, stats.line(clock.busy_share()));
     }
 #else
-    leave_text_screen(end, machine->vga(), [&] { return terminal.output_error(); });
+    leave_text_screen(end, machine->vga(), text_in_colour(options.colour),
+                      [&] { return terminal.output_error(); });
 #endif
     if (!end.failure.empty()) print_error(info, end.failure);
     return end.exit_code;

@@ -92,6 +92,7 @@ TEST_F(RunTest, ASignalEndsTheRunWith128PlusItsNumberAndKeepsOutputs) {
 
 TEST_F(RunTest, BadOptionsExitWith2) {
     EXPECT_EQ(run_with({"--headless", "--nonsense"}), 2);
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "x.avi").string()}), 2);
     EXPECT_EQ(run_with({"--frames=none"}), 2);
     EXPECT_EQ(run_with({std::string(200, 'x')}), 2);
 }
@@ -271,7 +272,7 @@ TEST_F(RunTest, RecordingIsY4mOfFixedSizeFrames) {
 
 TEST_F(RunTest, RecordingToAFolderWritesNumberedPngs) {
     const fs::path folder = dir / "frames";
-    ASSERT_EQ(run_with({"--headless", "--frames", "2", "--record", folder.string()}), 0);
+    ASSERT_EQ(run_with({"--headless", "--frames", "2", "--record", folder.string() + "/"}), 0);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
