@@ -23,6 +23,7 @@
 #include "host/scripted_keys.h"
 #include "host/signals.h"
 #include "host/terminal.h"
+#include "host/text_screen.h"
 #include "host/wav_writer.h"
 #include "host/window_keys.h"
 #include "host/window_presenter.h"
@@ -113,10 +114,12 @@ WindowOptions window_options(const Options& options, const ProgramInfo& info) {
 }
 
 // A program that ended on a text screen in the window leaves it there until
-// a key or a close.
-void hold_text_screen(pc::Machine& machine, Window& window, WindowKeys& keys) {
+// a key or a close, when the screen has news (text_screen_is_news): the menu
+// left by an ESC closes at once. A run whose keys all came from the script
+// has nobody to wait for.
+void hold_text_screen(pc::Machine& machine, Window& window, WindowKeys& keys, bool keys_scripted) {
     const pc::Vga& vga = machine.vga();
-    if (vga.frame_mode() != pc::FrameMode::text || keys.closed()) return;
+    if (keys.closed() || !text_screen_is_news(machine) || (keys_scripted && !keys.gave_keys())) return;
     pc::Picture picture;
     vga.scan_out(vga.start_address(), picture);
     window.present(picture);
@@ -227,7 +230,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     ProgramEnd end = run_to_end([&] { program(session); },
                                 [&] { return !sound->failure().empty() ? sound->failure() : loop.failure(); });
 
-    if (console_window && end.program_ended && window->shown()) hold_text_screen(*machine, *window, *window_keys);
+    if (console_window && end.program_ended && window->shown()) hold_text_screen(*machine, *window, *window_keys, !options.keys.empty());
     window_keys.reset();
     presenter.reset();
     window.reset();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/cp437_utf8.h"
+#include "pc/bios.h"
 
 namespace host {
 
@@ -73,6 +74,10 @@ std::string text_screen_left(const pc::Vga& vga, bool colour) {
     }
     if (!written) return {};
     return screen_text(page, std::clamp(vga.cursor_row(), 0, text_rows), colour);
+}
+
+bool text_screen_is_news(const pc::Machine& machine) {
+    return machine.bios().text_written_since_key_read() && !text_screen_left(machine.vga(), false).empty();
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -24,5 +25,11 @@ std::string screen_text(const std::uint8_t* cells, int rows, bool colour);
 // the VGA is in a text mode and the program wrote into text memory; empty
 // otherwise.
 std::string text_screen_left(const pc::Vga& vga, bool colour);
+
+// Whether the text screen a program ended on has news for the user: it holds
+// something (as text_screen_left prints it) written after the last key the
+// program read, such as credits, a banner or a loading error. The menu that
+// an ESC answered is no news.
+bool text_screen_is_news(const pc::Machine& machine);
 
 }  // namespace host

@@ -13,6 +13,7 @@ void WindowKeys::frame_shown(std::uint64_t frame, pc::KeyQueue& keys) {
     WindowInput input;
     presenter_.window().poll(input);
     keys.scan_codes(input.scan_bytes);
+    if (!input.scan_bytes.empty()) gave_keys_ = true;
     if (input.close_requested) {
         closed_ = true;
         keys.scan_code(esc_make);

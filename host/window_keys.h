@@ -21,6 +21,8 @@ public:
     // Polls the window once more: true when a key went down or it was closed.
     bool key_or_close();
     bool closed() const { return closed_; }
+    // Whether a key of the window has gone to the program.
+    bool gave_keys() const { return gave_keys_; }
     // Whether keys may still come from the window: it is shown (or is the
     // console) and has not been closed.
     bool taking_keys() const;
@@ -29,6 +31,7 @@ private:
     WindowPresenter& presenter_;
     std::deque<std::pair<std::uint64_t, std::uint8_t>> later_;  // (frame, byte)
     bool closed_ = false;
+    bool gave_keys_ = false;
 };
 
 }  // namespace host

@@ -78,4 +78,30 @@ TEST(TextScreen, LeftOnlyWhenWrittenAndInTextMode) {
     EXPECT_EQ(host::text_screen_left(m.vga(), true), "");
 }
 
+TEST(TextScreen, NewsOnlyWhenWrittenAfterTheLastKeyRead) {
+    pc::Machine m;
+    pc::Registers r;
+    r.eax = 0x0003;
+    m.int86(0x10, r);
+    m.bios().set_cursor(1, 0);
+    const auto write = [&](std::uint8_t c) {
+        m.write8(0xB8000, c);
+        m.write8(0xB8001, 0x07);
+    };
+    const auto read_key = [&] {
+        pc::Registers k;  // AH=00h; with no key to come it reads as ESC at once
+        m.int86(0x16, k);
+    };
+    EXPECT_FALSE(host::text_screen_is_news(m)) << "a cleared screen";
+    write('A');
+    EXPECT_TRUE(host::text_screen_is_news(m)) << "written, no key read yet";
+    read_key();
+    EXPECT_FALSE(host::text_screen_is_news(m)) << "the screen the key answered";
+    write('B');
+    EXPECT_TRUE(host::text_screen_is_news(m)) << "written after the key";
+    read_key();
+    m.int86(0x10, r);
+    EXPECT_FALSE(host::text_screen_is_news(m)) << "cleared by a mode set after the key";
+}
+
 }  // namespace

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""invite with its DOS console in a real window (a private Xvfb), as a
+desktop start meets it: ESC in the menu ends the process within a second
+and takes the window with it; a run whose keys are all scripted ends by
+itself, credits and all; a last screen with news on it (a loading error)
+stays until a key, and that key ends the run.
+
+usage: window_console_test.py INVITE DATA_DIR
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+INVITE, DATA = sys.argv[1], sys.argv[2]
+STARTUP = 60  # seconds for a window to show; a sanitizer build starts slowly
+
+
+def start_xvfb():
+    """A server on a display number of its own, like the window tests'."""
+    first = 100 + os.getpid() % 800
+    for n in range(first + 400, first + 420):
+        if os.path.exists(f"/tmp/.X{n}-lock"):
+            continue
+        server = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(250):
+            if server.poll() is not None:
+                break
+            if subprocess.run(["xdpyinfo", "-display", f":{n}"], capture_output=True).returncode == 0:
+                return server, f":{n}"
+            time.sleep(0.02)
+        server.kill()
+        server.wait()
+    raise SystemExit("cannot start Xvfb (scripts/install-deps installs it)")
+
+
+server, display = start_xvfb()
+env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="x11")
+env.pop("WAYLAND_DISPLAY", None)
+failures = []
+
+
+def invite(*args):
+    # Standard input at /dev/null, as a launcher leaves it: the console is the window.
+    return subprocess.Popen([INVITE, *args], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env)
+
+
+def window_of(proc):
+    """The id of the program's window once it is shown, or None."""
+    end = time.monotonic() + STARTUP
+    while time.monotonic() < end and proc.poll() is None:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)],
+                               capture_output=True, text=True, env=env).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.05)
+    return None
+
+
+def ended_within(proc, seconds):
+    try:
+        proc.wait(seconds)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        proc.wait(10)
+
+
+def press(window, key):
+    subprocess.run(["xdotool", "key", "--window", window, key], check=True, env=env)
+
+
+def visible(window):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^invite$"], capture_output=True,
+                          text=True, env=env).stdout.split().count(window) > 0
+
+
+try:
+    # ESC in the menu, pressed in the window.
+    p = invite("--dir", DATA)
+    w = window_of(p)
+    if not w:
+        failures.append("menu: no window")
+    else:
+        time.sleep(0.5)  # the menu is up and waiting
+        press(w, "Escape")
+        pressed = time.monotonic()
+        if not ended_within(p, 1.0):
+            failures.append("menu: still running a second after ESC")
+        else:
+            took = time.monotonic() - pressed
+            if p.returncode != 0:
+                failures.append(f"menu: exit {p.returncode}")
+            if visible(w):
+                failures.append("menu: the window is still there after the end")
+            print(f"menu ESC to the end: {took:.2f} s")
+    stop(p)
+
+    # Keys all scripted: the end comes by itself, without a real key.
+    for what, keys in (("ESC in the menu", "esc@10"), ("the menu answered, then ESC", "1@10,esc@500")):
+        p = invite("--dir", DATA, "--keys", keys)
+        if not ended_within(p, STARTUP):
+            failures.append(f"scripted, {what}: still waiting")
+        elif p.returncode != 0:
+            failures.append(f"scripted, {what}: exit {p.returncode}")
+        stop(p)
+
+    # A loading error is news: it stays until a key.
+    with tempfile.TemporaryDirectory(prefix="window-console-") as empty:
+        p = invite("--dir", empty, "/s1")
+        w = window_of(p)
+        if not w:
+            failures.append("loading error: no window")
+        elif ended_within(p, 1.5):
+            failures.append("loading error: ended without waiting for a key")
+        else:
+            press(w, "space")
+            if not ended_within(p, 5):
+                failures.append("loading error: a key did not end the wait")
+        stop(p)
+finally:
+    server.terminate()
+    server.wait()
+
+for f in failures:
+    print("FAIL", f)
+sys.exit(1 if failures else 0)
