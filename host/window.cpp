@@ -24,6 +24,9 @@ namespace {
 // Shown at 4:3, a pixel of 320x200 (and of 640x400) is 1.2 times taller than wide.
 constexpr double tall_pixel = 1.2;
 
+// The pointer hides after this long without a move.
+constexpr Uint64 pointer_idle_ms = 2000;
+
 std::runtime_error sdl_failure(const char* what) { return std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")"); }
 
 // The part of a window's surface of sw x sh that the display shows. SDL's
@@ -85,6 +88,11 @@ struct Window::Sdl {
     // which the picture is scaled into on the CPU, drawn 1:1 at each present.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    Uint64 last_pointer_move = 0;  // SDL_GetTicks64
+    bool pointer_shown = true;
+    // Full screen as asked for: without a window manager SDL's own flag may
+    // not follow.
+    bool fullscreen = false;
 };
 
 Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
@@ -102,6 +110,12 @@ Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make
     sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sdl_->window) throw sdl_failure("cannot open a window");
     SDL_SetWindowMinimumSize(sdl_->window, 320, 200);
+    // In full screen the pointer is gone from the start (SDL's pointer state
+    // outlives a window: it starts from shown).
+    SDL_ShowCursor(SDL_ENABLE);
+    sdl_->fullscreen = options.fullscreen;
+    sdl_->last_pointer_move = SDL_GetTicks64() - (options.fullscreen ? pointer_idle_ms : 0);
+    update_pointer(false);
     if (options.vsync) {
         sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (sdl_->renderer) return;
@@ -125,6 +139,20 @@ Window::~Window() {
 }
 
 bool Window::shown() const { return sdl_->shown; }
+
+bool Window::pointer_shown() const { return sdl_->pointer_shown; }
+
+// Full screen hides the pointer at once; a move shows it again for a while.
+void Window::update_pointer(bool moved) {
+    const Uint64 now = SDL_GetTicks64();
+    if (moved) sdl_->last_pointer_move = now;
+    const bool full = sdl_->fullscreen;
+    const bool idle = now - sdl_->last_pointer_move >= pointer_idle_ms;
+    const bool show = !idle && (moved || !full || sdl_->pointer_shown);
+    if (show == sdl_->pointer_shown) return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    sdl_->pointer_shown = show;
+}
 
 void Window::draw(const pc::Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0) return;
@@ -236,12 +264,24 @@ void Window::toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     sdl_->drawn_w = 0;
+    sdl_->fullscreen = !full;
+    if (!full) {
+        // Into full screen: the pointer goes at once.
+        sdl_->last_pointer_move = SDL_GetTicks64() - pointer_idle_ms;
+    }
+    update_pointer(false);
 }
 
 void Window::poll(WindowInput& input) {
     SDL_Event e;
+    bool pointer_moved = false;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+        case SDL_MOUSEMOTION:
+            // SDL reports the pointer where it is when the window comes under
+            // it, without a move: that one is no move.
+            if (e.motion.xrel != 0 || e.motion.yrel != 0) pointer_moved = true;
+            break;
         case SDL_QUIT: input.close_requested = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested = true;
@@ -270,6 +310,7 @@ void Window::poll(WindowInput& input) {
         default: break;
         }
     }
+    update_pointer(pointer_moved);
 }
 
 }  // namespace host

@@ -5,7 +5,9 @@
 // (host/sharp_scale.h does it in one pass).
 // With integer scaling the picture is enlarged by whole factors only and
 // letterboxed. Alt+Enter toggles desktop fullscreen; F12 asks for a
-// screenshot; closing the window asks the program to end.
+// screenshot; closing the window asks the program to end. The mouse pointer
+// hides in full screen and after a while without a move, and comes back on
+// a move.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +66,8 @@ public:
     }
     void poll(WindowInput& input);
     bool shown() const;
+    // Whether the mouse pointer shows over the window.
+    bool pointer_shown() const;
     const pc::Picture& last_picture() const { return last_; }
 
 private:
@@ -72,6 +76,7 @@ private:
     void draw_texture();
     void redraw();
     void toggle_fullscreen();
+    void update_pointer(bool moved);
 
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;

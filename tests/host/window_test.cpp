@@ -335,4 +335,33 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
     expect_window_shows(picture, host::picture_rect(grab.width(), grab.height(), 320, 200, false, false));
 }
 
+// SDL's pointer state, as the window leaves it after polling for `ms`.
+bool pointer_shown_after(host::Window& window, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        host::WindowInput input;
+        window.poll(input);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < end);
+    return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
+TEST_F(WindowTest, ThePointerHidesInFullScreenAndWhenStillAndComesBackOnAMove) {
+    {
+        host::WindowOptions o = options(titled("full-pointer"), 2);
+        o.fullscreen = true;
+        host::Window window(o);
+        show_and_grab(window, blocks(), titled("full-pointer"));
+        EXPECT_FALSE(pointer_shown_after(window, 100)) << "shown in full screen";
+    }
+    host::Window window(options(titled("pointer"), 2));
+    show_and_grab(window, blocks(), titled("pointer"));
+    const std::string move = "xdotool mousemove --window " + std::to_string(grab.find(titled("pointer")));
+    ASSERT_EQ(std::system((move + " 20 20").c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
+    EXPECT_TRUE(pointer_shown_after(window, 300)) << "hidden just after a move";
+    EXPECT_FALSE(pointer_shown_after(window, 2200)) << "still shown after 2 s without a move";
+    ASSERT_EQ(std::system((move + " 60 40").c_str()), 0);
+    EXPECT_TRUE(pointer_shown_after(window, 300)) << "not back after a move";
+}
+
 }  // namespace
