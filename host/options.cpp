@@ -321,7 +321,8 @@ namespace {
 
 constexpr DocumentedItem window_key_table[] = {
     {"Alt+Enter", "toggles full screen"},
-    {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from"},
+    {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from, or in the "
+            "pictures folder (XDG_PICTURES_DIR) when started from a desktop; the window shows where"},
     {"Closing the window", "acts as ESC"},
 };
 

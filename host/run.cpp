@@ -16,6 +16,7 @@
 #include "host/console_choice.h"
 #include "host/data_folder.h"
 #include "host/pacing.h"
+#include "host/pictures_folder.h"
 #include "host/progress_line.h"
 #include "host/run_steps.h"
 #include "host/quiet_stderr.h"
@@ -101,6 +102,13 @@ public:
 private:
     bool ok_ = false;
 };
+
+// Screenshots of a desktop start go into the user's pictures folder, those
+// of a terminal start into the current folder.
+std::filesystem::path screenshot_folder() {
+    if (!input_is_desktop_start(STDIN_FILENO)) return {};
+    return users_pictures_folder().value_or(std::filesystem::path());
+}
 
 WindowOptions window_options(const Options& options, const ProgramInfo& info) {
     WindowOptions w;
@@ -194,7 +202,7 @@ int run(int argc, char** argv, const ProgramInfo& info, const std::function<void
     ScriptedKeys scripted_keys(options.keys);
     pc::KeySources keys;
     if (window) {
-        presenter.emplace(*window, console_window, info.name);
+        presenter.emplace(*window, console_window, info.name, screenshot_folder());
         window_keys.emplace(*presenter);
     }
     if (!console_window) {

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <utility>
 
+#include "host/notice_overlay.h"
 #include "host/scancodes.h"
 #include "host/sharp_scale.h"
 
@@ -26,6 +27,8 @@ constexpr double tall_pixel = 1.2;
 
 // The pointer hides after this long without a move.
 constexpr Uint64 pointer_idle_ms = 2000;
+// A notice stays this long.
+constexpr Uint64 notice_ms = 2000;
 
 std::runtime_error sdl_failure(const char* what) { return std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")"); }
 
@@ -93,6 +96,8 @@ struct Window::Sdl {
     // Full screen as asked for: without a window manager SDL's own flag may
     // not follow.
     bool fullscreen = false;
+    std::string notice;      // drawn over the picture while not empty
+    Uint64 notice_until = 0;  // SDL_GetTicks64
 };
 
 Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
@@ -210,6 +215,7 @@ void Window::draw_texture() {
         rows += static_cast<std::ptrdiff_t>(r.y) * pitch + static_cast<std::ptrdiff_t>(r.x) * 4;
     }
     sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
+    draw_notice_over(PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
     SDL_UnlockTexture(sdl_->texture);
     sdl_->pending = true;
     if (whole) {
@@ -239,11 +245,14 @@ void Window::draw_surface() {
         auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
         sdl_->scaler.scale(last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
                            reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
+        draw_notice_over(PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
+                         reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
         // A surface of another depth: scaled as 32-bit, then converted by SDL.
         sdl_->converted.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
         sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
+        draw_notice_over(PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         if (SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
                                                                   SDL_PIXELFORMAT_RGB888)) {
             SDL_Rect dst{r.x, r.y, r.w, r.h};
@@ -258,6 +267,23 @@ void Window::draw_surface() {
         sdl_->drawn_w = surface->w;
         sdl_->drawn_h = surface->h;
     }
+}
+
+void Window::draw_notice_over(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride) {
+    if (!sdl_->notice.empty()) draw_notice(sdl_->notice, layout, width, height, pixels, stride);
+}
+
+void Window::show_notice(std::string text) {
+    sdl_->notice = std::move(text);
+    sdl_->notice_until = SDL_GetTicks64() + notice_ms;
+    redraw();
+}
+
+// Once its time is up the notice goes: the picture is drawn again without it.
+void Window::expire_notice() {
+    if (sdl_->notice.empty() || SDL_GetTicks64() < sdl_->notice_until) return;
+    sdl_->notice.clear();
+    redraw();
 }
 
 void Window::toggle_fullscreen() {
@@ -311,6 +337,7 @@ void Window::poll(WindowInput& input) {
         }
     }
     update_pointer(pointer_moved);
+    expire_notice();
 }
 
 }  // namespace host

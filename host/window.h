@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sharp_scale.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -65,6 +66,8 @@ public:
         show();
     }
     void poll(WindowInput& input);
+    // Shows `text` over the picture for about two seconds (host/notice_overlay.h).
+    void show_notice(std::string text);
     bool shown() const;
     // Whether the mouse pointer shows over the window.
     bool pointer_shown() const;
@@ -77,6 +80,8 @@ private:
     void redraw();
     void toggle_fullscreen();
     void update_pointer(bool moved);
+    void draw_notice_over(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride);
+    void expire_notice();
 
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;

@@ -364,4 +364,32 @@ TEST_F(WindowTest, ThePointerHidesInFullScreenAndWhenStillAndComesBackOnAMove) {
     EXPECT_TRUE(pointer_shown_after(window, 300)) << "not back after a move";
 }
 
+TEST_F(WindowTest, ANoticeShowsOverThePictureForAboutTwoSeconds) {
+    host::Window window(options(titled("notice"), 3));
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, titled("notice"));
+    const auto started = std::chrono::steady_clock::now();
+    window.show_notice("saved /home/someone/Pictures/screenshot_0001.png");
+    XSync(grab.display(), False);
+    ASSERT_TRUE(grab.take(titled("notice")));
+    // White text in the band along the bottom, where the picture has none.
+    int white = 0;
+    for (int y = 720 - 40; y < 720; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const Rgb c = grab.at(x, y);
+            if (c.r == 255 && c.g == 255 && c.b == 255) ++white;
+        }
+    EXPECT_GT(white, 100) << "no notice drawn";
+    EXPECT_EQ(window.last_picture().rgb, picture.rgb) << "the notice went into the frame";
+    // Gone after its time, the picture whole again.
+    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(2300)) {
+        host::WindowInput input;
+        window.poll(input);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XSync(grab.display(), False);
+    ASSERT_TRUE(grab.take(titled("notice")));
+    expect_window_shows(picture, {0, 0, 960, 720});
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""invite with its DOS console in a real window (a private Xvfb), as a
-desktop start meets it: ESC in the menu ends the process within a second
-and takes the window with it; a run whose keys are all scripted ends by
-itself, credits and all; a last screen with news on it (a loading error)
-stays until a key, and that key ends the run.
+"""The programs started as a desktop launcher starts them (standard input at
+/dev/null) in a real window on a private Xvfb. invite's DOS console is the
+window: ESC in the menu ends the process within a second and takes the
+window with it; a run whose keys are all scripted ends by itself, credits
+and all; a last screen with news on it (a loading error) stays until a key,
+and that key ends the run. F12 saves the screenshot into the user's pictures
+folder (XDG), not the folder the launcher started in.
 
-usage: window_console_test.py INVITE DATA_DIR
+usage: desktop_start_test.py INVITE ADVERT DATA_DIR
 """
 import os
 import signal
@@ -14,7 +16,7 @@ import sys
 import tempfile
 import time
 
-INVITE, DATA = sys.argv[1], sys.argv[2]
+INVITE, ADVERT, DATA = (os.path.abspath(a) for a in sys.argv[1:4])
 STARTUP = 60  # seconds for a window to show; a sanitizer build starts slowly
 
 
@@ -43,10 +45,14 @@ env.pop("WAYLAND_DISPLAY", None)
 failures = []
 
 
+def start(program, *args, **popen):
+    # Standard input at /dev/null, as a launcher leaves it.
+    return subprocess.Popen([program, *args], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, **{"env": env, **popen})
+
+
 def invite(*args):
-    # Standard input at /dev/null, as a launcher leaves it: the console is the window.
-    return subprocess.Popen([INVITE, *args], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, env=env)
+    return start(INVITE, *args)
 
 
 def window_of(proc):
@@ -76,7 +82,8 @@ def stop(proc):
 
 
 def press(window, key):
-    subprocess.run(["xdotool", "key", "--window", window, key], check=True, env=env)
+    # The key's release may find the window gone already: a fast end, no failure.
+    subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True, env=env)
 
 
 def visible(window):
@@ -126,6 +133,29 @@ try:
             press(w, "space")
             if not ended_within(p, 5):
                 failures.append("loading error: a key did not end the wait")
+        stop(p)
+
+    # F12 on a desktop start: into XDG_PICTURES_DIR, made when missing.
+    with tempfile.TemporaryDirectory(prefix="desktop-start-") as home:
+        os.makedirs(os.path.join(home, ".config"))
+        os.makedirs(os.path.join(home, "launcher"))
+        with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+            f.write('XDG_PICTURES_DIR="$HOME/Bilder"\n')
+        p = start(ADVERT, "--dir", DATA, cwd=os.path.join(home, "launcher"),
+                  env=dict(env, HOME=home, XDG_CONFIG_HOME=""))
+        w = window_of(p)
+        if not w:
+            failures.append("screenshot: no window")
+        else:
+            press(w, "F12")
+            shot = os.path.join(home, "Bilder", "screenshot_0001.png")
+            end = time.monotonic() + 10
+            while not os.path.exists(shot) and time.monotonic() < end:
+                time.sleep(0.05)
+            if not os.path.exists(shot):
+                failures.append(f"screenshot: not in the pictures folder: {os.listdir(home)}")
+            if os.listdir(os.path.join(home, "launcher")):
+                failures.append("screenshot: something written in the launcher's folder")
         stop(p)
 finally:
     server.terminate()
