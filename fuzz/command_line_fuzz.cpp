@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace {
 

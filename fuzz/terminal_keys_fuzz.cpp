@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "fuzz_target.h"
-#include "host/terminal.h"
+#include "host/posix/terminal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -20,7 +20,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# A video recording loads ffmpeg's libraries when it starts (host/libav.h), so
+# A video recording loads ffmpeg's libraries when it starts (host/outputs/libav.h), so
 # dpkg-shlibdeps does not see them: recommended, as the versions built against.
 if(LIBAV_FOUND)
   set(recommends "")

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "advert/advert.h"
-#include "host/frame_recorder.h"
-#include "host/trace_writer.h"
+#include "host/outputs/frame_recorder.h"
+#include "host/outputs/trace_writer.h"
 #include "pc/bios.h"
 #include "pc/machine.h"
 

@@ -2,7 +2,7 @@
 # Every program links with exceptions on: the programs end by unwinding.
 # Executables are node programs that use the real file system (the build-time
 # generators, and the node builds of both programs); the page versions of the
-# programs turn that off again in host/web.
+# programs turn that off again in host/web/page.
 string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
 # Clang's -Wconversion also warns of every change of signedness, which GCC's
 # (the native build's) leaves out; the web build keeps to GCC's set.

@@ -1,5 +1,5 @@
 // invite: the invitation intro, run on the emulated PC by the host.
-#include "host/run.h"
+#include "host/core/run.h"
 #include "invite/sequence/intro.h"
 
 namespace {

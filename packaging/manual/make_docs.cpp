@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace {
 

@@ -1,2 +1,2 @@
 #include "advert/advert.h"
-#include "host/run.h"
+#include "host/core/run.h"

@@ -1,3 +1,3 @@
 #include <cstdint>
 #include "pc/machine.h"
-#include "host/run.h"
+#include "host/core/run.h"

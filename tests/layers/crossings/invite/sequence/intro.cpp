@@ -1,1 +1,1 @@
-#include "host/options.h"
+#include "host/cli/options.h"

@@ -1,2 +1,2 @@
-#include "host/run.h"
+#include "host/core/run.h"
 #include "invite/sequence/intro.h"

@@ -1,0 +1,390 @@
+#include "host/cli/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace host {
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    std::uint8_t scan;
+    bool extended;
+};
+
+// Set 1 make codes of the keys a script can press.
+constexpr NamedKey named_keys[] = {
+    {"esc", 0x01, false},   {"enter", 0x1C, false}, {"space", 0x39, false},
+    {"a", 0x1E, false},     {"b", 0x30, false},     {"c", 0x2E, false},     {"d", 0x20, false},
+    {"e", 0x12, false},     {"f", 0x21, false},     {"g", 0x22, false},     {"h", 0x23, false},
+    {"i", 0x17, false},     {"j", 0x24, false},     {"k", 0x25, false},     {"l", 0x26, false},
+    {"m", 0x32, false},     {"n", 0x31, false},     {"o", 0x18, false},     {"p", 0x19, false},
+    {"q", 0x10, false},     {"r", 0x13, false},     {"s", 0x1F, false},     {"t", 0x14, false},
+    {"u", 0x16, false},     {"v", 0x2F, false},     {"w", 0x11, false},     {"x", 0x2D, false},
+    {"y", 0x15, false},     {"z", 0x2C, false},
+    {"1", 0x02, false},     {"2", 0x03, false},     {"3", 0x04, false},     {"4", 0x05, false},
+    {"5", 0x06, false},     {"6", 0x07, false},     {"7", 0x08, false},     {"8", 0x09, false},
+    {"9", 0x0A, false},     {"0", 0x0B, false},
+    {"f1", 0x3B, false},    {"f2", 0x3C, false},    {"f3", 0x3D, false},    {"f4", 0x3E, false},
+    {"f5", 0x3F, false},    {"f6", 0x40, false},    {"f7", 0x41, false},    {"f8", 0x42, false},
+    {"f9", 0x43, false},    {"f10", 0x44, false},   {"f11", 0x57, false},   {"f12", 0x58, false},
+    {"up", 0x48, true},     {"down", 0x50, true},   {"left", 0x4B, true},   {"right", 0x4D, true},
+};
+
+// A scripted key's press is released this many frames later.
+constexpr std::uint64_t release_after_frames = 3;
+
+template <typename T>
+std::optional<T> parse_number(std::string_view text, T min, T max) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || value < min || value > max) return std::nullopt;
+    return value;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Parses one item of --keys into `keys`; false when it is malformed.
+bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
+    const auto at = item.find('@');
+    if (at == std::string_view::npos) return false;
+    std::string_view name = item.substr(0, at);
+    const auto frame = parse_number<std::uint64_t>(item.substr(at + 1), 0, std::numeric_limits<std::uint64_t>::max() - release_after_frames);
+    if (!frame) return false;
+    enum { tap, press, release } kind = tap;
+    if (!name.empty() && name.back() == '+') kind = press;
+    if (!name.empty() && name.back() == '-') kind = release;
+    if (kind != tap) name.remove_suffix(1);
+    auto key = scripted_key_named(lower(name));
+    if (!key) return false;
+    key->frame = *frame;
+    key->press = kind != release;
+    keys.push_back(*key);
+    if (kind == tap) {
+        key->press = false;
+        key->frame = *frame + release_after_frames;
+        keys.push_back(*key);
+    }
+    return true;
+}
+
+bool ends_with_png(const std::filesystem::path& p) {
+    return lower(p.extension().string()) == ".png" && !p.stem().empty();
+}
+
+}  // namespace
+
+std::optional<ScriptedKey> scripted_key_named(std::string_view name) {
+    for (const NamedKey& k : named_keys)
+        if (k.name == name) return ScriptedKey{k.scan, k.extended, true, 0};
+    return std::nullopt;
+}
+
+std::optional<RecordFormat> record_format(const std::filesystem::path& file) {
+    const std::string text = file.string();
+    std::error_code ec;
+    if (!text.empty() && text.back() == '/') return RecordFormat::png_folder;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) return RecordFormat::png_folder;
+    const std::string ext = lower(file.extension().string());
+    if (ext == ".y4m") return RecordFormat::y4m;
+    if (ext == ".mp4") return RecordFormat::ffmpeg_mp4;
+    if (ext == ".mkv") return RecordFormat::ffmpeg_mkv;
+    if (ext == ".webm") return RecordFormat::ffmpeg_webm;
+    // A stream (standard output, a FIFO, a device) takes one stream of Y4M.
+    const bool stream = text == "-" || std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status) ||
+                        std::filesystem::is_block_file(status) || std::filesystem::is_socket(status);
+    if (stream) return RecordFormat::y4m;
+    return std::nullopt;
+}
+
+std::string dos_command_tail(const std::vector<std::string>& arguments) {
+    std::string tail;
+    for (const std::string& a : arguments) tail += " " + a;
+    return tail;
+}
+
+namespace {
+
+std::string set_flag(bool Options::*flag, Options& o) {
+    o.*flag = true;
+    return {};
+}
+
+std::string apply_keys(Options& o, std::string_view value) {
+    std::vector<ScriptedKey> keys;
+    for (;;) {
+        const auto comma = value.find(',');
+        const std::string_view item = value.substr(0, comma);
+        if (!parse_key_item(item, keys)) return "'" + std::string(item) + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+    }
+    o.keys.insert(o.keys.end(), keys.begin(), keys.end());
+    return {};
+}
+
+std::string apply_screenshot(Options& o, std::string_view value) {
+    const auto colon = value.find(':');
+    if (colon == std::string_view::npos) return "FRAME:FILE.png";
+    const auto frame = parse_number<std::uint64_t>(value.substr(0, colon), 0, std::numeric_limits<std::uint64_t>::max());
+    const std::filesystem::path file = value.substr(colon + 1);
+    if (!frame) return "FRAME:FILE.png, FRAME a frame number";
+    if (!ends_with_png(file)) return "FRAME:FILE.png, FILE ending in .png";
+    o.screenshots.push_back({*frame, file});
+    return {};
+}
+
+std::string apply_output(std::optional<std::filesystem::path> Options::*output, Options& o, std::string_view value) {
+    if (value.empty()) return "a file name";
+    o.*output = value;
+    return {};
+}
+
+using K = ValueKind;
+
+constexpr OptionEntry options[] = {
+    {"--help", "", K::none, "", "show this help and exit", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::help, o); }},
+    {"--version", "", K::none, "", "show the version and exit", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::version, o); }},
+    {"--fullscreen", "", K::none, "", "start in desktop full screen (Alt+Enter toggles)", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::fullscreen, o); }},
+    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16)", false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<int>(v, 1, 16);
+         if (!n) return "a whole number from 1 to 16";
+         o.scale = *n;
+         return {};
+     }},
+    {"--square-pixels", "", K::none, "", "show pixels square instead of at 4:3", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::square_pixels, o); }},
+    {"--integer-scaling", "", K::none, "", "scale by whole multiples only", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::integer_scaling, o); }},
+    {"--dir", "DIR", K::folder, "",
+     "the DOS current directory (default: the folder of the installed data, `../share/vgademos/` "
+     "from the program's own folder, or else the current folder)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         std::error_code ec;
+         if (v.empty() || !std::filesystem::is_directory(v, ec)) return "not a folder";
+         o.dos_directory = v;
+         return {};
+     }},
+    {"--console", "WHERE", K::choice, "window terminal",
+     "where the DOS console is: `window` or `terminal` (default: the terminal when standard input is a "
+     "terminal, pipe or file; else the window)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         if (v == "window") o.console = ConsoleChoice::window;
+         else if (v == "terminal") o.console = ConsoleChoice::terminal;
+         else return "window or terminal";
+         return {};
+     }},
+    {"--color", "WHEN", K::choice, "always never auto",
+     "colour the text screen left on standard output: `always`, `never` or `auto` (default: only when standard "
+     "output is a terminal)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         if (v == "always") o.colour = ColourChoice::always;
+         else if (v == "never") o.colour = ColourChoice::never;
+         else if (v == "auto") o.colour = ColourChoice::automatic;
+         else return "always, never or auto";
+         return {};
+     }},
+    {"--vsync", "", K::none, "", "present at each display refresh the frame due then", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::vsync, o); }},
+    {"--stats", "", K::none, "", "print the pacing figures at exit", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::stats, o); }},
+    {"--xms", "KB", K::number, "", "size of the extended memory pool in kilobytes, default 16384", true,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<std::uint32_t>(v, 0, 1048576);
+         if (!n) return "kilobytes from 0 to 1048576";
+         o.xms_kb = *n;
+         return {};
+     }},
+    {"--headless", "", K::none, "", "no window, no audio device; runs as fast as it can", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::headless, o); }},
+    {"--frames", "N", K::number, "", "end after N frames have been shown", false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<std::uint64_t>(v, 1, std::numeric_limits<std::uint64_t>::max());
+         if (!n) return "a number of frames, at least 1";
+         o.frames = *n;
+         return {};
+     }},
+    {"--keys", "LIST", K::keys, "",
+     "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 3 frames "
+     "later; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
+     "down, left, right",
+     false, apply_keys},
+    {"--screenshot", "N:FILE.png", K::screenshot, "",
+     "save frame N as shown (320x200, or the text screen); may repeat", false, apply_screenshot},
+    {"--record", "FILE", K::file, "",
+     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         if (!v.empty() && !record_format(v))
+             return "a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs: an existing folder or a name "
+                    "ending in /";
+         return apply_output(&Options::record, o, v);
+     }},
+    {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
+     [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
+    {"--trace", "FILE", K::file, "", "one JSON object a line for every frame shown", false,
+     [](Options& o, std::string_view v) { return apply_output(&Options::trace, o, v); }},
+};
+
+// The meaning as plain text: without the marks of literal text.
+std::string plain(std::string_view meaning) {
+    std::string out;
+    for (char c : meaning)
+        if (c != '`') out += c;
+    return out;
+}
+
+}  // namespace
+
+std::span<const OptionEntry> option_table() { return options; }
+
+std::vector<const OptionEntry*> options_of(const ProgramInfo& info) {
+    std::vector<const OptionEntry*> out;
+    for (const OptionEntry& o : options)
+        if (!o.xms_only || info.takes_xms) out.push_back(&o);
+    return out;
+}
+
+std::string option_synopsis(const OptionEntry& option) {
+    std::string s(option.name);
+    if (!option.value.empty()) s += " " + std::string(option.value);
+    return s;
+}
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, const ProgramInfo& info) {
+    ParsedCommandLine result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    const std::vector<const OptionEntry*> known = options_of(info);
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (arg == "--") {
+            o.dos_arguments.insert(o.dos_arguments.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+            break;
+        }
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            o.dos_arguments.push_back(arg);
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> inline_value;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inline_value = arg.substr(eq + 1);
+        }
+
+        const auto entry = std::find_if(known.begin(), known.end(), [&](const OptionEntry* e) { return e->name == name; });
+        if (entry == known.end()) return fail("unknown option " + name);
+        std::string value;
+        if ((*entry)->value.empty()) {
+            if (inline_value) return fail("option " + name + " takes no value");
+        } else if (inline_value) {
+            value = *inline_value;
+        } else {
+            if (i + 1 >= arguments.size()) return fail("option " + name + " needs a value");
+            value = arguments[++i];
+        }
+        if (const std::string why = (*entry)->apply(o, value); !why.empty())
+            return fail("bad value for " + name + ": '" + value + "' (" + why + ")");
+    }
+
+    // Keys of one frame keep the order they were given in.
+    std::stable_sort(o.keys.begin(), o.keys.end(), [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+    result.command_tail = dos_command_tail(o.dos_arguments);
+    if (result.command_tail.size() > max_command_tail)
+        return fail("the DOS command line is " + std::to_string(result.command_tail.size()) + " characters long; DOS takes at most " +
+                    std::to_string(max_command_tail));
+    return result;
+}
+
+namespace {
+
+constexpr DocumentedItem window_key_table[] = {
+    {"Alt+Enter", "toggles full screen"},
+    {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from, or in the "
+            "pictures folder (XDG_PICTURES_DIR) when started from a desktop; the window shows where"},
+    {"Closing the window", "acts as ESC"},
+};
+
+constexpr DocumentedItem exit_status_table[] = {
+    {"0", "the program ended as it is meant to, or `--frames` was reached"},
+    {"1", "a host failure: no display, or an output that cannot be written"},
+    {"2", "a bad option"},
+    {"128 + N", "the program was ended by signal N"},
+};
+
+// One row of --help: `left` in the first column, `meaning` wrapped to the
+// width in the second, continuation lines under its first.
+std::string help_row(const std::string& left, std::string_view meaning_marked) {
+    constexpr std::size_t indent = 26, width = 79;
+    std::string line = "  " + left;
+    if (line.size() < indent) line += std::string(indent - line.size(), ' ');
+    else line += "\n" + std::string(indent, ' ');
+    std::size_t column = indent;
+    const std::string meaning = plain(meaning_marked);
+    std::size_t pos = 0;
+    bool first = true;
+    while (pos < meaning.size()) {
+        std::size_t end = meaning.find(' ', pos);
+        if (end == std::string::npos) end = meaning.size();
+        const std::string word = meaning.substr(pos, end - pos);
+        if (!first && column + 1 + word.size() > width) {
+            line += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!first) {
+            line += ' ';
+            ++column;
+        }
+        line += word;
+        column += word.size();
+        first = false;
+        pos = end + 1;
+    }
+    return line + "\n";
+}
+
+}  // namespace
+
+std::span<const DocumentedItem> window_keys() { return window_key_table; }
+std::span<const DocumentedItem> exit_statuses() { return exit_status_table; }
+
+std::string help_text(const ProgramInfo& info) {
+    std::string t = std::string("Usage: ") + info.name + " [OPTION]... [DOS ARGUMENT]...\n";
+    t += std::string(info.summary) + "\n";
+    t += "Arguments that are not options form the DOS command line the program sees.\n\n";
+    for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
+    t += "\nKeys of the window:\n";
+    for (const DocumentedItem& k : window_keys()) t += help_row(std::string(k.name), k.meaning);
+    t += "\nExit status:\n";
+    for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), e.meaning);
+    return t;
+}
+
+std::string markdown_option_table() {
+    std::string t = "| option | meaning |\n| --- | --- |\n";
+    for (const OptionEntry& o : options)
+        t += "| `" + option_synopsis(o) + "` | " + (o.xms_only ? "`invite`: " : "") + std::string(o.meaning) + " |\n";
+    return t;
+}
+
+}  // namespace host

@@ -1,0 +1,82 @@
+#include "host/core/pacing.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace host {
+
+WallClock::time_point SystemClock::now() const { return std::chrono::steady_clock::now(); }
+
+void SystemClock::sleep_until(time_point t) { std::this_thread::sleep_until(t); }
+
+Pacer::Clock::duration Pacer::delay(std::uint64_t time_us, Clock::time_point now) {
+    if (!wall_reference_ || time_us < virtual_reference_us_) {
+        wall_reference_ = now;
+        virtual_reference_us_ = time_us;
+    }
+    const Clock::time_point at = due(time_us);
+    if (at > now) return at - now;
+    if (now - at > resync_after) {
+        wall_reference_ = now;
+        virtual_reference_us_ = time_us;
+    }
+    return Clock::duration::zero();
+}
+
+Pacer::Clock::time_point Pacer::due(std::uint64_t time_us) const {
+    if (!wall_reference_) return {};
+    return *wall_reference_ +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(time_us - virtual_reference_us_));
+}
+
+Pacer::Clock::time_point Pacer::wait_for(std::uint64_t time_us, Clock::duration lead) {
+    const auto now = clock_.now();
+    const auto d = delay(time_us, now);
+    if (d > lead) clock_.sleep_until(now + d - lead);
+    return due(time_us);
+}
+
+void PresentStats::presented(WallClock::duration error, WallClock::time_point at) {
+    if (!first_) first_ = at - started_;
+    // Early counts as much as late.
+    const double us = std::abs(std::chrono::duration<double, std::micro>(error).count());
+    errors_us_.push_back(us);
+    if (error > late_after) ++late_;
+}
+
+double PresentStats::error_quantile_us(double q) const {
+    if (errors_us_.empty()) return 0;
+    std::vector<double> sorted = errors_us_;
+    std::sort(sorted.begin(), sorted.end());
+    const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(sorted.size()))) ;
+    return sorted[std::min(sorted.size() - 1, i == 0 ? 0 : i - 1)];
+}
+
+std::string PresentStats::line(double cpu_share) const {
+    char first[64] = "";
+    if (first_)
+        std::snprintf(first, sizeof first, "first present %.0f ms after start, ",
+                      std::chrono::duration<double, std::milli>(*first_).count());
+    char buf[320];
+    std::snprintf(buf, sizeof buf,
+                  "frames shown %llu, presented %llu, late %llu, present error p50 %.2f ms p99 %.2f ms max %.2f ms, "
+                  "%saudio underruns %llu, CPU %.1f%% of a core",
+                  static_cast<unsigned long long>(shown_), static_cast<unsigned long long>(errors_us_.size()),
+                  static_cast<unsigned long long>(late_), error_quantile_us(0.5) / 1000, error_quantile_us(0.99) / 1000,
+                  error_quantile_us(1.0) / 1000, first, static_cast<unsigned long long>(underruns_), cpu_share * 100);
+    return buf;
+}
+
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace host

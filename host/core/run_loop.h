@@ -1,0 +1,65 @@
+// The host's side of every frame the machine shows, in order: a pending
+// stop (a signal) ends the run; the frame goes to the outputs (trace,
+// screenshots, recording); with a presenter, the host waits until the frame
+// is due on the wall clock and presents it; --frames ends the run after its
+// last frame. Keys come in through the machine's key source, not here.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/outputs/frame_output.h"
+#include "host/core/pacing.h"
+#include "host/core/presenter.h"
+#include "pc/sinks.h"
+
+namespace host {
+
+// --frames N: the run ends once frame N - 1 has been shown.
+class RunLimit {
+public:
+    explicit RunLimit(std::optional<std::uint64_t> frames) : frames_(frames) {}
+    bool reached(std::uint64_t frame_number) const { return frames_ && frame_number + 1 >= *frames_; }
+
+private:
+    std::optional<std::uint64_t> frames_;
+};
+
+// The wall-clock side of a run with a presenter.
+struct Presenting {
+    Presenter& presenter;
+    Pacer& pacer;
+    PresentStats& stats;
+    // Presents at the display's refresh: a frame whose successor is due
+    // already is not presented.
+    bool vsync = false;
+};
+
+class FrameLoop final : public pc::DisplaySink {
+public:
+    FrameLoop(FrameOutputs& outputs, std::optional<Presenting> presenting, RunLimit limit, void (*stop_check)() = nullptr)
+        : outputs_(outputs), presenting_(presenting), limit_(limit), stop_check_(stop_check) {}
+
+    // Throws pc::HostStop: {0} at the run limit, {1} when an output fails
+    // (failure() says why), or what the stop check throws.
+    void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override;
+    const std::string& failure() const { return failure_; }
+
+private:
+    void present(const ShownFrame& frame);
+    // The longest a present is started ahead of its time.
+    static constexpr std::chrono::milliseconds max_show_lead{2};
+
+    FrameOutputs& outputs_;
+    std::optional<Presenting> presenting_;
+    RunLimit limit_;
+    void (*stop_check_)();
+    RenderedPicture picture_;
+    // What a present has taken lately: it starts that much early.
+    WallClock::duration show_lead_{};
+    std::string failure_;
+};
+
+}  // namespace host

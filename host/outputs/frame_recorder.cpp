@@ -1,0 +1,176 @@
+#include "host/outputs/frame_recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "host/cli/options.h"
+#include "host/outputs/output_file.h"
+#include "host/outputs/png_writer.h"
+#include "host/outputs/video_recorder.h"
+
+namespace host {
+
+void scale_to_record_size(const pc::Picture& in, pc::Picture& out) {
+    out.width = record_width;
+    out.height = record_height;
+    out.rgb.resize(std::size_t{record_width} * record_height * 3);
+    if (in.width <= 0 || in.height <= 0) {
+        std::fill(out.rgb.begin(), out.rgb.end(), std::uint8_t{0});
+        return;
+    }
+    if (in.width == record_width && in.height == record_height) {
+        std::copy(in.rgb.begin(), in.rgb.end(), out.rgb.begin());
+        return;
+    }
+    constexpr std::size_t out_pitch = std::size_t{record_width} * 3;
+    const std::size_t in_pitch = std::size_t(in.width) * 3;
+    // Source column and row by stepping: x * in.width / record_width without a division a pixel.
+    int sy = 0, y_step = 0, last_sy = -1;
+    for (int y = 0; y < record_height; ++y) {
+        std::uint8_t* dst = out.rgb.data() + std::size_t(y) * out_pitch;
+        if (sy == last_sy) {
+            std::copy_n(dst - out_pitch, out_pitch, dst);  // the same source row as the line above
+        } else {
+            const std::uint8_t* src = in.rgb.data() + std::size_t(sy) * in_pitch;
+            const std::uint8_t* p = src;
+            int x_step = 0;
+            for (int x = 0; x < record_width; ++x, dst += 3) {
+                dst[0] = p[0];
+                dst[1] = p[1];
+                dst[2] = p[2];
+                for (x_step += in.width; x_step >= record_width; x_step -= record_width) p += 3;
+            }
+        }
+        last_sy = sy;
+        for (y_step += in.height; y_step >= record_height; y_step -= record_height) ++sy;
+    }
+}
+
+std::string y4m_header(int width, int height) {
+    return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F125875:1796 Ip A5:6 C444\n";
+}
+
+namespace {
+
+constexpr char y4m_frame_tag[] = "FRAME\n";
+constexpr std::size_t y4m_tag_size = sizeof y4m_frame_tag - 1;
+
+PlanesOut planes_444(std::uint8_t* base, int width, int height) {
+    const std::size_t n = std::size_t(width) * height;
+    return {base, base + n, base + 2 * n, width, width};
+}
+
+}  // namespace
+
+void append_y4m_frame(const pc::Picture& picture, std::vector<std::uint8_t>& out) {
+    out.insert(out.end(), y4m_frame_tag, y4m_frame_tag + y4m_tag_size);
+    const std::size_t base = out.size();
+    out.resize(base + 3 * std::size_t(picture.width) * picture.height);
+    YCbCrConverter converter;
+    converter.convert(picture, 1, Chroma::full, planes_444(out.data() + base, picture.width, picture.height));
+}
+
+const std::vector<std::uint8_t>& Y4mEncoder::frame(const pc::Picture& picture, std::uint64_t picture_version) {
+    if (version_ == picture_version) return bytes_;
+    version_ = picture_version;
+    bytes_.resize(y4m_tag_size + 3 * std::size_t{record_width} * record_height);
+    std::copy_n(y4m_frame_tag, y4m_tag_size, bytes_.begin());
+    const PlanesOut out = planes_444(bytes_.data() + y4m_tag_size, record_width, record_height);
+    if (picture.width * 2 == record_width && picture.height * 2 == record_height) {
+        converter_.convert(picture, 2, Chroma::full, out);
+    } else if (picture.width == record_width && picture.height == record_height) {
+        converter_.convert(picture, 1, Chroma::full, out);
+    } else {
+        scale_to_record_size(picture, scaled_);
+        converter_.convert(scaled_, 1, Chroma::full, out);
+    }
+    return bytes_;
+}
+
+namespace {
+
+class Y4mRecorder final : public FrameRecorder {
+public:
+    explicit Y4mRecorder(const std::filesystem::path& file) : out_(file) { out_.write(y4m_header(record_width, record_height)); }
+    void frame(const pc::FrameInfo&, const pc::Picture& picture, std::uint64_t picture_version) override {
+        const std::vector<std::uint8_t>& bytes = encoder_.frame(picture, picture_version);
+        out_.write(bytes.data(), bytes.size());
+    }
+    void finish() override { out_.commit(); }
+
+private:
+    OutputFile out_;
+    Y4mEncoder encoder_;
+};
+
+class PngFolderRecorder final : public FrameRecorder {
+public:
+    explicit PngFolderRecorder(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::error_code ec;
+        if (!std::filesystem::exists(folder_, ec)) {
+            if (!std::filesystem::create_directories(folder_, ec))
+                throw OutputError(folder_.string() + ": cannot create folder (" + ec.message() + ")");
+            created_ = true;
+        } else if (!std::filesystem::is_directory(folder_, ec)) {
+            throw OutputError(folder_.string() + ": not a folder (a recording is .y4m, .mp4, .mkv, .webm or a folder of PNGs)");
+        }
+        if (access(folder_.c_str(), W_OK) != 0) {
+            const int e = errno;
+            remove_written();
+            throw OutputError(output_failure(folder_, e));
+        }
+    }
+    ~PngFolderRecorder() override {
+        if (!finished_) remove_written();
+    }
+    void frame(const pc::FrameInfo&, const pc::Picture& picture, std::uint64_t) override {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06zu.png", written_.size());
+        scale_to_record_size(picture, scaled_);
+        written_.push_back(folder_ / name);
+        try {
+            write_png(written_.back(), scaled_);
+        } catch (...) {
+            written_.pop_back();
+            throw;
+        }
+    }
+    void finish() override { finished_ = true; }
+
+private:
+    void remove_written() {
+        std::error_code ec;
+        for (const auto& f : written_) std::filesystem::remove(f, ec);
+        written_.clear();
+        if (created_) std::filesystem::remove(folder_, ec);
+    }
+
+    std::filesystem::path folder_;
+    bool created_ = false, finished_ = false;
+    std::vector<std::filesystem::path> written_;
+    pc::Picture scaled_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file) {
+    std::optional<RecordFormat> format = record_format(file);
+    // Any other stream (a link to one) takes one stream of Y4M too.
+    if (!format && names_a_stream(file)) format = RecordFormat::y4m;
+    if (!format) throw OutputError(file.string() + ": not a kind of recording (.y4m, .mp4, .mkv, .webm or a folder)");
+    switch (*format) {
+    case RecordFormat::y4m: return std::make_unique<Y4mRecorder>(file);
+    case RecordFormat::png_folder: return std::make_unique<PngFolderRecorder>(file);
+    case RecordFormat::ffmpeg_mp4:
+    case RecordFormat::ffmpeg_mkv:
+    case RecordFormat::ffmpeg_webm: return open_video_recorder(file, *format);
+    }
+    return nullptr;
+}
+
+}  // namespace host

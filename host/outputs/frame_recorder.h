@@ -1,0 +1,71 @@
+// Recordings of every frame shown: a Y4M file, a video with the music
+// (MP4, MKV or WebM, video_recorder.h), or a folder of PNGs
+// (frame_000000.png, ...).
+//
+// All frames of a recording have one size, 640x400: graphics frames are
+// recorded with their pixels doubled and text frames as they are, so that
+// a run that ends in text mode (the advert's banner) keeps one stream.
+// Y4M is 4:4:4, BT.601 limited range ("studio swing", what players assume
+// of Y4M without a colour range tag), 70.086 frames a second as
+// 125875:1796 (25.175 MHz / 800 / 449), pixel aspect 5:6 so that players
+// show the picture at 4:3.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/outputs/ycbcr.h"
+#include "pc/sinks.h"
+#include "pc/vga.h"
+
+namespace host {
+
+inline constexpr int record_width = 640;
+inline constexpr int record_height = 400;
+// 70.086 frames a second: 25.175 MHz / 800 / 449.
+inline constexpr int record_rate_num = 125875;
+inline constexpr int record_rate_den = 1796;
+
+// A picture scaled to the recording size by whole pixels (nearest neighbour).
+void scale_to_record_size(const pc::Picture& in, pc::Picture& out);
+
+std::string y4m_header(int width, int height);
+// "FRAME\n", then the Y, Cb and Cr planes of the picture.
+void append_y4m_frame(const pc::Picture& picture, std::vector<std::uint8_t>& out);
+
+// Frames at the recording size as Y4M, in a buffer kept from frame to frame:
+// a picture of the version before (the VGA's picture version: the same
+// picture) is not converted again.
+class Y4mEncoder {
+public:
+    const std::vector<std::uint8_t>& frame(const pc::Picture& picture, std::uint64_t picture_version);
+
+private:
+    std::optional<std::uint64_t> version_;
+    pc::Picture scaled_;
+    std::vector<std::uint8_t> bytes_;
+    YCbCrConverter converter_;
+};
+
+class FrameRecorder {
+public:
+    virtual ~FrameRecorder() = default;  // an unfinished recording is removed
+    // A frame as shown; `info.time_us` places the music against it. Frames
+    // of equal `picture_version` show the same picture.
+    virtual void frame(const pc::FrameInfo& info, const pc::Picture& picture, std::uint64_t picture_version) = 0;
+    // The music as played: a block of samples that began at virtual time
+    // `time_us`. A recording without sound drops it.
+    virtual void samples(const pc::AudioFormat&, std::span<const std::int16_t>, std::uint64_t /*time_us*/) {}
+    virtual void finish() = 0;
+};
+
+// Opens the recording the file name asks for; throws OutputError (one line
+// naming the path, or saying what encoder is missing).
+std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file);
+
+}  // namespace host

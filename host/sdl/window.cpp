@@ -1,0 +1,343 @@
+#include "host/sdl/window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include "host/sdl/notice_overlay.h"
+#include "host/sdl/scancodes.h"
+#include "host/sdl/sharp_scale.h"
+
+namespace host {
+
+namespace {
+
+// Shown at 4:3, a pixel of 320x200 (and of 640x400) is 1.2 times taller than wide.
+constexpr double tall_pixel = 1.2;
+
+// The pointer hides after this long without a move.
+constexpr Uint64 pointer_idle_ms = 2000;
+// A notice stays this long.
+constexpr Uint64 notice_ms = 2000;
+
+std::runtime_error sdl_failure(const char* what) { return std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")"); }
+
+// The part of a window's surface of sw x sh that the display shows. SDL's
+// idea of the size can run ahead of the window's: asked for fullscreen with
+// no window manager to grant it, SDL takes the screen's size while the X
+// window keeps its own.
+std::pair<int, int> shown_size(SDL_Window* window, int sw, int sh) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (XGetGeometry(wm.info.x11.display, wm.info.x11.window, &root, &x, &y, &w, &h, &border, &depth))
+            return {std::min(sw, static_cast<int>(w)), std::min(sh, static_cast<int>(h))};
+    }
+#else
+    (void)window;
+#endif
+    return {sw, sh};
+}
+
+}  // namespace
+
+Rect picture_rect(int ww, int wh, int pw, int ph, bool square_pixels, bool integer_scaling) {
+    if (ww <= 0 || wh <= 0 || pw <= 0 || ph <= 0) return {};
+    const double pixel_h = square_pixels ? 1.0 : tall_pixel;
+    if (integer_scaling) {
+        for (int a = std::max(1, ww / pw); a >= 1; --a) {
+            const int b = std::max(1, static_cast<int>(std::lround(a * pixel_h)));
+            if (pw * a <= ww && ph * b <= wh) return {(ww - pw * a) / 2, (wh - ph * b) / 2, pw * a, ph * b};
+        }
+    }
+    const double aspect = pw / (ph * pixel_h);
+    int w = ww, h = static_cast<int>(std::lround(ww / aspect));
+    if (h > wh) {
+        h = wh;
+        w = static_cast<int>(std::lround(wh * aspect));
+    }
+    return {(ww - w) / 2, (wh - h) / 2, w, h};
+}
+
+// The window and the size its surface had when last drawn. The picture is
+// scaled on the CPU straight into the window's own surface (no OpenGL): at
+// 70 frames a second that costs far less than a renderer's passes on a
+// software OpenGL.
+struct Window::Sdl {
+    SDL_Window* window = nullptr;
+    int drawn_w = 0, drawn_h = 0;  // 0: the whole surface needs drawing
+    int shown_w = 0, shown_h = 0;  // the part of it the display shows
+    bool shown = false;
+    // Drawn into the surface and not yet on screen: the picture's place, or all of it.
+    bool pending = false, pending_whole = false;
+    Rect pending_rect;
+    SharpScaler scaler;
+    std::vector<std::uint32_t> converted;  // for surfaces that are not 32-bit
+    // With vsync: a renderer and a streaming texture the size of the window,
+    // which the picture is scaled into on the CPU, drawn 1:1 at each present.
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    Uint64 last_pointer_move = 0;  // SDL_GetTicks64
+    bool pointer_shown = true;
+    // Full screen as asked for: without a window manager SDL's own flag may
+    // not follow.
+    bool fullscreen = false;
+    std::string notice;      // drawn over the picture while not empty
+    Uint64 notice_until = 0;  // SDL_GetTicks64
+};
+
+Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
+    const double pixel_h = options.square_pixels ? 1.0 : tall_pixel;
+    int scale = options.scale;
+    if (scale <= 0) {
+        // Three quarters of the desktop, by whole multiples.
+        SDL_Rect usable{0, 0, 1280, 960};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        scale = std::max(1, std::min(usable.w * 3 / 4 / 320, static_cast<int>(usable.h * 3 / 4 / (200 * pixel_h))));
+    }
+    const int w = 320 * scale, h = static_cast<int>(std::lround(200 * pixel_h * scale));
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!sdl_->window) throw sdl_failure("cannot open a window");
+    SDL_SetWindowMinimumSize(sdl_->window, 320, 200);
+    // In full screen the pointer is gone from the start (SDL's pointer state
+    // outlives a window: it starts from shown).
+    SDL_ShowCursor(SDL_ENABLE);
+    sdl_->fullscreen = options.fullscreen;
+    sdl_->last_pointer_move = SDL_GetTicks64() - (options.fullscreen ? pointer_idle_ms : 0);
+    update_pointer(false);
+    if (options.vsync) {
+        sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (sdl_->renderer) return;
+        std::fprintf(stderr, "%s: no renderer that waits for the display's refresh (%s); presenting without --vsync\n",
+                     options.title.c_str(), SDL_GetError());
+    }
+    // The window's own surface, not one drawn through OpenGL: on a software
+    // OpenGL that costs a core. It is made now, so that the first frame does
+    // not wait for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(sdl_->window)) {
+        SDL_DestroyWindow(sdl_->window);
+        throw sdl_failure("cannot draw in the window");
+    }
+}
+
+Window::~Window() {
+    if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+    if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
+    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+}
+
+bool Window::shown() const { return sdl_->shown; }
+
+bool Window::pointer_shown() const { return sdl_->pointer_shown; }
+
+// Full screen hides the pointer at once; a move shows it again for a while.
+void Window::update_pointer(bool moved) {
+    const Uint64 now = SDL_GetTicks64();
+    if (moved) sdl_->last_pointer_move = now;
+    const bool full = sdl_->fullscreen;
+    const bool idle = now - sdl_->last_pointer_move >= pointer_idle_ms;
+    const bool show = !idle && (moved || !full || sdl_->pointer_shown);
+    if (show == sdl_->pointer_shown) return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    sdl_->pointer_shown = show;
+}
+
+void Window::draw(const pc::Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    last_ = picture;
+    if (!sdl_->shown) {
+        SDL_ShowWindow(sdl_->window);
+        sdl_->shown = true;
+        sdl_->drawn_w = 0;
+    }
+    draw_surface();
+}
+
+void Window::show() {
+    if (!sdl_->shown || !sdl_->pending) return;
+    if (sdl_->renderer) {
+        SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+        SDL_RenderPresent(sdl_->renderer);  // waits for the refresh
+    } else if (sdl_->pending_whole) {
+        SDL_UpdateWindowSurface(sdl_->window);
+    } else {
+        const SDL_Rect dst{sdl_->pending_rect.x, sdl_->pending_rect.y, sdl_->pending_rect.w, sdl_->pending_rect.h};
+        SDL_UpdateWindowSurfaceRects(sdl_->window, &dst, 1);
+    }
+    sdl_->pending = false;
+    sdl_->pending_whole = false;
+}
+
+void Window::redraw() {
+    draw_surface();
+    show();
+}
+
+void Window::draw_texture() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    const bool whole = w != sdl_->drawn_w || h != sdl_->drawn_h || !sdl_->texture;
+    if (whole) {
+        if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+        sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!sdl_->texture) return;
+        std::tie(sdl_->shown_w, sdl_->shown_h) = shown_size(sdl_->window, w, h);
+    }
+    const Rect r = picture_rect(sdl_->shown_w, sdl_->shown_h, last_.width, last_.height, options_.square_pixels,
+                                options_.integer_scaling);
+    if (r.w <= 0 || r.h <= 0) return;
+    // A lock's pixels start undefined: a new texture is cleared whole, after
+    // that only the picture's place is written.
+    const SDL_Rect whole_rect{0, 0, w, h}, place{r.x, r.y, r.w, r.h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sdl_->texture, whole ? &whole_rect : &place, &pixels, &pitch) != 0) return;
+    auto* rows = static_cast<std::uint8_t*>(pixels);
+    if (whole) {
+        for (int y = 0; y < h; ++y) std::memset(rows + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
+        rows += static_cast<std::ptrdiff_t>(r.y) * pitch + static_cast<std::ptrdiff_t>(r.x) * 4;
+    }
+    sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
+    draw_notice_over(PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
+    SDL_UnlockTexture(sdl_->texture);
+    sdl_->pending = true;
+    if (whole) {
+        sdl_->drawn_w = w;
+        sdl_->drawn_h = h;
+    }
+}
+
+void Window::draw_surface() {
+    if (!sdl_->shown || last_.width <= 0) return;
+    if (sdl_->renderer) {
+        draw_texture();
+        return;
+    }
+    // The surface follows the window's real size; after a resize it is made anew.
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
+    if (!surface) return;
+    const bool whole = surface->w != sdl_->drawn_w || surface->h != sdl_->drawn_h;
+    if (whole) std::tie(sdl_->shown_w, sdl_->shown_h) = shown_size(sdl_->window, surface->w, surface->h);
+    const Rect r = picture_rect(sdl_->shown_w, sdl_->shown_h, last_.width, last_.height, options_.square_pixels,
+                                options_.integer_scaling);
+    if (r.w <= 0 || r.h <= 0) return;
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel == 4) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
+        sdl_->scaler.scale(last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
+                           reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
+        draw_notice_over(PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
+                         reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        // A surface of another depth: scaled as 32-bit, then converted by SDL.
+        sdl_->converted.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
+        sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
+        draw_notice_over(PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
+        if (SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
+                                                                  SDL_PIXELFORMAT_RGB888)) {
+            SDL_Rect dst{r.x, r.y, r.w, r.h};
+            SDL_BlitSurface(tmp, nullptr, surface, &dst);
+            SDL_FreeSurface(tmp);
+        }
+    }
+    sdl_->pending = true;
+    sdl_->pending_whole = sdl_->pending_whole || whole;
+    if (!sdl_->pending_whole) sdl_->pending_rect = r;
+    if (whole) {
+        sdl_->drawn_w = surface->w;
+        sdl_->drawn_h = surface->h;
+    }
+}
+
+void Window::draw_notice_over(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride) {
+    if (!sdl_->notice.empty()) draw_notice(sdl_->notice, layout, width, height, pixels, stride);
+}
+
+void Window::show_notice(std::string text) {
+    sdl_->notice = std::move(text);
+    sdl_->notice_until = SDL_GetTicks64() + notice_ms;
+    redraw();
+}
+
+// Once its time is up the notice goes: the picture is drawn again without it.
+void Window::expire_notice() {
+    if (sdl_->notice.empty() || SDL_GetTicks64() < sdl_->notice_until) return;
+    sdl_->notice.clear();
+    redraw();
+}
+
+void Window::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    sdl_->drawn_w = 0;
+    sdl_->fullscreen = !full;
+    if (!full) {
+        // Into full screen: the pointer goes at once.
+        sdl_->last_pointer_move = SDL_GetTicks64() - pointer_idle_ms;
+    }
+    update_pointer(false);
+}
+
+void Window::poll(WindowInput& input) {
+    SDL_Event e;
+    bool pointer_moved = false;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_MOUSEMOTION:
+            // SDL reports the pointer where it is when the window comes under
+            // it, without a move: that one is no move.
+            if (e.motion.xrel != 0 || e.motion.yrel != 0) pointer_moved = true;
+            break;
+        case SDL_QUIT: input.close_requested = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                sdl_->drawn_w = 0;
+                redraw();
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool press = e.type == SDL_KEYDOWN;
+            const SDL_Scancode sc = e.key.keysym.scancode;
+            if (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+                if (press && !e.key.repeat) toggle_fullscreen();
+                break;
+            }
+            if (sc == SDL_SCANCODE_F12) {
+                if (press && !e.key.repeat) input.screenshot_requested = true;
+                break;
+            }
+            // Held keys repeat their make code, as the keyboard's typematic does.
+            if (const auto key = set1_key(sc)) append_set1_bytes(*key, press, input.scan_bytes);
+            if (press) input.key_pressed = true;
+            break;
+        }
+        default: break;
+        }
+    }
+    update_pointer(pointer_moved);
+    expire_notice();
+}
+
+}  // namespace host

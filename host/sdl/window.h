@@ -1,0 +1,91 @@
+// The SDL window that shows the frames: 320x200 (or the 640x400 text screen)
+// at 4:3 by default. The picture looks as if enlarged by nearest neighbour
+// to a whole multiple at least as large as the window, then reduced linearly
+// to the window: pixels stay sharp and rows stay even at any window size
+// (host/sharp_scale.h does it in one pass).
+// With integer scaling the picture is enlarged by whole factors only and
+// letterboxed. Alt+Enter toggles desktop fullscreen; F12 asks for a
+// screenshot; closing the window asks the program to end. The mouse pointer
+// hides in full screen and after a while without a move, and comes back on
+// a move.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/sdl/sharp_scale.h"
+#include "pc/vga.h"
+
+namespace host {
+
+struct WindowOptions {
+    std::string title;
+    bool fullscreen = false;
+    bool square_pixels = false;
+    bool integer_scaling = false;
+    int scale = 0;  // 0: fit the desktop
+    // Present through a renderer that waits for the display's refresh
+    // (no tearing), instead of the window's own surface.
+    bool vsync = false;
+};
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// Where a picture of pw x ph goes in a window of ww x wh.
+Rect picture_rect(int ww, int wh, int pw, int ph, bool square_pixels, bool integer_scaling);
+
+// What the user did since the last poll.
+struct WindowInput {
+    std::vector<std::uint8_t> scan_bytes;  // set 1, E0h prefixes included
+    bool close_requested = false;
+    bool screenshot_requested = false;
+    bool key_pressed = false;  // any key went down (F12 and Alt+Enter aside)
+};
+
+// The window is made, hidden, when the run starts, so that the first frame
+// does not wait for it; the first present shows it.
+class Window {
+public:
+    // Throws std::runtime_error when SDL cannot make the window.
+    explicit Window(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Draws the picture into the window's surface; show() puts it on screen
+    // (and shows the window the first time).
+    void draw(const pc::Picture& picture);
+    void show();
+    void present(const pc::Picture& picture) {
+        draw(picture);
+        show();
+    }
+    void poll(WindowInput& input);
+    // Shows `text` over the picture for about two seconds (host/notice_overlay.h).
+    void show_notice(std::string text);
+    bool shown() const;
+    // Whether the mouse pointer shows over the window.
+    bool pointer_shown() const;
+    const pc::Picture& last_picture() const { return last_; }
+
+private:
+    struct Sdl;  // the SDL objects: SDL stays out of this header
+    void draw_surface();
+    void draw_texture();
+    void redraw();
+    void toggle_fullscreen();
+    void update_pointer(bool moved);
+    void draw_notice_over(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride);
+    void expire_notice();
+
+    WindowOptions options_;
+    std::unique_ptr<Sdl> sdl_;
+    pc::Picture last_;
+};
+
+}  // namespace host

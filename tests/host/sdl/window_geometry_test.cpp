@@ -1,0 +1,48 @@
+// Where the picture goes in the window, and how the host keeps time; both
+// without a display.
+#include <gtest/gtest.h>
+
+#include "host/core/pacing.h"
+#include "host/sdl/window.h"
+
+namespace {
+
+TEST(PictureRect, FourThreeBySquarePixelsAndWholeFactors) {
+    struct Row {
+        int ww, wh, pw, ph;
+        bool square, integer;
+        host::Rect rect;
+        const char* shows;
+    };
+    const Row rows[] = {
+        {960, 720, 320, 200, false, false, {0, 0, 960, 720}, "4:3 fills a 4:3 window"},
+        {1920, 1080, 320, 200, false, false, {240, 0, 1440, 1080}, "pillarbox on 16:9"},
+        {1920, 1080, 640, 400, false, false, {240, 0, 1440, 1080}, "text frames at 4:3 too"},
+        {1920, 1080, 320, 200, true, false, {96, 0, 1728, 1080}, "square pixels: 16:10"},
+        {1000, 1000, 320, 200, false, false, {0, 125, 1000, 750}, "letterbox on a tall window"},
+        {1920, 1080, 320, 200, false, true, {320, 40, 1280, 1000}, "whole factors 4 by 5, the nearest to 4:3 that fits"},
+        {1920, 1200, 320, 200, false, true, {160, 0, 1600, 1200}, "whole factors 5 by 6: exactly 4:3"},
+        {1000, 700, 320, 200, true, true, {20, 50, 960, 600}, "square and whole: 3x"},
+        {100, 100, 320, 200, false, true, {0, 12, 100, 75}, "too small for 1x: fit"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(host::picture_rect(r.ww, r.wh, r.pw, r.ph, r.square, r.integer), r.rect) << r.shows;
+}
+
+TEST(Pacer, WaitsWhileAheadAndResynchronisesWhenFarBehind) {
+    using namespace std::chrono;
+    struct NoClock final : host::WallClock {
+        time_point now() const override { return {}; }
+        void sleep_until(time_point) override {}
+    } clock;
+    host::Pacer p(clock);
+    const auto t0 = host::Pacer::Clock::time_point{} + hours(1);
+    EXPECT_EQ(p.delay(1'000'000, t0), nanoseconds::zero());  // the first frame sets the reference
+    EXPECT_EQ(p.delay(1'014'268, t0 + milliseconds(4)), microseconds(10268));
+    EXPECT_EQ(p.delay(1'050'000, t0 + milliseconds(60)), nanoseconds::zero());  // 10 ms late: catch up
+    EXPECT_EQ(p.delay(1'060'000, t0 + milliseconds(65)), nanoseconds::zero());
+    // 2 s behind (a blocking key read): the present becomes the reference.
+    EXPECT_EQ(p.delay(1'070'000, t0 + seconds(2)), nanoseconds::zero());
+    EXPECT_EQ(p.delay(1'080'000, t0 + seconds(2)), milliseconds(10));
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+#include "host/outputs/output_file.h"

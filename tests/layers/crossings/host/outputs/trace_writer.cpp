@@ -1,0 +1,2 @@
+#include "host/cli/options.h"
+#include "host/core/run_loop.h"

@@ -1,0 +1,3 @@
+#include <SDL.h>
+#include "host/posix/terminal.h"
+#include "host/web/page/page_clock.h"

@@ -1,0 +1,2 @@
+#include "host/posix/terminal.h"
+#include "host/web/page/web_audio.h"

@@ -1,0 +1,3 @@
+#include "host/core/pacing.h"
+#include "host/posix/signals.h"
+#include "host/sdl/audio.h"

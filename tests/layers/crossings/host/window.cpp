@@ -1,3 +1,0 @@
-#include "host/window.h"
-#include "pc/machine.h"
-#include "frame_timer.h"
