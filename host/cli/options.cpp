@@ -124,7 +124,7 @@ std::string apply_keys(Options& o, std::string_view value) {
     for (;;) {
         const auto comma = value.find(',');
         const std::string_view item = value.substr(0, comma);
-        if (!parse_key_item(item, keys)) return "'" + std::string(item) + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
+        if (!parse_key_item(item, keys)) return std::string("'").append(item).append("' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME");
         if (comma == std::string_view::npos) break;
         value.remove_prefix(comma + 1);
     }
@@ -263,7 +263,7 @@ std::vector<const OptionEntry*> options_of(const ProgramInfo& info) {
 
 std::string option_synopsis(const OptionEntry& option) {
     std::string s(option.name);
-    if (!option.value.empty()) s += " " + std::string(option.value);
+    if (!option.value.empty()) s.append(" ").append(option.value);
     return s;
 }
 
