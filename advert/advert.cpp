@@ -4,28 +4,26 @@
 
 #include "advert/closing_screen.h"
 #include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/scan_codes.h"
 
 namespace advert {
 
 namespace {
 
-// VGA ports and the register values the advert writes to them.
-constexpr std::uint16_t sequencer = 0x3C4;          // index 02h map mask, 04h memory mode
-constexpr std::uint16_t graphics_controller = 0x3CE; // index 04h read map select
-constexpr std::uint16_t crtc = 0x3D4;               // 0Ch/0Dh start address, 14h underline, 17h mode control
-constexpr std::uint16_t dac_write_index = 0x3C8;
-constexpr std::uint16_t dac_data = 0x3C9;
-constexpr std::uint16_t input_status_1 = 0x3DA;
-constexpr std::uint8_t display_not_drawing = 0x01;  // bits of input status #1
-constexpr std::uint8_t vertical_retrace = 0x08;
-constexpr std::uint16_t keyboard_data = 0x60;
-constexpr std::uint8_t esc_make_code = 0x01;
+// The VGA registers the advert writes: sequencer 02h map mask and 04h
+// memory mode, graphics controller 04h read map select, CRTC 0Ch/0Dh start
+// address, 14h underline and 17h mode control.
+using namespace pc::port;
+constexpr std::uint8_t display_not_drawing = pc::VgaCrtc::display_disabled;  // bits of input status #1
+constexpr std::uint8_t vertical_retrace = pc::VgaCrtc::vertical_retrace;
+constexpr std::uint8_t esc_make_code = pc::set1("Escape").make;
 
 // The text layer's place: row 76 plus the bounce, 4 pixels in.
 constexpr int text_layer_origin = 76 * 80 + 1;
 
-void set_map_mask(pc::Machine& m, int plane) { m.out16(sequencer, static_cast<std::uint16_t>((1u << plane) << 8 | 0x02)); }
-void set_read_map(pc::Machine& m, int plane) { m.out16(graphics_controller, static_cast<std::uint16_t>(plane << 8 | 0x04)); }
+void set_map_mask(pc::Machine& m, int plane) { m.out16(sequencer_address, static_cast<std::uint16_t>((1u << plane) << 8 | 0x02)); }
+void set_read_map(pc::Machine& m, int plane) { m.out16(graphics_address, static_cast<std::uint16_t>(plane << 8 | 0x04)); }
 
 void set_video_mode(pc::Machine& m, std::uint8_t mode) {
     pc::Registers r;
@@ -50,15 +48,15 @@ void Advert::run(pc::Machine& machine) {
 void Advert::start_up(pc::Machine& m) {
     set_video_mode(m, 0x13);
 
-    m.out8(dac_write_index, 0);
+    m.out8(dac_write_address, 0);
     for (std::uint8_t component : advert_palette()) m.out8(dac_data, component);
     for (int i = advert_palette_size; i < 768; ++i) m.out8(dac_data, 0);  // colours 65..255 black
 
     // Unchained: memory mode without chain 4, the CRTC addressing bytes.
     // Video memory is not cleared: every frame draws all 200 rows.
-    m.out16(sequencer, 0x0604);
-    m.out16(crtc, 0x0014);
-    m.out16(crtc, 0xE317);
+    m.out16(sequencer_address, 0x0604);
+    m.out16(crtc_address, 0x0014);
+    m.out16(crtc_address, 0xE317);
 
     message_position_ = 0;
     split_by_plane(tile_a(), planar_tile_a_);
@@ -96,8 +94,8 @@ void Advert::show_page(pc::Machine& m) {
     // Write the start address while the display draws, then wait for the
     // retrace that takes it.
     m.in8_while(input_status_1, display_not_drawing, display_not_drawing);
-    m.out16(crtc, static_cast<std::uint16_t>((base & 0xFF00) | 0x0C));
-    m.out16(crtc, static_cast<std::uint16_t>((base & 0x00FF) << 8 | 0x0D));
+    m.out16(crtc_address, static_cast<std::uint16_t>((base & 0xFF00) | 0x0C));
+    m.out16(crtc_address, static_cast<std::uint16_t>((base & 0x00FF) << 8 | 0x0D));
     m.in8_while(input_status_1, vertical_retrace, vertical_retrace);
     m.in8_while(input_status_1, vertical_retrace, 0);
     page_index_ = 1 - page_index_;
@@ -143,7 +141,7 @@ void Advert::exit_sequence(pc::Machine& m) {
         for (std::uint8_t& component : work_palette_)
             if (component != 0) --component;
         m.in8_while(input_status_1, vertical_retrace, 0);
-        m.out8(dac_write_index, 0);
+        m.out8(dac_write_address, 0);
         for (std::uint8_t component : work_palette_) m.out8(dac_data, component);
     }
 

@@ -64,7 +64,6 @@ public:
     int page_timer() const { return page_timer_; }
     std::size_t message_position() const { return message_position_; }
     const TextLayer& text_layer() const { return text_layer_; }
-    const PlanarTile& planar_tile_a() const { return planar_tile_a_; }
     const PlanarTile& planar_tile_b() const { return planar_tile_b_; }
 
 private:

@@ -5,13 +5,13 @@
 namespace advert {
 
 void draw_closing_screen(pc::Machine& machine, std::span<const std::uint8_t> stream, int first_cell) {
-    constexpr std::int64_t screen_cells = text_columns * text_rows;
+    constexpr std::int64_t screen_cells = pc::text_columns * pc::text_rows;
     std::uint8_t attribute = 0;
     std::int64_t row_start = first_cell, position = first_cell;
     auto put = [&](std::uint8_t character, std::int64_t count) {
         for (std::int64_t i = 0; i < count; ++i, ++position) {
             if (position < 0 || position >= screen_cells) continue;
-            const std::uint32_t at = text_memory + static_cast<std::uint32_t>(position) * 2;
+            const std::uint32_t at = pc::text_memory_address + static_cast<std::uint32_t>(position) * 2;
             machine.write8(at, character);
             machine.write8(at + 1, attribute);
         }
@@ -25,7 +25,7 @@ void draw_closing_screen(pc::Machine& machine, std::span<const std::uint8_t> str
         } else if (b < 0x18) {
             attribute = static_cast<std::uint8_t>((attribute & 0x8F) | ((b - 0x10) << 4));
         } else if (b == 0x18) {
-            row_start += text_columns;
+            row_start += pc::text_columns;
             position = row_start;
         } else if (b == 0x19) {
             if (stream.size() - i < 1) return;

@@ -16,14 +16,13 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/text_mode.h"
+
 namespace pc {
 class Machine;
 }
 
 namespace advert {
-
-inline constexpr int text_columns = 80, text_rows = 25;
-inline constexpr std::uint32_t text_memory = 0xB8000;
 
 // Decodes `stream` (its size is the byte count) into text memory from cell
 // `first_cell` (row * 80 + column). Cells past the last cell of the screen

@@ -20,8 +20,8 @@ import tempfile
 import time
 from pathlib import Path
 
-FRAMES_PER_SECOND = 70.086
 ROOT = Path(__file__).resolve().parent.parent
+FRAMES_PER_SECOND = float(subprocess.check_output([ROOT / "scripts" / "frame-rate"], text=True))
 
 
 def find_program(directory: Path, name: str) -> Path:

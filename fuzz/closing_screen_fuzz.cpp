@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     static pc::Machine machine;
     constexpr std::uint8_t marker = 0xEE;
-    constexpr std::size_t screen_bytes = advert::text_columns * advert::text_rows * 2;
+    constexpr std::size_t screen_bytes = pc::text_columns * pc::text_rows * 2;
     std::uint8_t* text = machine.vga().text_memory();
     std::fill_n(text, pc::Vga::text_size, marker);
 

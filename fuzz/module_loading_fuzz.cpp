@@ -32,7 +32,7 @@ constexpr pc::Picoseconds play_time = pc::ps_per_second / 8;
 constexpr std::uint32_t extended_kb = 1024;
 
 struct DiscardedSound final : pc::AudioSink {
-    void samples(const pc::AudioFormat&, std::span<const std::int16_t>) override {}
+    void samples(const pc::AudioFormat&, std::span<const std::int16_t>, std::uint64_t) override {}
 };
 
 // The DOS current directory: a folder of this process's own, removed at exit.

@@ -6,12 +6,13 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the vgademos authors")
 set(CPACK_PACKAGE_CONTACT "the vgademos authors <authors@vgademos.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two 1990s DOS demos rebuilt for Linux on an emulated VGA")
+# The programs' lines are their summaries (programs.cmake).
 set(CPACK_PACKAGE_DESCRIPTION
-    "An invitation intro with a sound-card menu in Portuguese, tracker music, scenes\n"
-    "and fire text pages (invite), and a BBS advertisement with sliding tiles and\n"
-    "bobbing big text (advert), frame for frame as the originals drew them, over a\n"
-    "small emulated PC with an SDL2 window, sound and the terminal.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+    "Two DOS demo programs of the 1990s, frame for frame as the originals drew them,\n"
+    "over a small emulated PC with an SDL2 window, sound and the terminal:")
+foreach(program ${DEMOS_PROGRAMS})
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\n - ${program}, ${DEMOS_SUMMARY_${program}}")
+endforeach()
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

@@ -1,6 +1,8 @@
 #include "pc/bios.h"
 
 #include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/text_mode.h"
 
 namespace pc {
 
@@ -31,8 +33,8 @@ Bios::Bios(Machine& m) : machine_(m) {
     for (int irq = 0; irq < 16; ++irq) {
         const bool slave = irq >= 8;
         m.set_real_mode_vector(Pic::vector_of(irq), m.place_rom_routine([&m, slave](Registers&) {
-            if (slave) m.out8(0xA0, 0x20);
-            m.out8(0x20, 0x20);
+            if (slave) m.out8(port::pic2_command, Pic::non_specific_eoi);
+            m.out8(port::pic1_command, Pic::non_specific_eoi);
         }));
     }
     m.set_real_mode_vector(0x08, m.place_rom_routine([this](Registers& r) { timer_tick(r); }));
@@ -54,7 +56,7 @@ void Bios::video_service(Registers& r) {
         break;
     case 0x0F:
         r.set_al(video_mode());
-        r.set_ah(machine_.vga().frame_mode() == FrameMode::text ? 80 : 40);
+        r.set_ah(machine_.vga().frame_mode() == FrameMode::text ? text_columns : 40);
         r.ebx &= 0xFFFF00FF;  // display page 0
         break;
     default:
@@ -133,11 +135,11 @@ void Bios::timer_tick(Registers&) {
         machine_.write8(midnight_flag_address, 1);
     }
     machine_.write32(tick_count_address, ticks);
-    machine_.out8(0x20, 0x20);
+    machine_.out8(port::pic1_command, Pic::non_specific_eoi);
 }
 
 void Bios::keyboard_irq(Registers&) {
-    const std::uint8_t code = machine_.in8(0x60);
+    const std::uint8_t code = machine_.in8(port::keyboard_data);
     if (code == 0xE0) {
         after_e0_ = true;
     } else {
@@ -155,7 +157,7 @@ void Bios::keyboard_irq(Registers&) {
             store_keystroke(keystroke_of(make, extended));
         }
     }
-    machine_.out8(0x20, 0x20);
+    machine_.out8(port::pic1_command, Pic::non_specific_eoi);
 }
 
 }  // namespace pc

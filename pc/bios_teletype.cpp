@@ -7,7 +7,7 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint32_t text_base = 0xB8000;
+constexpr std::uint32_t text_base = text_memory_address;
 
 }  // namespace
 

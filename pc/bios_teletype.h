@@ -7,6 +7,7 @@
 #pragma once
 
 #include "pc/sinks.h"
+#include "pc/text_mode.h"
 
 namespace pc {
 
@@ -14,7 +15,7 @@ class Machine;
 
 class BiosTeletype final : public Console {
 public:
-    static constexpr int columns = 80, rows = 25;
+    static constexpr int columns = text_columns, rows = text_rows;
 
     explicit BiosTeletype(Machine& machine) : machine_(machine) {}
     void write(std::span<const std::uint8_t> cp437) override;

@@ -5,6 +5,8 @@
 
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/text_mode.h"
 
 namespace pc {
 
@@ -113,20 +115,20 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
         }
         bus.write(index_port, 0);
     };
-    bus.write(0x3C2, m.misc_output);
-    indexed(0x3C4, m.sequencer);
-    indexed(0x3D4, m.crtc);
-    indexed(0x3CE, m.graphics);
-    bus.read(0x3DA);  // the attribute flip-flop to "index"
+    bus.write(port::misc_output_write, m.misc_output);
+    indexed(port::sequencer_address, m.sequencer);
+    indexed(port::crtc_address, m.crtc);
+    indexed(port::graphics_address, m.graphics);
+    bus.read(port::input_status_1);  // the attribute flip-flop to "index"
     for (std::size_t i = 0; i < m.attribute.size(); ++i) {
-        bus.write(0x3C0, static_cast<std::uint8_t>(i));
-        bus.write(0x3C0, m.attribute[i]);
+        bus.write(port::attribute_address, static_cast<std::uint8_t>(i));
+        bus.write(port::attribute_address, m.attribute[i]);
     }
-    bus.read(0x3DA);
+    bus.read(port::input_status_1);
 
     const auto palette = mode == 0x13 ? palette_256() : ega_palette();
-    bus.write(0x3C8, 0);
-    for (std::uint8_t component : palette) bus.write(0x3C9, component);
+    bus.write(port::dac_write_address, 0);
+    for (std::uint8_t component : palette) bus.write(port::dac_data, component);
 
     machine_.write8(video_mode_address, mode);
     // The start address registers now read 0; the CRTC takes it at the next retrace.
@@ -136,15 +138,15 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
     Vga& vga = machine_.vga();
     static constexpr std::array<std::uint8_t, Vga::plane_size> zeros{};
     const auto sequencer = [&bus](std::uint8_t index, std::uint8_t value) {
-        bus.write(0x3C4, index);
-        bus.write(0x3C5, value);
+        bus.write(port::sequencer_address, index);
+        bus.write(port::sequencer_data, value);
     };
     sequencer(VgaSequencer::map_mask, 0x0F);
     sequencer(VgaSequencer::memory_mode, static_cast<std::uint8_t>(m.sequencer[VgaSequencer::memory_mode] & ~VgaSequencer::chain_4));
     vga.write_window_run(0, zeros);
     sequencer(VgaSequencer::map_mask, m.sequencer[VgaSequencer::map_mask]);
     sequencer(VgaSequencer::memory_mode, m.sequencer[VgaSequencer::memory_mode]);
-    bus.write(0x3C4, 0);
+    bus.write(port::sequencer_address, 0);
     // Text memory is the same planes on a real card: cleared with them, to
     // blanks in colour 07h in text mode.
     std::uint8_t* text = vga.text_memory();
@@ -157,13 +159,13 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
 void Bios::set_cursor(int row, int column) {
     machine_.write8(cursor_position_address, static_cast<std::uint8_t>(column));
     machine_.write8(cursor_position_address + 1, static_cast<std::uint8_t>(row));
-    const int location = row * 80 + column;
+    const int location = row * text_columns + column;
     Bus& bus = machine_.bus();
-    bus.write(0x3D4, VgaCrtc::cursor_location_high);
-    bus.write(0x3D5, static_cast<std::uint8_t>(location >> 8));
-    bus.write(0x3D4, VgaCrtc::cursor_location_low);
-    bus.write(0x3D5, static_cast<std::uint8_t>(location));
-    bus.write(0x3D4, 0);
+    bus.write(port::crtc_address, VgaCrtc::cursor_location_high);
+    bus.write(port::crtc_data, static_cast<std::uint8_t>(location >> 8));
+    bus.write(port::crtc_address, VgaCrtc::cursor_location_low);
+    bus.write(port::crtc_data, static_cast<std::uint8_t>(location));
+    bus.write(port::crtc_address, 0);
 }
 
 }  // namespace pc

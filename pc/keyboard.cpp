@@ -1,4 +1,5 @@
 #include "pc/keyboard.h"
+#include "pc/ports.h"
 
 namespace pc {
 
@@ -30,11 +31,11 @@ void Keyboard::on_event() {
 }
 
 std::uint8_t Keyboard::port_in(std::uint16_t port) {
-    if (port == 0x60) {
+    if (port == port::keyboard_data) {
         output_full_ = false;
         return data_;
     }
-    if (port == 0x64) return output_full_ ? 0x1D : 0x1C;
+    if (port == port::keyboard_status) return output_full_ ? 0x1D : 0x1C;
     return 0xFF;
 }
 

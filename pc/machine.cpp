@@ -5,6 +5,7 @@
 
 #include "pc/bios.h"
 #include "pc/dos.h"
+#include "pc/text_mode.h"
 
 namespace pc {
 
@@ -210,7 +211,7 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
 std::uint8_t Machine::read8(std::uint32_t a) const {
     if (a < conventional_size) {
         if (a >= 0xA0000 && a < 0xB0000) return vga_.read_window(a - 0xA0000);
-        if (a >= 0xB8000 && a < 0xC0000) return vga_.text_memory()[a - 0xB8000];
+        if (a >= text_memory_address && a < 0xC0000) return vga_.text_memory()[a - text_memory_address];
         return conventional_[a];
     }
     if (a - extended_base < extended_.size()) return extended_[a - extended_base];
@@ -220,8 +221,8 @@ std::uint8_t Machine::read8(std::uint32_t a) const {
 void Machine::write8(std::uint32_t a, std::uint8_t v) {
     if (a < conventional_size) {
         if (a >= 0xA0000 && a < 0xB0000) return vga_.write_window(a - 0xA0000, v);
-        if (a >= 0xB8000 && a < 0xC0000) {
-            vga_.text_memory()[a - 0xB8000] = v;
+        if (a >= text_memory_address && a < 0xC0000) {
+            vga_.text_memory()[a - text_memory_address] = v;
             return;
         }
         if (a >= 0xC0000) return;  // ROM

@@ -165,9 +165,7 @@ public:
     DisplaySink& display() { return *display_; }
     Console& console() { return *console_; }
     AudioSink& audio() { return *audio_; }
-    void set_display(DisplaySink* d) { display_ = d ? d : &null_display_; }
     void set_console(Console* c) { console_ = c ? c : &null_console_; }
-    void set_audio(AudioSink* a) { audio_ = a ? a : &null_audio_; }
     // Where keys come from: asked after every frame shown and while the BIOS
     // waits for a key (see pc/key_source.h).
     KeySource& key_source() { return *key_source_; }

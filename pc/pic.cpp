@@ -1,4 +1,5 @@
 #include "pc/pic.h"
+#include "pc/ports.h"
 
 namespace pc {
 
@@ -50,14 +51,14 @@ void Pic::end_of_interrupt(bool slave) {
 }
 
 std::uint8_t Pic::port_in(std::uint16_t port) {
-    const bool slave = port >= 0xA0;
+    const bool slave = port >= port::pic2_command;
     const int shift = slave ? 8 : 0;
     if (port & 1) return static_cast<std::uint8_t>(mask_ >> shift);
     return static_cast<std::uint8_t>((read_in_service_[slave] ? isr_ : irr_) >> shift);
 }
 
 void Pic::port_out(std::uint16_t port, std::uint8_t value) {
-    const bool slave = port >= 0xA0;
+    const bool slave = port >= port::pic2_command;
     const int shift = slave ? 8 : 0;
     if (!(port & 1)) {
         if (value & 0x10) {  // ICW1: ICW2 (and ICW3 unless single, ICW4 if asked) follow
@@ -72,7 +73,7 @@ void Pic::port_out(std::uint16_t port, std::uint8_t value) {
             return;
         }
         switch (value & 0xE0) {  // OCW2
-        case 0x20: end_of_interrupt(slave); break;
+        case non_specific_eoi: end_of_interrupt(slave); break;
         case 0x60: isr_ &= static_cast<std::uint16_t>(~line_bit((value & 7) + shift)); break;
         default: break;  // rotation commands: priorities stay fixed
         }

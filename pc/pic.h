@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "pc/bus.h"
+#include "pc/ports.h"
 
 namespace pc {
 
@@ -33,7 +34,7 @@ public:
     // Marks the pending IRQ in service and returns it (or -1).
     int acknowledge();
 
-    std::vector<PortRange> ports() const override { return {{0x20, 0x21}, {0xA0, 0xA1}}; }  // master, slave
+    std::vector<PortRange> ports() const override { return {{port::pic1_command, port::pic1_data}, {port::pic2_command, port::pic2_data}}; }  // master, slave
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
 
@@ -41,6 +42,9 @@ public:
     std::uint16_t request_register() const { return irr_; }
     std::uint16_t in_service_register() const { return isr_; }
     std::uint16_t mask_register() const { return mask_; }
+
+    // OCW2: the end of the interrupt in service with the highest priority.
+    static constexpr std::uint8_t non_specific_eoi = 0x20;
 
     // Interrupt vector for an IRQ as the BIOS programs the controllers.
     static std::uint8_t vector_of(int irq) { return static_cast<std::uint8_t>(irq < 8 ? 0x08 + irq : 0x70 + (irq - 8)); }

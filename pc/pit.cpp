@@ -1,4 +1,5 @@
 #include "pc/pit.h"
+#include "pc/ports.h"
 
 namespace pc {
 
@@ -68,7 +69,7 @@ void Pit::on_event() {
 }
 
 std::uint8_t Pit::port_in(std::uint16_t port) {
-    if (port != 0x40) return 0xFF;
+    if (port != port::pit_channel_0) return 0xFF;
     const std::uint16_t c = latched_ ? latch_ : count_now();
     if (access_ == 1) {
         latched_ = false;
@@ -89,7 +90,7 @@ std::uint8_t Pit::port_in(std::uint16_t port) {
 }
 
 void Pit::port_out(std::uint16_t port, std::uint8_t value) {
-    if (port == 0x43) {
+    if (port == port::pit_mode_command) {
         if ((value >> 6) != 0) return;  // channels 1 and 2 are not modelled
         const int access = (value >> 4) & 3;
         if (access == 0) {  // counter latch command; a second one before the reads is ignored
@@ -107,7 +108,7 @@ void Pit::port_out(std::uint16_t port, std::uint8_t value) {
         stop_counting();
         return;
     }
-    if (port != 0x40) return;
+    if (port != port::pit_channel_0) return;
     if (access_ == 1 || access_ == 2) {
         reload_ = access_ == 1 ? value : static_cast<std::uint16_t>(value << 8);
         start_counting();

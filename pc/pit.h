@@ -22,6 +22,7 @@
 
 #include "pc/bus.h"
 #include "pc/clock.h"
+#include "pc/ports.h"
 
 namespace pc {
 
@@ -32,7 +33,7 @@ public:
     // `arm(t)` asks the machine to call on_event() at time t (0 = never).
     Pit(const Clock& clock, std::function<void(Picoseconds)> arm, std::function<void()> irq0);
 
-    std::vector<PortRange> ports() const override { return {{0x40, 0x43}}; }
+    std::vector<PortRange> ports() const override { return {{port::pit_channel_0, port::pit_mode_command}}; }
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
     void on_event();

@@ -23,7 +23,6 @@ struct Registers {
     std::uint16_t dx() const { return static_cast<std::uint16_t>(edx); }
     std::uint8_t al() const { return static_cast<std::uint8_t>(eax); }
     std::uint8_t ah() const { return static_cast<std::uint8_t>(eax >> 8); }
-    std::uint8_t bl() const { return static_cast<std::uint8_t>(ebx); }
     std::uint8_t bh() const { return static_cast<std::uint8_t>(ebx >> 8); }
     std::uint8_t cl() const { return static_cast<std::uint8_t>(ecx); }
     std::uint8_t ch() const { return static_cast<std::uint8_t>(ecx >> 8); }

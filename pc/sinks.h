@@ -51,7 +51,9 @@ struct AudioFormat {
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
-    virtual void samples(const AudioFormat& format, std::span<const std::int16_t> interleaved) = 0;
+    // A block of samples that starts playing at virtual time `time_us`: the
+    // DAC plays each block from the moment it is handed over.
+    virtual void samples(const AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) = 0;
 };
 
 // Sinks that drop everything: the defaults of a bare machine.
@@ -67,7 +69,7 @@ public:
 
 class NullAudio final : public AudioSink {
 public:
-    void samples(const AudioFormat&, std::span<const std::int16_t>) override {}
+    void samples(const AudioFormat&, std::span<const std::int16_t>, std::uint64_t) override {}
 };
 
 }  // namespace pc

@@ -63,7 +63,7 @@ bool SoundCard::submit(std::span<const std::int16_t> block) {
 void SoundCard::emit() {
     if (config_.bits == 8)
         for (std::int16_t& s : block_) s = static_cast<std::int16_t>(s & ~0xFF);  // the top 8 bits, rounded down
-    machine_.audio().samples(format(), block_);
+    machine_.audio().samples(format(), block_, machine_.now() / ps_per_us);
     ++blocks_played_;
 }
 

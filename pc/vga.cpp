@@ -11,19 +11,19 @@ Vga::Vga(const Clock& clock) : clock_(clock) {
 
 std::uint8_t Vga::port_in(std::uint16_t port) {
     switch (port) {
-    case 0x3C0: return attr_.index();
-    case 0x3C1: return attr_.data();
-    case 0x3C4: return seq_.index();
-    case 0x3C5: return seq_.data();
-    case 0x3C7:
-    case 0x3C8:
-    case 0x3C9: return dac_.port_in(port);
-    case 0x3CC: return misc_output_;
-    case 0x3CE: return gc_.index();
-    case 0x3CF: return gc_.data();
-    case 0x3D4: return crtc_.index();
-    case 0x3D5: return crtc_.data();
-    case 0x3DA:
+    case port::attribute_address: return attr_.index();
+    case port::attribute_data_read: return attr_.data();
+    case port::sequencer_address: return seq_.index();
+    case port::sequencer_data: return seq_.data();
+    case port::dac_read_address:
+    case port::dac_write_address:
+    case port::dac_data: return dac_.port_in(port);
+    case port::misc_output_read: return misc_output_;
+    case port::graphics_address: return gc_.index();
+    case port::graphics_data: return gc_.data();
+    case port::crtc_address: return crtc_.index();
+    case port::crtc_data: return crtc_.data();
+    case port::input_status_1:
         attr_.reset_flip_flop();  // the next 3C0h write is an index again
         return crtc_.input_status_1(clock_.now());
     default: return 0xFF;
@@ -32,23 +32,23 @@ std::uint8_t Vga::port_in(std::uint16_t port) {
 
 void Vga::port_out(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-    case 0x3C0: attr_.write(value); picture_dirty_ = true; break;
-    case 0x3C2: misc_output_ = value; picture_dirty_ = true; break;
-    case 0x3C4: seq_.set_index(value); break;
-    case 0x3C5:
+    case port::attribute_address: attr_.write(value); picture_dirty_ = true; break;
+    case port::misc_output_write: misc_output_ = value; picture_dirty_ = true; break;
+    case port::sequencer_address: seq_.set_index(value); break;
+    case port::sequencer_data:
         seq_.set_data(value);
         if (seq_.selected() != VgaSequencer::map_mask) picture_dirty_ = true;  // the map mask only steers writes
         break;
-    case 0x3C7:
-    case 0x3C8: dac_.port_out(port, value); break;
-    case 0x3C9: dac_.port_out(port, value); picture_dirty_ = true; break;
-    case 0x3CE: gc_.set_index(value); break;
-    case 0x3CF:
+    case port::dac_read_address:
+    case port::dac_write_address: dac_.port_out(port, value); break;
+    case port::dac_data: dac_.port_out(port, value); picture_dirty_ = true; break;
+    case port::graphics_address: gc_.set_index(value); break;
+    case port::graphics_data:
         gc_.set_data(value);
         if (gc_.selected() != VgaGraphicsController::read_map_select) picture_dirty_ = true;  // only steers reads
         break;
-    case 0x3D4: crtc_.set_index(value); break;
-    case 0x3D5:
+    case port::crtc_address: crtc_.set_index(value); break;
+    case port::crtc_data:
         crtc_.set_data(value);
         // The start address is compared where it is latched.
         if (crtc_.selected() != VgaCrtc::start_address_high && crtc_.selected() != VgaCrtc::start_address_low)
@@ -59,7 +59,7 @@ void Vga::port_out(std::uint16_t port, std::uint8_t value) {
 }
 
 Picoseconds Vga::answer_holds_until(std::uint16_t port, Picoseconds t, std::uint8_t mask) {
-    return port == 0x3DA ? crtc_.input_status_holds_until(t, mask) : 0;
+    return port == port::input_status_1 ? crtc_.input_status_holds_until(t, mask) : 0;
 }
 
 void Vga::latch_start_address() {

@@ -31,7 +31,9 @@
 
 #include "pc/bus.h"
 #include "pc/clock.h"
+#include "pc/ports.h"
 #include "pc/sinks.h"
+#include "pc/text_mode.h"
 #include "pc/vga_attribute.h"
 #include "pc/vga_crtc.h"
 #include "pc/vga_dac.h"
@@ -55,7 +57,7 @@ public:
 
     explicit Vga(const Clock& clock);
 
-    std::vector<PortRange> ports() const override { return {{0x3C0, 0x3DF}}; }
+    std::vector<PortRange> ports() const override { return {{port::attribute_address, port::vga_last}}; }
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
     // Input status #1 holds until the next edge of display enable (bit 0) or
@@ -143,7 +145,7 @@ private:
         return gc_.passes_bytes_through() && !seq_.chained() && offset + length <= plane_size;
     }
     int cursor_location() const { return crtc_.cursor_location(); }
-    int cells_per_row() const { return crtc_.pitch() != 0 ? static_cast<int>(crtc_.pitch()) : 80; }
+    int cells_per_row() const { return crtc_.pitch() != 0 ? static_cast<int>(crtc_.pitch()) : text_columns; }
     void write_window_run_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     void write_window_run_skipping_zeros_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     void scan_out_256(std::uint16_t start, Picture& out) const;

@@ -3,11 +3,10 @@
 namespace pc {
 
 Picoseconds VgaCrtc::next_retrace_start(Picoseconds t) const {
-    const std::uint64_t frame_dots = std::uint64_t{dots_per_line} * lines_per_frame;
     const std::uint64_t dot = ticks_at(t, dot_clock_hz);
-    std::uint64_t frame = dot / frame_dots;
+    std::uint64_t frame = dot / dots_per_frame;
     for (;;) {
-        const Picoseconds start = time_of_tick(frame * frame_dots + std::uint64_t{retrace_first_line} * dots_per_line, dot_clock_hz);
+        const Picoseconds start = time_of_tick(frame * dots_per_frame + std::uint64_t{retrace_first_line} * dots_per_line, dot_clock_hz);
         if (start > t) return start;
         ++frame;
     }
@@ -18,11 +17,10 @@ std::uint8_t VgaCrtc::input_status_1(Picoseconds t) const {
     // kept with the span of time over which it holds (up to the next edge of
     // display enable or retrace); the 128-bit conversion is done once a frame.
     if (t >= status_valid_from_ && t < status_valid_until_) return status_value_;
-    constexpr std::uint64_t frame_dots = std::uint64_t{dots_per_line} * lines_per_frame;
     if (t < status_frame_start_ || t >= status_frame_end_) {
-        const std::uint64_t frame = ticks_at(t, dot_clock_hz) / frame_dots;
-        status_frame_start_ = time_of_tick(frame * frame_dots, dot_clock_hz);
-        status_frame_end_ = time_of_tick((frame + 1) * frame_dots, dot_clock_hz);
+        const std::uint64_t frame = ticks_at(t, dot_clock_hz) / dots_per_frame;
+        status_frame_start_ = time_of_tick(frame * dots_per_frame, dot_clock_hz);
+        status_frame_end_ = time_of_tick((frame + 1) * dots_per_frame, dot_clock_hz);
         status_frame_remainder_ = static_cast<std::uint64_t>(
             static_cast<unsigned __int128>(status_frame_start_) * dot_clock_hz % ps_per_second);
     }
@@ -40,7 +38,7 @@ std::uint8_t VgaCrtc::input_status_1(Picoseconds t) const {
     else if (line <= retrace_last_line)
         edge = std::uint64_t{retrace_last_line + 1} * dots_per_line;
     else
-        edge = frame_dots;
+        edge = dots_per_frame;
     // First picosecond at which dot `edge` of the frame has begun.
     const std::uint64_t num = edge * ps_per_second - status_frame_remainder_;
     status_valid_from_ = t;
@@ -55,12 +53,11 @@ Picoseconds VgaCrtc::input_status_holds_until(Picoseconds t, std::uint8_t mask) 
         return status_valid_until_;
     }
     // Only the retrace bit: it changes where a retrace starts and ends.
-    constexpr std::uint64_t frame_dots = std::uint64_t{dots_per_line} * lines_per_frame;
     constexpr std::uint64_t first = std::uint64_t{retrace_first_line} * dots_per_line;
     constexpr std::uint64_t after = std::uint64_t{retrace_last_line + 1} * dots_per_line;
     const std::uint64_t dot = ticks_at(t, dot_clock_hz);
-    const std::uint64_t frame = dot / frame_dots * frame_dots, in_frame = dot % frame_dots;
-    const std::uint64_t edge = in_frame < first ? frame + first : in_frame < after ? frame + after : frame + frame_dots + first;
+    const std::uint64_t frame = dot / dots_per_frame * dots_per_frame, in_frame = dot % dots_per_frame;
+    const std::uint64_t edge = in_frame < first ? frame + first : in_frame < after ? frame + after : frame + dots_per_frame + first;
     return time_of_tick(edge, dot_clock_hz);
 }
 

@@ -12,12 +12,14 @@
 //   3DAh  input status #1: bit 0 display not drawing, bit 3 vertical retrace
 //
 // Timing of the 320x200 and text modes: 25.175 MHz dot clock, 800 dots by
-// 449 lines, 70.086 Hz; retrace during lines 412 and 413; bit 0 set in each
-// line's horizontal blanking (dots 640..799) and from line 400 on. Mode 12h
-// keeps this timing too (it is only shown for a moment between mode sets).
+// 449 lines, 125875/1796 (about 70.086) frames a second; retrace during
+// lines 412 and 413; bit 0 set in each line's horizontal blanking (dots
+// 640..799) and from line 400 on. Mode 12h keeps this timing too (it is only
+// shown for a moment between mode sets).
 #pragma once
 
 #include <cstdint>
+#include <numeric>
 
 #include "pc/clock.h"
 #include "pc/vga_indexed_registers.h"
@@ -33,6 +35,13 @@ public:
     static constexpr int retrace_last_line = 413;
     static constexpr int visible_lines = 400;
     static constexpr int visible_dots = 640;
+    static constexpr std::uint64_t dots_per_frame = std::uint64_t{dots_per_line} * lines_per_frame;
+    // Frames a second: the dot clock over the dots of a frame, in lowest
+    // terms. Everything that keeps time by frames (pacing, recordings,
+    // benchmarks) takes the rate from here.
+    static constexpr std::uint64_t frame_rate_numerator = dot_clock_hz / std::gcd(dot_clock_hz, dots_per_frame);
+    static constexpr std::uint64_t frame_rate_denominator = dots_per_frame / std::gcd(dot_clock_hz, dots_per_frame);
+    static constexpr double frames_per_second = static_cast<double>(frame_rate_numerator) / frame_rate_denominator;
 
     static constexpr std::uint8_t cursor_start = 0x0A;
     static constexpr std::uint8_t cursor_disable = 0x20;
@@ -47,7 +56,6 @@ public:
     // Input status #1 bits.
     static constexpr std::uint8_t display_disabled = 0x01;
     static constexpr std::uint8_t vertical_retrace = 0x08;
-
 
     std::uint16_t start_address() const {
         return static_cast<std::uint16_t>(registers_[start_address_high] << 8 | registers_[start_address_low]);

@@ -1,4 +1,5 @@
 #include "pc/vga_dac.h"
+#include "pc/ports.h"
 
 #include <algorithm>
 
@@ -6,11 +7,11 @@ namespace pc {
 
 std::uint8_t VgaDac::port_in(std::uint16_t port) {
     switch (port) {
-    case 0x3C7:
+    case port::dac_read_address:
         return read_mode_ ? 0x03 : 0x00;
-    case 0x3C8:
+    case port::dac_write_address:
         return write_index_;
-    case 0x3C9: {
+    case port::dac_data: {
         const std::uint8_t v = entries_[read_index_ * 3u + static_cast<unsigned>(read_component_)];
         if (++read_component_ == 3) {
             read_component_ = 0;
@@ -25,17 +26,17 @@ std::uint8_t VgaDac::port_in(std::uint16_t port) {
 
 void VgaDac::port_out(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-    case 0x3C7:
+    case port::dac_read_address:
         read_index_ = value;
         read_component_ = 0;
         read_mode_ = true;
         break;
-    case 0x3C8:
+    case port::dac_write_address:
         write_index_ = value;
         write_component_ = 0;
         read_mode_ = false;
         break;
-    case 0x3C9:
+    case port::dac_data:
         // Only the low six bits of each component are kept.
         write_latch_[static_cast<std::size_t>(write_component_)] = value & 0x3F;
         if (++write_component_ == 3) {

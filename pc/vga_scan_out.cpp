@@ -74,7 +74,7 @@ void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
 }
 
 void Vga::scan_out_text(std::uint16_t start, Picture& out) const {
-    constexpr int columns = 80, rows = 25, width = columns * 8, height = rows * glyph_rows;
+    constexpr int columns = text_columns, rows = text_rows, width = columns * 8, height = rows * glyph_rows;
     resize(out, width, height);
     const ShownColours shown = shown_colours(dac());
     std::uint32_t colour[16];

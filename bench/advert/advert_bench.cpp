@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double frames_per_second = 70.086;
+constexpr double frames_per_second = pc::VgaCrtc::frames_per_second;
 
 void BM_AdvertDrawFrame(benchmark::State& state) {
     pc::Machine machine;

@@ -17,7 +17,7 @@ struct StopAfter final : pc::DisplaySink {
     }
 };
 
-constexpr double frames_per_second = 70.086;
+constexpr double frames_per_second = pc::VgaCrtc::frames_per_second;
 
 void BM_IntroCycle(benchmark::State& state) {
     StopAfter sink;

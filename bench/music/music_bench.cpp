@@ -13,7 +13,7 @@ namespace {
 
 struct CountingAudio final : pc::AudioSink {
     std::size_t samples_received = 0;
-    void samples(const pc::AudioFormat&, std::span<const std::int16_t> s) override { samples_received += s.size(); }
+    void samples(const pc::AudioFormat&, std::span<const std::int16_t> s, std::uint64_t) override { samples_received += s.size(); }
 };
 
 void one_second_of_music(benchmark::State& state) {

@@ -14,9 +14,9 @@ set -euo pipefail
 advert=$1 invite=$2 data=$3 base_advert=${4:-} base_invite=${5:-}
 runs=${RUNS:-3} core=${CORE:-2}
 y4m_frames=${Y4M_FRAMES:-3000} video_frames=${VIDEO_FRAMES:-1000}
+rate=$("$(dirname "$0")/../../scripts/frame-rate")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-rate=70.086
 
 # Median wall seconds of running "$@" $runs times.
 wall() {

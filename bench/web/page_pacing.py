@@ -11,6 +11,7 @@ usage: page_pacing.py [SITE_DIR] [SECONDS]   (default build-web/site, 30)
 import functools
 import http.server
 import os
+import subprocess
 import sys
 import threading
 
@@ -19,7 +20,8 @@ from webdriver import Browser  # noqa: E402
 
 site = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 30
-frames = int(seconds * 70.086)
+rate = float(subprocess.check_output([os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "frame-rate")], text=True))
+frames = int(seconds * rate)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

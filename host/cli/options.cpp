@@ -4,37 +4,34 @@
 #include <charconv>
 #include <limits>
 
+#include "pc/scan_codes.h"
+
 namespace host {
 
 namespace {
 
 struct NamedKey {
     std::string_view name;
-    std::uint8_t scan;
-    bool extended;
+    pc::Set1Key key;
 };
 
-// Set 1 make codes of the keys a script can press.
+// The keys a script can press.
 constexpr NamedKey named_keys[] = {
-    {"esc", 0x01, false},   {"enter", 0x1C, false}, {"space", 0x39, false},
-    {"a", 0x1E, false},     {"b", 0x30, false},     {"c", 0x2E, false},     {"d", 0x20, false},
-    {"e", 0x12, false},     {"f", 0x21, false},     {"g", 0x22, false},     {"h", 0x23, false},
-    {"i", 0x17, false},     {"j", 0x24, false},     {"k", 0x25, false},     {"l", 0x26, false},
-    {"m", 0x32, false},     {"n", 0x31, false},     {"o", 0x18, false},     {"p", 0x19, false},
-    {"q", 0x10, false},     {"r", 0x13, false},     {"s", 0x1F, false},     {"t", 0x14, false},
-    {"u", 0x16, false},     {"v", 0x2F, false},     {"w", 0x11, false},     {"x", 0x2D, false},
-    {"y", 0x15, false},     {"z", 0x2C, false},
-    {"1", 0x02, false},     {"2", 0x03, false},     {"3", 0x04, false},     {"4", 0x05, false},
-    {"5", 0x06, false},     {"6", 0x07, false},     {"7", 0x08, false},     {"8", 0x09, false},
-    {"9", 0x0A, false},     {"0", 0x0B, false},
-    {"f1", 0x3B, false},    {"f2", 0x3C, false},    {"f3", 0x3D, false},    {"f4", 0x3E, false},
-    {"f5", 0x3F, false},    {"f6", 0x40, false},    {"f7", 0x41, false},    {"f8", 0x42, false},
-    {"f9", 0x43, false},    {"f10", 0x44, false},   {"f11", 0x57, false},   {"f12", 0x58, false},
-    {"up", 0x48, true},     {"down", 0x50, true},   {"left", 0x4B, true},   {"right", 0x4D, true},
+    {"esc", pc::set1("Escape")}, {"enter", pc::set1("Enter")}, {"space", pc::set1("Space")}, {"a", pc::set1("KeyA")},
+    {"b", pc::set1("KeyB")}, {"c", pc::set1("KeyC")}, {"d", pc::set1("KeyD")}, {"e", pc::set1("KeyE")},
+    {"f", pc::set1("KeyF")}, {"g", pc::set1("KeyG")}, {"h", pc::set1("KeyH")}, {"i", pc::set1("KeyI")},
+    {"j", pc::set1("KeyJ")}, {"k", pc::set1("KeyK")}, {"l", pc::set1("KeyL")}, {"m", pc::set1("KeyM")},
+    {"n", pc::set1("KeyN")}, {"o", pc::set1("KeyO")}, {"p", pc::set1("KeyP")}, {"q", pc::set1("KeyQ")},
+    {"r", pc::set1("KeyR")}, {"s", pc::set1("KeyS")}, {"t", pc::set1("KeyT")}, {"u", pc::set1("KeyU")},
+    {"v", pc::set1("KeyV")}, {"w", pc::set1("KeyW")}, {"x", pc::set1("KeyX")}, {"y", pc::set1("KeyY")},
+    {"z", pc::set1("KeyZ")}, {"1", pc::set1("Digit1")}, {"2", pc::set1("Digit2")}, {"3", pc::set1("Digit3")},
+    {"4", pc::set1("Digit4")}, {"5", pc::set1("Digit5")}, {"6", pc::set1("Digit6")}, {"7", pc::set1("Digit7")},
+    {"8", pc::set1("Digit8")}, {"9", pc::set1("Digit9")}, {"0", pc::set1("Digit0")}, {"f1", pc::set1("F1")},
+    {"f2", pc::set1("F2")}, {"f3", pc::set1("F3")}, {"f4", pc::set1("F4")}, {"f5", pc::set1("F5")},
+    {"f6", pc::set1("F6")}, {"f7", pc::set1("F7")}, {"f8", pc::set1("F8")}, {"f9", pc::set1("F9")},
+    {"f10", pc::set1("F10")}, {"f11", pc::set1("F11")}, {"f12", pc::set1("F12")}, {"up", pc::set1("ArrowUp")},
+    {"down", pc::set1("ArrowDown")}, {"left", pc::set1("ArrowLeft")}, {"right", pc::set1("ArrowRight")},
 };
-
-// A scripted key's press is released this many frames later.
-constexpr std::uint64_t release_after_frames = 3;
 
 template <typename T>
 std::optional<T> parse_number(std::string_view text, T min, T max) {
@@ -57,7 +54,7 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
     const auto at = item.find('@');
     if (at == std::string_view::npos) return false;
     std::string_view name = item.substr(0, at);
-    const auto frame = parse_number<std::uint64_t>(item.substr(at + 1), 0, std::numeric_limits<std::uint64_t>::max() - release_after_frames);
+    const auto frame = parse_number<std::uint64_t>(item.substr(at + 1), 0, std::numeric_limits<std::uint64_t>::max() - pc::tap_release_frames);
     if (!frame) return false;
     enum { tap, press, release } kind = tap;
     if (!name.empty() && name.back() == '+') kind = press;
@@ -70,7 +67,7 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
     keys.push_back(*key);
     if (kind == tap) {
         key->press = false;
-        key->frame = *frame + release_after_frames;
+        key->frame = *frame + pc::tap_release_frames;
         keys.push_back(*key);
     }
     return true;
@@ -84,7 +81,7 @@ bool ends_with_png(const std::filesystem::path& p) {
 
 std::optional<ScriptedKey> scripted_key_named(std::string_view name) {
     for (const NamedKey& k : named_keys)
-        if (k.name == name) return ScriptedKey{k.scan, k.extended, true, 0};
+        if (k.name == name) return ScriptedKey{k.key.make, k.key.extended, true, 0};
     return std::nullopt;
 }
 
@@ -150,6 +147,8 @@ std::string apply_output(std::optional<std::filesystem::path> Options::*output, 
 }
 
 using K = ValueKind;
+
+static_assert(pc::tap_release_frames == 3, "--keys says a tapped key is released 3 frames later");
 
 constexpr OptionEntry options[] = {
     {"--help", "", K::none, "", "show this help and exit", false,

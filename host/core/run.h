@@ -1,22 +1,32 @@
-// The whole life of a program run on the host: options, window or headless
-// parts, the machine, the run, the text screen left in the terminal, and the
-// process exit code.
+// The whole life of a program run on the host: options, outputs, the
+// machine, the run, the screen left behind, and the process exit code.
 //
-// The host is made of small parts joined in run.cpp; a second host (a web
-// page) swaps only those that touch SDL, the terminal and files:
-//   frame outputs  host/frame_output.h   trace, screenshots, recording: one
-//                                        fan-out of every frame shown
-//   presenter      host/presenter.h      the window (host/window_presenter.h)
-//   key sources    pc/key_source.h       terminal, window, --keys: one queue
-//   pacer          host/pacing.h         the wall clock's schedule
-//   run limit, run loop  host/run_loop.h what the host does at each frame
+// A run is assembled once, here, from small parts; a frontend (host/sdl,
+// host/web/node, host/web/page) gives only its own (host/core/frontend.h):
+//   frame outputs  host/outputs/frame_output.h  trace, screenshots, recording:
+//                                               one fan-out of every frame shown
+//   sound outputs  host/outputs/sound_output.h  WAV, the recording's music, the
+//                                               audio device: one fan-out of sound
+//   presenter      host/core/presenter.h        the window, the canvas
+//   key sources    pc/key_source.h              terminal, window, page, --keys
+//   pacer          host/core/pacing.h           the wall clock's schedule
+//   frame sink     host/core/frame_sink.h       what the host does at each frame
+//   sound sink     host/core/sound_sink.h       what the host does with each block of sound
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "host/outputs/frame_outputs.h"
 #include "host/cli/options.h"
+#include "host/core/frontend.h"
+#include "host/core/frame_sink.h"
+#include "host/core/run_steps.h"
+#include "host/core/scripted_keys.h"
+#include "host/core/sound_sink.h"
+#include "host/outputs/run_outputs.h"
+#include "pc/bios_teletype.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -35,11 +45,55 @@ struct Session {
     std::function<void(const std::string&)> warn;
 };
 
-// Parses the command line, builds host and machine, runs `program` until it
-// ends (pc::ProgramExit, or a host stop), restores the terminal, prints the
-// text screen the program left, and returns the process exit code:
-// the program's return code, 1 for a host failure, 2 for a bad option,
-// 128 + the signal's number after a signal.
-int run(int argc, char** argv, const ProgramInfo& info, const std::function<void(Session&)>& program);
+using Program = std::function<void(Session&)>;
+
+// The parts of one run, made in this order: the outputs the options ask
+// for and the frontend's, the keys, the frame sink and the sound sink, then
+// the machine with its console; run_program() runs a program on them and
+// finish() ends the run.
+class Run {
+public:
+    // Opens the outputs; throws OutputError.
+    Run(Frontend& frontend, const Options& options, const ProgramInfo& info, std::string command_tail);
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Runs `program` on the machine until it ends or the host stops it.
+    ProgramEnd run_program(const Program& program);
+    // Lets the frontend put its parts away, finishes the outputs, leaves the
+    // screen, says what failed and prints --stats; returns the exit code.
+    int finish(ProgramEnd end);
+
+    const Options& options() const { return options_; }
+    pc::Machine& machine() { return *machine_; }
+    RunOutputs& outputs() { return outputs_; }
+
+private:
+    // The machine, its keys and console, afresh.
+    void start_machine();
+
+    Frontend& frontend_;
+    const Options& options_;
+    const ProgramInfo& info_;
+    std::string command_tail_;
+    TraceVolume volume_;
+    RunOutputs outputs_;
+    ScriptedKeys scripted_keys_;
+    pc::KeySources keys_;
+    FrameSink frame_sink_;
+    SoundSink sound_sink_;
+    std::unique_ptr<pc::Machine> machine_;
+    std::optional<pc::BiosTeletype> teletype_;
+};
+
+// Parses the command line, opens the frontend's parts and the run's, runs
+// `program` until it ends (pc::ProgramExit, or a host stop), and ends the
+// run; returns the process exit code: the program's return code, 1 for a
+// host failure, 2 for a bad option, 128 + the signal's number after a signal.
+int run_on(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program);
+
+// The entry of a program, given by its frontend's library: run_on() with
+// that frontend.
+int run(int argc, char** argv, const ProgramInfo& info, const Program& program);
 
 }  // namespace host

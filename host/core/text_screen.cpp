@@ -36,14 +36,14 @@ std::string screen_text(const std::uint8_t* cells, int rows, bool colour) {
     int last_row = -1;
     std::vector<int> row_length(static_cast<std::size_t>(std::max(rows, 0)), 0);
     for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* row = cells + r * text_columns * 2;
-        int length = text_columns;
+        const std::uint8_t* row = cells + r * pc::text_columns * 2;
+        int length = pc::text_columns;
         while (length > 0 && blank_cell(row[(length - 1) * 2], row[(length - 1) * 2 + 1])) --length;
         row_length[static_cast<std::size_t>(r)] = length;
         if (length > 0) last_row = r;
     }
     for (int r = 0; r <= last_row; ++r) {
-        const std::uint8_t* row = cells + r * text_columns * 2;
+        const std::uint8_t* row = cells + r * pc::text_columns * 2;
         int current = -1;
         for (int c = 0; c < row_length[static_cast<std::size_t>(r)]; ++c) {
             const std::uint8_t ch = row[c * 2], attribute = row[c * 2 + 1];
@@ -62,7 +62,7 @@ std::string screen_text(const std::uint8_t* cells, int rows, bool colour) {
 std::string text_screen_left(const pc::Vga& vga, bool colour) {
     if (vga.frame_mode() != pc::FrameMode::text) return {};
     // The page on display: the start address counts cells in text modes.
-    const std::size_t page_bytes = text_columns * text_rows * 2;
+    const std::size_t page_bytes = pc::text_columns * pc::text_rows * 2;
     const std::size_t offset = std::size_t{vga.start_address()} * 2;
     if (offset + page_bytes > pc::Vga::text_size) return {};
     const std::uint8_t* page = vga.text_memory() + offset;
@@ -73,7 +73,7 @@ std::string text_screen_left(const pc::Vga& vga, bool colour) {
         written = !cleared;
     }
     if (!written) return {};
-    return screen_text(page, std::clamp(vga.cursor_row(), 0, text_rows), colour);
+    return screen_text(page, std::clamp(vga.cursor_row(), 0, pc::text_rows), colour);
 }
 
 bool text_screen_is_news(const pc::Machine& machine) {

@@ -9,11 +9,9 @@
 
 #include "pc/machine.h"
 #include "pc/vga.h"
+#include "pc/text_mode.h"
 
 namespace host {
-
-inline constexpr int text_columns = 80;
-inline constexpr int text_rows = 25;
 
 // Rows of 80 cells (character, attribute) as text in UTF-8. In colour: ANSI
 // SGR foreground 30-37/90-97, background 40-47, blink (attribute bit 7) as

@@ -52,7 +52,8 @@ void scale_to_record_size(const pc::Picture& in, pc::Picture& out) {
 }
 
 std::string y4m_header(int width, int height) {
-    return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F125875:1796 Ip A5:6 C444\n";
+    return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" + std::to_string(record_rate_num) +
+           ":" + std::to_string(record_rate_den) + " Ip A5:6 C444\n";
 }
 
 namespace {

@@ -6,9 +6,8 @@
 // recorded with their pixels doubled and text frames as they are, so that
 // a run that ends in text mode (the advert's banner) keeps one stream.
 // Y4M is 4:4:4, BT.601 limited range ("studio swing", what players assume
-// of Y4M without a colour range tag), 70.086 frames a second as
-// 125875:1796 (25.175 MHz / 800 / 449), pixel aspect 5:6 so that players
-// show the picture at 4:3.
+// of Y4M without a colour range tag), the VGA's frame rate as its exact
+// fraction, pixel aspect 5:6 so that players show the picture at 4:3.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +26,8 @@ namespace host {
 
 inline constexpr int record_width = 640;
 inline constexpr int record_height = 400;
-// 70.086 frames a second: 25.175 MHz / 800 / 449.
-inline constexpr int record_rate_num = 125875;
-inline constexpr int record_rate_den = 1796;
+inline constexpr int record_rate_num = static_cast<int>(pc::VgaCrtc::frame_rate_numerator);
+inline constexpr int record_rate_den = static_cast<int>(pc::VgaCrtc::frame_rate_denominator);
 
 // A picture scaled to the recording size by whole pixels (nearest neighbour).
 void scale_to_record_size(const pc::Picture& in, pc::Picture& out);

@@ -2,10 +2,10 @@
 //   .mp4   H.264 (4:2:0) and AAC: plays everywhere
 //   .mkv   FFV1 (RGB, lossless) and FLAC: the frames and samples exactly
 //   .webm  VP9 (4:2:0) and Opus (resampled to 48 kHz)
-// 640x400 at 70.086 frames a second, shown at 4:3. The music's blocks are
-// placed by their virtual time: a block that starts when frame k is being
-// scanned out plays while frame k is shown, so picture and sound start
-// together and keep together for as long as the run lasts.
+// 640x400 at the VGA's frame rate (pc/vga_crtc.h), shown at 4:3. The
+// music's blocks are placed by their virtual time: a block that starts when
+// frame k is being scanned out plays while frame k is shown, so picture and
+// sound start together and keep together for as long as the run lasts.
 #pragma once
 
 #include <filesystem>

@@ -329,7 +329,8 @@ void Window::poll(WindowInput& input) {
                 break;
             }
             // Held keys repeat their make code, as the keyboard's typematic does.
-            if (const auto key = set1_key(sc)) append_set1_bytes(*key, press, input.scan_bytes);
+            if (const auto key = set1_key(sc))
+                pc::send_set1(*key, press, [&](std::uint8_t b) { input.scan_bytes.push_back(b); });
             if (press) input.key_pressed = true;
             break;
         }

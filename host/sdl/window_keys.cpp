@@ -1,13 +1,8 @@
 #include "host/sdl/window_keys.h"
 
+#include "pc/scan_codes.h"
+
 namespace host {
-
-namespace {
-
-constexpr std::uint64_t close_release_after_frames = 3;
-constexpr std::uint8_t esc_make = 0x01;
-
-}  // namespace
 
 void WindowKeys::frame_shown(std::uint64_t frame, pc::KeyQueue& keys) {
     WindowInput input;
@@ -16,8 +11,9 @@ void WindowKeys::frame_shown(std::uint64_t frame, pc::KeyQueue& keys) {
     if (!input.scan_bytes.empty()) gave_keys_ = true;
     if (input.close_requested) {
         closed_ = true;
-        keys.scan_code(esc_make);
-        later_.emplace_back(frame + close_release_after_frames, esc_make | 0x80);
+        constexpr std::uint8_t esc = pc::set1("Escape").make;
+        keys.scan_code(esc);
+        later_.emplace_back(frame + pc::tap_release_frames, pc::break_code(esc));
     }
     if (input.screenshot_requested) presenter_.save_screenshot();
     while (!later_.empty() && later_.front().first <= frame) {

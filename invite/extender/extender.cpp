@@ -1,4 +1,5 @@
 #include "invite/extender/extender.h"
+#include "pc/ports.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -48,8 +49,8 @@ Extender::Extender(pc::Machine& machine, std::string_view command_tail)
 
     // What exit puts back: the controller masks, and the Ctrl-Break vectors,
     // which return at once while the program runs.
-    saved_master_mask_ = machine_.in8(0x21);
-    saved_slave_mask_ = machine_.in8(0xA1);
+    saved_master_mask_ = machine_.in8(pc::port::pic1_data);
+    saved_slave_mask_ = machine_.in8(pc::port::pic2_data);
     saved_vector_1b_ = machine_.real_mode_vector(0x1B);
     saved_vector_23_ = machine_.real_mode_vector(0x23);
     machine_.set_real_mode_vector(0x1B, machine_.place_routine(stub_area, [](pc::Registers&) {}));
@@ -133,12 +134,12 @@ std::optional<std::uint32_t> Extender::allocate_high(std::uint32_t size) {
 }
 
 bool Extender::irq_masked(int irq) {
-    const std::uint16_t port = irq < 8 ? 0x21 : 0xA1;
+    const std::uint16_t port = irq < 8 ? pc::port::pic1_data : pc::port::pic2_data;
     return machine_.in8(port) & (1u << (irq & 7));
 }
 
 void Extender::set_irq_masked(int irq, bool masked) {
-    const std::uint16_t port = irq < 8 ? 0x21 : 0xA1;
+    const std::uint16_t port = irq < 8 ? pc::port::pic1_data : pc::port::pic2_data;
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << (irq & 7));
     const std::uint8_t mask = machine_.in8(port);
     machine_.out8(port, masked ? (mask | bit) : (mask & ~bit));
@@ -152,8 +153,8 @@ std::uint16_t Extender::dpmi_virtual_interrupt_state(std::uint16_t ax) {
 }
 
 void Extender::exit() {
-    machine_.out8(0x21, saved_master_mask_);
-    machine_.out8(0xA1, saved_slave_mask_);
+    machine_.out8(pc::port::pic1_data, saved_master_mask_);
+    machine_.out8(pc::port::pic2_data, saved_slave_mask_);
     machine_.set_real_mode_vector(0x1B, saved_vector_1b_);
     machine_.set_real_mode_vector(0x23, saved_vector_23_);
     register_block().set_eax(0x4C00);

@@ -65,7 +65,6 @@ public:
 
     // --- real-mode interrupts
     // The program's one extender register block, in the image.
-    std::uint32_t register_block_offset() const { return register_block_; }
     RegisterBlock register_block() { return RegisterBlock(*this, register_block_); }
     // Issues INT n in real mode with the registers of the register block at
     // program offset `block`, writes the results back into the block and

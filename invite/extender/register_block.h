@@ -43,7 +43,6 @@ public:
     std::uint16_t ds() const { return word(ds_field); }
 
     void set_eax(std::uint32_t v) { set_dword(eax_field, v); }
-    void set_ebx(std::uint32_t v) { set_dword(ebx_field, v); }
     void set_ecx(std::uint32_t v) { set_dword(ecx_field, v); }
     void set_edx(std::uint32_t v) { set_dword(edx_field, v); }
     // 16-bit fields leave the upper half of the 32-bit register as it is.

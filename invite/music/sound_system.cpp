@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "invite/extender/extender.h"
+#include "pc/ports.h"
 
 namespace invite {
 
@@ -245,8 +246,8 @@ void SoundSystem::sound_interrupt() {
         card_->submit(std::span(pending_.data(), n));
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    if (irq_line() >= 8) machine_.out8(0xA0, 0x20);
-    machine_.out8(0x20, 0x20);
+    if (irq_line() >= 8) machine_.out8(pc::port::pic2_command, pc::Pic::non_specific_eoi);
+    machine_.out8(pc::port::pic1_command, pc::Pic::non_specific_eoi);
 }
 
 }  // namespace invite

@@ -85,7 +85,6 @@ public:
     bool playing() const { return playing_; }
     bool fading() const { return fading_; }
     std::uint8_t fade_rate() const { return fade_rate_; }
-    int output_rate() const { return card_config_.rate; }
     // The IRQ line the handler sits on (card IRQ 2 is line 9).
     int irq_line() const { return card_irq == 2 ? 9 : card_irq; }
     // Player ticks rendered so far.

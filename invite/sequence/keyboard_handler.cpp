@@ -1,6 +1,7 @@
 #include "invite/sequence/keyboard_handler.h"
 
 #include "invite/extender/extender.h"
+#include "pc/ports.h"
 
 namespace invite {
 
@@ -23,8 +24,8 @@ void KeyboardHandler::remove() {
 }
 
 void KeyboardHandler::keyboard_handler() {
-    machine_.in8(0x60);
-    machine_.out8(0x20, 0x20);  // the previous handler is never called
+    machine_.in8(pc::port::keyboard_data);
+    machine_.out8(pc::port::pic1_command, pc::Pic::non_specific_eoi);  // the previous handler is never called
 }
 
 }  // namespace invite

@@ -1,4 +1,5 @@
-// invite: the invitation intro, run on the emulated PC by the host.
+// invite: the invitation intro, run on the emulated PC by the host. Its name
+// and summary come from programs.cmake.
 #include "host/core/run.h"
 #include "invite/sequence/intro.h"
 
@@ -14,7 +15,7 @@ struct IntroVolume final : host::VolumeGauge {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return host::run(argc, argv, {"invite", "the invitation intro", true}, [](host::Session& s) {
+    return host::run(argc, argv, {DEMOS_PROGRAM_NAME, DEMOS_PROGRAM_SUMMARY, DEMOS_PROGRAM_TAKES_XMS}, [](host::Session& s) {
         invite::Intro intro(s.machine, s.command_tail);
         intro.set_warning_hook(s.warn);
         const IntroVolume volume(intro);

@@ -34,7 +34,6 @@ public:
     bool get_switch_parameter(std::uint8_t letter, std::uint32_t scratch) const;
     void ask_one_question(const Menu& menu, std::uint8_t& answer_slot);
 
-    const std::array<std::uint8_t, 4>& setup_answers() const { return setup_answers_; }
     std::uint8_t switch_accepted() const { return switch_accepted_; }
     std::uint8_t chosen_driver() const { return chosen_driver_; }
     std::string_view chosen_driver_name() const;

@@ -1,14 +1,13 @@
 #include "invite/services/frame_timer.h"
 
 #include "invite/extender/extender.h"
+#include "pc/ports.h"
 
 namespace invite {
 
 namespace {
-constexpr std::uint16_t input_status_1 = 0x3DA;
-constexpr std::uint8_t vertical_retrace = 0x08;
-constexpr std::uint16_t pit_channel_0 = 0x40;
-constexpr std::uint16_t pit_control = 0x43;
+using pc::port::input_status_1, pc::port::pit_channel_0, pc::port::pit_mode_command;
+constexpr std::uint8_t vertical_retrace = pc::VgaCrtc::vertical_retrace;
 }  // namespace
 
 FrameTimer::FrameTimer(pc::Machine& machine, Extender& extender)
@@ -44,7 +43,7 @@ void FrameTimer::install() {
     old_irq0_handler_ = extender_.irq_vector(0);
     extender_.set_irq_vector(0, [this] { protected_mode_handler(); });
 
-    machine_.out8(pit_control, 0x30);  // channel 0, low then high byte, mode 0
+    machine_.out8(pit_mode_command, 0x30);  // channel 0, low then high byte, mode 0
     machine_.out8(pit_channel_0, 0x00);
     machine_.out8(pit_channel_0, 0x41);
 
@@ -58,7 +57,7 @@ void FrameTimer::remove() {
     machine_.write16(0x20, old_vector_8_.offset);
     machine_.write16(0x22, old_vector_8_.segment);
     extender_.set_irq_vector(0, old_irq0_handler_);
-    machine_.out8(pit_control, 0x36);  // channel 0, low then high byte, mode 3
+    machine_.out8(pit_mode_command, 0x36);  // channel 0, low then high byte, mode 3
     machine_.out8(pit_channel_0, 0x00);
     machine_.out8(pit_channel_0, 0x00);  // 0 = 65536: the BIOS's 18.2 Hz
     installed_ = false;
@@ -72,7 +71,7 @@ void FrameTimer::wait_for_retrace_start() {
 
 void FrameTimer::calibrate() {
     const std::uint16_t state = extender_.dpmi_virtual_interrupt_state(0x0900);
-    machine_.out8(pit_control, 0x30);
+    machine_.out8(pit_mode_command, 0x30);
     wait_for_retrace_start();
     machine_.out8(pit_channel_0, 0x00);  // counts down from 65536
     machine_.out8(pit_channel_0, 0x00);
@@ -106,7 +105,7 @@ void FrameTimer::adjust_and_rearm(std::uint32_t reload_linear) {
 
 void FrameTimer::protected_mode_handler() {
     adjust_and_rearm(extender_.linear(reload_count_offset_));
-    machine_.out8(0x20, 0x20);
+    machine_.out8(pc::port::pic1_command, pc::Pic::non_specific_eoi);
     // The counter is advanced with interrupts enabled, after the EOI; the
     // previous IRQ 0 handler is never called.
     machine_.sti();
@@ -122,7 +121,7 @@ void FrameTimer::real_mode_handler() {
     const pc::FarPointer reload{machine_.read16(code + 4), machine_.read16(code + 6)};
     adjust_and_rearm(reload.linear());
     machine_.write32(counter.linear(), machine_.read32(counter.linear()) + 1);
-    machine_.out8(0x20, 0x20);
+    machine_.out8(pc::port::pic1_command, pc::Pic::non_specific_eoi);
 }
 
 void FrameTimer::wait_for_next_frame() {

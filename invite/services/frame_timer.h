@@ -32,7 +32,6 @@ public:
 
     std::uint32_t frame_counter() const;
     std::uint16_t reload_count() const;
-    std::uint8_t last_seen_frame() const { return last_seen_frame_; }
     bool installed() const { return installed_; }
 
 private:

@@ -4,15 +4,13 @@
 #include "invite/services/fade_out.h"
 #include "invite/services/frame_timer.h"
 #include "pc/machine.h"
+#include "pc/ports.h"
 
 namespace invite {
 
 namespace {
-constexpr std::uint16_t sequencer = 0x3C4;
-constexpr std::uint16_t graphics_controller = 0x3CE;
-constexpr std::uint16_t crtc = 0x3D4;
-constexpr std::uint16_t dac_write_index = 0x3C8;
-constexpr std::uint16_t dac_data = 0x3C9;
+using pc::port::crtc_address, pc::port::dac_data, pc::port::dac_write_address, pc::port::graphics_address,
+    pc::port::sequencer_address;
 }  // namespace
 
 Video::Video(pc::Machine& machine, Extender& extender, FrameTimer& timer, FadeOut& fade_out)
@@ -24,24 +22,24 @@ void Video::set_video_mode() {
     extender_.real_mode_interrupt(0x10, regs.offset());
     regs.set_ax(0x0013);
     extender_.real_mode_interrupt(0x10, regs.offset());
-    machine_.out16(sequencer, 0x0604);            // memory mode: chain-4 and odd/even off
-    machine_.out16(graphics_controller, 0x4005);  // graphics mode: 256-colour shift, write mode 0
-    machine_.out16(crtc, 0x0014);                 // underline location: doubleword addressing off
-    machine_.out16(crtc, 0xE317);                 // mode control: byte addressing
+    machine_.out16(sequencer_address, 0x0604);            // memory mode: chain-4 and odd/even off
+    machine_.out16(graphics_address, 0x4005);  // graphics mode: 256-colour shift, write mode 0
+    machine_.out16(crtc_address, 0x0014);                 // underline location: doubleword addressing off
+    machine_.out16(crtc_address, 0xE317);                 // mode control: byte addressing
 }
 
 void Video::set_display_start(std::uint16_t start) {
     // High byte first; the display takes the new start at the next frame.
-    machine_.out16(crtc, static_cast<std::uint16_t>((start & 0xFF00) | 0x0C));
-    machine_.out16(crtc, static_cast<std::uint16_t>(((start & 0x00FF) << 8) | 0x0D));
+    machine_.out16(crtc_address, static_cast<std::uint16_t>((start & 0xFF00) | 0x0C));
+    machine_.out16(crtc_address, static_cast<std::uint16_t>(((start & 0x00FF) << 8) | 0x0D));
 }
 
 void Video::select_planes(std::uint8_t mask) {
-    machine_.out16(sequencer, static_cast<std::uint16_t>((mask << 8) | 0x02));  // map mask
+    machine_.out16(sequencer_address, static_cast<std::uint16_t>((mask << 8) | 0x02));  // map mask
 }
 
 void Video::set_palette_entries(std::uint8_t first, std::span<const std::uint8_t> rgb) {
-    machine_.out8(dac_write_index, first);
+    machine_.out8(dac_write_address, first);
     const std::size_t entries = rgb.size() / 3;
     for (std::size_t i = 0; i < entries * 3; ++i) machine_.out8(dac_data, rgb[i]);
 }

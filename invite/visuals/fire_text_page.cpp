@@ -8,6 +8,7 @@
 #include "invite/services/fade_out.h"
 #include "invite/services/frame_timer.h"
 #include "invite/services/esc_poll.h"
+#include "invite/visuals/heat_spread.h"
 #include "invite/visuals/scenes.h"
 #include "invite/visuals/text_overlay.h"
 #include "invite/services/video.h"
@@ -111,21 +112,9 @@ void FireTextPage::State::write_character_column(const PageBuffer& page_buffer) 
     }
 }
 
-// Every cell of rows 1..49 becomes the truncated average of its eight
-// neighbours, at most 38; the grid is flat, so the edges wrap into the
-// neighbouring rows. Then the new generation (row 0 still zero) is copied back.
+// Rows 1..49 spread, at most 38 a cell.
 void FireTextPage::State::update_heat_map() {
-    const std::uint8_t* h = heat();
-    std::uint8_t* s = scratch();
-    std::uint8_t any = 0;
-    for (int i = columns; i < cells; ++i) {
-        const unsigned sum = h[i - 81] + h[i - 80] + h[i - 79] + h[i - 1] + h[i + 1] + h[i + 79] + h[i + 80] + h[i + 81];
-        const unsigned v = std::min(sum >> 3, unsigned{heat_limit});
-        s[i] = static_cast<std::uint8_t>(v);
-        any |= static_cast<std::uint8_t>(v);
-    }
-    if (any != 0) fire_out_flag = 0;
-    std::memcpy(heat(), s, cells);
+    if (spread_heat(heat(), scratch(), columns, cells, heat_limit)) fire_out_flag = 0;
 }
 
 // All four planes at once: each heat cell is a 4x4 block of its own colour.

@@ -9,6 +9,7 @@
 #include "invite/services/fade_out.h"
 #include "invite/services/frame_timer.h"
 #include "invite/services/esc_poll.h"
+#include "invite/visuals/heat_spread.h"
 #include "invite/visuals/scenes.h"
 #include "invite/visuals/text_overlay.h"
 #include "invite/services/video.h"
@@ -130,20 +131,9 @@ void PageDissolve::State::burn() {
     }
 }
 
-// Every cell of rows 1..41 becomes the truncated average of its eight
-// neighbours, at most 64; then rows 0..41 of the new generation are copied back.
+// Rows 1..41 spread, at most 64 a cell; the zero rows below stay zero.
 void PageDissolve::State::update_flame_buffer() {
-    const std::uint8_t* f = flames();
-    std::uint8_t* s = scratch();
-    std::uint8_t any = 0;
-    for (int i = columns; i < cells; ++i) {
-        const unsigned sum = f[i - 241] + f[i - 240] + f[i - 239] + f[i - 1] + f[i + 1] + f[i + 239] + f[i + 240] + f[i + 241];
-        const unsigned v = std::min(sum >> 3, unsigned{flame_limit});
-        s[i] = static_cast<std::uint8_t>(v);
-        any |= static_cast<std::uint8_t>(v);
-    }
-    if (any != 0) flames_alive_flag = 0xFF;
-    std::memcpy(flames(), s, cells);
+    if (spread_heat(flames(), scratch(), columns, cells, flame_limit)) flames_alive_flag = 0xFF;
 }
 
 // Plane by plane: each flame cell is one pixel wide and four lines high,

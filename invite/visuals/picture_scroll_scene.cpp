@@ -6,6 +6,7 @@
 #include "invite/services/esc_poll.h"
 #include "invite/visuals/scenes.h"
 #include "invite/services/video.h"
+#include "pc/ports.h"
 
 namespace invite {
 
@@ -15,8 +16,6 @@ constexpr int picture_width = 320, picture_height = 240;
 constexpr std::uint16_t logo_page = 0x4B00;
 constexpr std::uint16_t path_end = 0xFFFF;
 constexpr int hold_frames = 100;
-constexpr std::uint16_t input_status_1 = 0x3DA;
-constexpr std::uint8_t vertical_retrace = 0x08;
 
 }  // namespace
 
@@ -47,7 +46,7 @@ void PictureScrollScene::run() {
 
     video.set_display_start(logo_page);
     // The palette changes in the retrace, so the logo's frame shows no mix of two palettes.
-    video.machine().in8_while(input_status_1, vertical_retrace, 0);
+    video.machine().in8_while(pc::port::input_status_1, pc::VgaCrtc::vertical_retrace, 0);
     video.set_palette_entries(0, s.scroll_palette);
     // Rows 0..239, just above the logo's page, out of sight until the path moves.
     video.planar_copy(s.scroll_picture, picture_width, picture_height, 0);

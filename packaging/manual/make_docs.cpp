@@ -1,6 +1,6 @@
 // Writes a program's manual page and bash completion from the host's table of
 // options, so that they say what --help says.
-//   make_docs manual TEMPLATE OUT NAME VERSION [--takes-xms]
+//   make_docs manual TEMPLATE OUT NAME SUMMARY VERSION [--takes-xms]
 //   make_docs completion OUT NAME [--takes-xms]
 // The manual's template is roff with the program's own sections; the lines
 // @SYNOPSIS@, @OPTIONS@ and @EXIT_STATUS@ become the sections made here,
@@ -65,6 +65,10 @@ std::string tagged_items(std::span<const host::DocumentedItem> items) {
 
 std::string exit_status_section() { return ".SH EXIT STATUS\n" + tagged_items(host::exit_statuses()); }
 
+void replace_all(std::string& line, std::string_view name, std::string_view value) {
+    for (std::size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), value);
+}
+
 int write_manual(const std::string& template_file, const std::string& out_file, const host::ProgramInfo& info, const std::string& version) {
     std::ifstream in(template_file);
     if (!in) {
@@ -78,7 +82,8 @@ int write_manual(const std::string& template_file, const std::string& out_file, 
         else if (line == "@EXIT_STATUS@") page += exit_status_section();
         else if (line == "@WINDOW_KEYS@") page += tagged_items(host::window_keys());
         else {
-            for (std::size_t at; (at = line.find("@VERSION@")) != std::string::npos;) line.replace(at, 9, version);
+            replace_all(line, "@VERSION@", version);
+            replace_all(line, "@SUMMARY@", info.summary);
             page += line + "\n";
         }
     }
@@ -131,9 +136,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const bool takes_xms = !args.empty() && args.back() == "--takes-xms";
     const std::size_t n = args.size() - (takes_xms ? 1 : 0);
-    if (n == 5 && args[0] == "manual") {
-        const host::ProgramInfo info{args[3].c_str(), "", takes_xms};
-        return write_manual(args[1], args[2], info, args[4]);
+    if (n == 6 && args[0] == "manual") {
+        const host::ProgramInfo info{args[3].c_str(), args[4].c_str(), takes_xms};
+        return write_manual(args[1], args[2], info, args[5]);
     }
     if (n == 3 && args[0] == "completion") {
         const host::ProgramInfo info{args[2].c_str(), "", takes_xms};
@@ -145,7 +150,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr,
-                 "usage: make_docs manual TEMPLATE OUT NAME VERSION [--takes-xms]\n"
+                 "usage: make_docs manual TEMPLATE OUT NAME SUMMARY VERSION [--takes-xms]\n"
                  "       make_docs completion OUT NAME [--takes-xms]\n");
     return 2;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::uint8_t marker = 0xEE;
-constexpr int cells = advert::text_columns * advert::text_rows;
+constexpr int cells = pc::text_columns * pc::text_rows;
 
 struct Written {
     int cell;

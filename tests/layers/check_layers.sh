@@ -12,7 +12,7 @@ root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 # folder: folders it may include from (its own always)
 layers=(
   "pc:"
-  "host/cli:"
+  "host/cli:pc"
   "host/outputs:host/cli pc"
   "host/core:host/outputs host/cli pc"
   "host/posix:host/core host/outputs host/cli pc"

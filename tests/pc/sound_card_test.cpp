@@ -12,9 +12,11 @@ namespace {
 struct AudioRecorder final : pc::AudioSink {
     std::vector<pc::AudioFormat> formats;
     std::vector<std::int16_t> received;
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) override {
+    std::vector<std::uint64_t> times_us;
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
         formats.push_back(format);
         received.insert(received.end(), interleaved.begin(), interleaved.end());
+        times_us.push_back(time_us);
     }
 };
 
@@ -62,6 +64,10 @@ TEST(SoundCard, InterruptsOncePerBlockOfVirtualTime) {
     EXPECT_EQ(c.audio.formats.front(), (pc::AudioFormat{22050, 1}));
     EXPECT_EQ(c.audio.received[0], 1000 + 0x1234);
     EXPECT_EQ(c.card.underruns(), 0u);
+    // Each block starts when the handler hands it over, after its status read.
+    ASSERT_EQ(c.audio.times_us.size(), c.irqs.size());
+    for (std::size_t k = 0; k < c.irqs.size(); ++k)
+        EXPECT_EQ(c.audio.times_us[k], (c.irqs[k] + pc::port_access_cost) / pc::ps_per_us) << k;
 }
 
 TEST(SoundCard, AnEightBitCardKeepsTheTopEightBits) {
@@ -83,6 +89,9 @@ TEST(SoundCard, ABlockNotGivenInTimePlaysAsSilence) {
     EXPECT_EQ(c.card.underruns(), c.irqs.size() - 1);
     EXPECT_EQ(c.audio.received.size(), c.card.underruns() * 2048);
     for (const std::int16_t s : c.audio.received) ASSERT_EQ(s, 0);
+    // A block of silence starts at the boundary of its period.
+    for (std::size_t k = 0; k < c.audio.times_us.size(); ++k)
+        EXPECT_EQ(c.audio.times_us[k], c.irqs[k + 1] / pc::ps_per_us) << k;
     EXPECT_TRUE(c.card.submit(std::vector<std::int16_t>(10, 7))) << "a short block is padded";
     EXPECT_FALSE(c.card.submit(std::vector<std::int16_t>(2048, 7))) << "two blocks in one period";
 }

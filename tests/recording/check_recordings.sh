@@ -14,6 +14,7 @@
 #   check_recordings.sh INVITE ADVERT DATA_DIR
 set -euo pipefail
 invite=$1 advert=$2 data=$3
+rate=$("$(dirname "$0")/../../scripts/frame-rate")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -22,7 +23,6 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 frames=150
 last=$((frames - 1))
-rate=70.086
 
 # Frame N of a video, or a screenshot doubled to the recording size, as RGB.
 frame_rgb() { ffmpeg -v error -y -i "$1" -map 0:v -vf "select=eq(n\,$2)" -frames:v 1 -f rawvideo -pix_fmt rgb24 "$3"; }

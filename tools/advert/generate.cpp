@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "generator.h"
+#include "tools/generated_source/generated_source.h"
 
 namespace advert_gen {
 
@@ -33,11 +34,7 @@ namespace {
 
 template <typename T>
 void write_array(std::ostream& out, const char* type, const char* name, const std::vector<T>& values) {
-    out << "constexpr " << type << " " << name << "[" << values.size() << "] = {";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out << (i % 16 == 0 ? "\n   " : "") << " " << static_cast<int>(values[i]) << ",";
-    }
-    out << "\n};\n\n";
+    out << generated_source::array(std::string("constexpr ") + type + " " + name, std::span<const T>(values)) << "\n";
 }
 
 }  // namespace
@@ -80,13 +77,7 @@ int main(int argc, char** argv) {
                "std::span<const std::uint8_t> closing_screen() { return closing_screen_stream; }\n\n"
                "}  // namespace advert\n";
 
-        const std::filesystem::path temporary = out_file.string() + ".tmp";
-        {
-            std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
-            f << out.str();
-            if (!f.flush()) throw Failure(temporary.string() + ": cannot be written");
-        }
-        std::filesystem::rename(temporary, out_file);
+        generated_source::write(out_file, out.str());
     } catch (const std::exception& e) {
         std::cerr << "advert_data_gen: " << e.what() << "\n";
         return 1;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "tools/generated_source/generated_source.h"
 
 namespace {
 
@@ -166,9 +167,7 @@ int main(int argc, char** argv) {
             out += line;
         }
         out += "}};\n\n}  // namespace pc\n";
-        std::ofstream f(argv[3], std::ios::binary);
-        f << out;
-        if (!f.flush()) throw std::runtime_error(std::string("cannot write ") + argv[3]);
+        generated_source::write(argv[3], out);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_font: %s: %s\n", argv[1], e.what());
         return 1;

@@ -1,10 +1,12 @@
 #include "embed.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+
+#include "tools/generated_source/generated_source.h"
 
 namespace invite_assets {
 
@@ -43,24 +45,18 @@ void write_source(const std::string& path, const std::vector<Embedded>& items) {
          "#include \"invite/assets/assets.h\"\n\n"
          "namespace invite::assets {\n";
   for (const Embedded& item : items) {
-    out << "\nnamespace {\nconst std::uint8_t " << item.function << "_data[" << item.bytes.size()
-        << "] = {";
-    for (std::size_t i = 0; i < item.bytes.size(); ++i) {
-      out << (i % 24 == 0 ? "\n  " : "") << static_cast<int>(item.bytes[i]) << ',';
-    }
-    out << "\n};\n}  // namespace\n\n"
+    out << "\nnamespace {\n"
+        << generated_source::array("const std::uint8_t " + item.function + "_data", item.bytes)
+        << "}  // namespace\n\n"
         << "std::span<const std::uint8_t> " << item.function << "() { return " << item.function
         << "_data; }\n";
   }
   out << "\n}  // namespace invite::assets\n";
-  // Write to a temporary name first so that a failed run leaves no half file.
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary);
-    file << out.str();
-    if (!file) fail("cannot write " + temporary);
+  try {
+    generated_source::write(path, out.str());
+  } catch (const std::exception& e) {
+    fail(e.what());
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) fail("cannot write " + path);
 }
 
 }  // namespace invite_assets

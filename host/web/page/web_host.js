@@ -128,23 +128,23 @@
       saveScreenshot();
       return;
     }
-    let make = set1[event.code];
-    const extended = make === undefined;
-    if (extended) make = set1Extended[event.code];
-    if (make === undefined) return;
+    if (set1[event.code] === undefined && set1Extended[event.code] === undefined) return;
     event.preventDefault();
     if (press && event.repeat && !held.has(event.code)) return;
     if (press) held.add(event.code); else held.delete(event.code);
+    sendKey(event.code, press);
+  }
+  // The bytes of one key event: E0h first for an extended key, then the
+  // make code, or the break code (bit 7 set) when the key comes up.
+  function sendKey(code, press) {
+    const extended = set1[code] === undefined;
+    const make = extended ? set1Extended[code] : set1[code];
     if (extended) keyBytes.push(0xe0);
     keyBytes.push(press ? make : make | 0x80);
   }
   // A key held when the page loses focus is let go, as the window does.
   function releaseAll() {
-    for (const code of held) {
-      const make = set1[code] ?? set1Extended[code];
-      if (set1[code] === undefined) keyBytes.push(0xe0);
-      keyBytes.push(make | 0x80);
-    }
+    for (const code of held) sendKey(code, false);
     held.clear();
   }
 

@@ -21,7 +21,7 @@
 #include "host/posix/console_choice.h"
 #include "host/outputs/frame_output.h"
 #include "host/posix/quiet_stderr.h"
-#include "host/core/run_loop.h"
+#include "host/core/frame_sink.h"
 #include "pc/clock.h"
 #include "pc/exit.h"
 #include "pc/vga.h"
@@ -128,7 +128,7 @@ struct LoopRig {
     // run limit threw, or -1.
     template <typename Work>
     int run(std::uint64_t n, bool vsync, std::optional<std::uint64_t> limit, Work work) {
-        host::FrameLoop loop(outputs, host::Presenting{presenter, pacer, stats, vsync}, host::RunLimit(limit));
+        host::FrameSink loop(outputs, host::Presenting{presenter, pacer, stats, vsync}, host::RunLimit(limit));
         try {
             for (std::uint64_t i = 0; i < n; ++i) {
                 wall.t += work(i);
@@ -141,7 +141,7 @@ struct LoopRig {
     }
 };
 
-TEST(FrameLoop, PresentsOnTheAbsoluteScheduleCatchesUpAndSkipsUnchangedPictures) {
+TEST(FrameSink, PresentsOnTheAbsoluteScheduleCatchesUpAndSkipsUnchangedPictures) {
     LoopRig rig;
     rig.presenter.same = {3, 4};
     // Frame 6's work takes 30 ms: it and the next are late, then the schedule holds again.
@@ -167,7 +167,7 @@ TEST(FrameLoop, PresentsOnTheAbsoluteScheduleCatchesUpAndSkipsUnchangedPictures)
     EXPECT_EQ(*rig.stats.first_present(), milliseconds(2) + microseconds(300));
 }
 
-TEST(FrameLoop, AStallResynchronisesInsteadOfRacing) {
+TEST(FrameSink, AStallResynchronisesInsteadOfRacing) {
     LoopRig rig;
     rig.run(10, false, std::nullopt, [](std::uint64_t i) { return i == 4 ? seconds(2) : milliseconds(1); });
     const auto& shown = rig.presenter.shown;
@@ -180,7 +180,7 @@ TEST(FrameLoop, AStallResynchronisesInsteadOfRacing) {
             << i;
 }
 
-TEST(FrameLoop, VsyncDropsAFrameWhoseSuccessorIsDueAndTheLimitEndsTheRun) {
+TEST(FrameSink, VsyncDropsAFrameWhoseSuccessorIsDueAndTheLimitEndsTheRun) {
     LoopRig rig;
     // Frame 3's work takes 30 ms: by the time it could be shown, frame 4 is due.
     const int code = rig.run(100, true, 8, [](std::uint64_t i) { return i == 3 ? milliseconds(30) : milliseconds(1); });

@@ -5,12 +5,17 @@
 #include <SDL.h>
 
 #include <deque>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 
-#include "host/sdl/scancodes.h"
 #include "host/posix/terminal.h"
+#include "host/sdl/scancodes.h"
+#include "pc/scan_codes.h"
 
 namespace {
 
@@ -32,7 +37,7 @@ TEST(ScanCodes, SdlKeysBecomeSet1Codes) {
         const auto key = host::set1_key(r.key);
         ASSERT_TRUE(key) << SDL_GetScancodeName(r.key);
         std::vector<std::uint8_t> bytes;
-        host::append_set1_bytes(*key, r.press, bytes);
+        pc::send_set1(*key, r.press, [&](std::uint8_t b) { bytes.push_back(b); });
         EXPECT_EQ(bytes, r.bytes) << SDL_GetScancodeName(r.key);
     }
     EXPECT_FALSE(host::set1_key(SDL_SCANCODE_AUDIONEXT));
@@ -71,6 +76,37 @@ std::vector<pc::KeyPress> keys_from(std::vector<int> bytes) {
     return keys;
 }
 
+
+// The page reads key positions from its own two tables (make codes, and
+// the keys sent after E0h): they hold every key of the keyboard's table
+// with its code, and no other.
+TEST(ScanCodes, ThePageSendsTheKeyboardsCodes) {
+    std::ifstream in(DEMOS_SOURCE_DIR "/host/web/page/web_host.js");
+    ASSERT_TRUE(in) << "web_host.js not found";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string js = text.str();
+    std::map<std::string, pc::Set1Key> page;
+    for (const auto& [table, extended] : {std::pair{"set1", false}, std::pair{"set1Extended", true}}) {
+        std::smatch body;
+        ASSERT_TRUE(std::regex_search(js, body, std::regex(std::string("const ") + table + " = \\{([^}]*)\\}")))
+            << table;
+        const std::string rows = body[1];
+        const std::regex row("(\\w+): 0x([0-9a-fA-F]{2})");
+        for (auto it = std::sregex_iterator(rows.begin(), rows.end(), row); it != std::sregex_iterator(); ++it) {
+            const auto make = static_cast<std::uint8_t>(std::stoi((*it)[2], nullptr, 16));
+            EXPECT_TRUE(page.emplace((*it)[1], pc::Set1Key{make, extended}).second) << (*it)[1] << " twice";
+        }
+    }
+    std::map<std::string, pc::Set1Key> keyboard;
+    std::set<std::pair<int, bool>> codes;
+    for (const pc::PositionKey& k : pc::set1_keys) {
+        keyboard.emplace(k.position, k.key);
+        EXPECT_TRUE(codes.insert({k.key.make, k.key.extended}).second) << k.position << " shares its code";
+        EXPECT_LT(k.key.make, pc::set1_break_bit) << k.position;
+    }
+    EXPECT_EQ(page, keyboard);
+}
 
 TEST(TerminalKeys, BytesAndSequences) {
     constexpr int pause = host::timed_out;

@@ -288,8 +288,8 @@ TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {
     ASSERT_EQ(run_with({"--headless", "--frames", "2", "--wav", wav.string()},
                        [](host::Session& s) {
                            const std::int16_t block[8] = {1, -1, 2, -2, 3, -3, 4, -4};
-                           s.machine.audio().samples({22050, 2}, block);
-                           s.machine.audio().samples({22050, 2}, block);
+                           s.machine.audio().samples({22050, 2}, block, 0);
+                           s.machine.audio().samples({22050, 2}, block, 0);
                            Fixture{}(s);
                        }),
               0);
@@ -315,8 +315,8 @@ TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {
 // Two blocks of sound, then the fixture's frames.
 void two_sound_blocks(host::Session& s) {
     const std::int16_t block[8] = {1, -1, 2, -2, 3, -3, 4, -4};
-    s.machine.audio().samples({22050, 2}, block);
-    s.machine.audio().samples({22050, 2}, block);
+    s.machine.audio().samples({22050, 2}, block, 0);
+    s.machine.audio().samples({22050, 2}, block, 0);
     Fixture{}(s);
 }
 
@@ -400,8 +400,8 @@ TEST_F(RunTest, WavRejectsAChangeOfFormat) {
     EXPECT_EQ(run_with({"--headless", "--frames", "2", "--wav", wav.string()},
                        [](host::Session& s) {
                            const std::int16_t block[4] = {};
-                           s.machine.audio().samples({22050, 2}, block);
-                           s.machine.audio().samples({44100, 2}, block);
+                           s.machine.audio().samples({22050, 2}, block, 0);
+                           s.machine.audio().samples({44100, 2}, block, 0);
                            Fixture{}(s);
                        }),
               1);

@@ -22,7 +22,7 @@ using invite::SoundSystem;
 struct AudioRecorder final : pc::AudioSink {
     std::vector<pc::AudioFormat> formats;
     std::vector<std::int16_t> received;
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) override {
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
         if (formats.empty() || !(formats.back() == format)) formats.push_back(format);
         received.insert(received.end(), interleaved.begin(), interleaved.end());
     }

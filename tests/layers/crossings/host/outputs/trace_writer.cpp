@@ -1,2 +1,2 @@
 #include "host/cli/options.h"
-#include "host/core/run_loop.h"
+#include "host/core/frame_sink.h"

@@ -1,4 +1,4 @@
-#include "host/outputs/frame_outputs.h"
+#include "host/outputs/run_outputs.h"
 
 #include <algorithm>
 #include <string>
@@ -32,16 +32,17 @@ void ScreenshotOutput::finish() {
     throw OutputError(s.file.string() + ": not written, frame " + std::to_string(s.frame) + " was never shown");
 }
 
-FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, FrameRecorder** recording) {
-    FrameOutputs outputs;
-    if (options.trace) outputs.add(std::make_unique<TraceOutput>(*options.trace, volume));
-    if (!options.screenshots.empty()) outputs.add(std::make_unique<ScreenshotOutput>(options.screenshots));
-    if (recording) *recording = nullptr;
+RunOutputs open_outputs(const Options& options, const TraceVolume& volume) {
+    RunOutputs outputs;
+    if (options.trace) outputs.frames.add(std::make_unique<TraceOutput>(*options.trace, volume));
+    if (!options.screenshots.empty()) outputs.frames.add(std::make_unique<ScreenshotOutput>(options.screenshots));
+    std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {
-        auto output = std::make_unique<RecordingOutput>(*options.record);
-        if (recording) *recording = &output->recorder();
-        outputs.add(std::move(output));
+        recorder = open_frame_recorder(*options.record);
+        outputs.frames.add(std::make_unique<RecordingOutput>(recorder));
     }
+    if (options.wav) outputs.sound.add(std::make_unique<WavOutput>(*options.wav));
+    if (recorder) outputs.sound.add(std::make_unique<RecordingSound>(recorder));
     return outputs;
 }
 

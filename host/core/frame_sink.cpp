@@ -1,20 +1,21 @@
-#include "host/core/run_loop.h"
+#include "host/core/frame_sink.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "pc/exit.h"
+#include "pc/vga_crtc.h"
 
 namespace host {
 
 namespace {
 
-// 800 dots by 449 lines at 25.175 MHz.
-constexpr auto frame_interval = std::chrono::nanoseconds(800LL * 449 * 1'000'000'000 / 25'175'000);
+constexpr auto frame_interval = std::chrono::nanoseconds(
+    1'000'000'000LL * pc::VgaCrtc::frame_rate_denominator / pc::VgaCrtc::frame_rate_numerator);
 
 }  // namespace
 
-void FrameLoop::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
+void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
     if (stop_check_) stop_check_();
     const ShownFrame frame(info, vga, picture_);
     try {
@@ -27,7 +28,7 @@ void FrameLoop::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
     if (limit_.reached(info.number)) throw pc::HostStop{0};
 }
 
-void FrameLoop::present(const ShownFrame& frame) {
+void FrameSink::present(const ShownFrame& frame) {
     Presenting& p = *presenting_;
     const bool changed = p.presenter.prepare(frame);
     // Under vsync the present itself waits for the refresh: no lead.

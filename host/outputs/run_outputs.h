@@ -1,6 +1,8 @@
-// The outputs of the frames shown that the command line asks for: the trace
-// (--trace), screenshots of given frames (--screenshot) and the recording
-// (--record). Each is one FrameOutput of the fan-out.
+// The outputs of a run that the command line asks for: of the frames shown,
+// the trace (--trace), screenshots of given frames (--screenshot) and the
+// recording (--record), each one FrameOutput of the frame fan-out; of the
+// sound, the WAV file (--wav) and the recording's music, each one SoundOutput
+// of the sound fan-out.
 #pragma once
 
 #include <memory>
@@ -9,8 +11,10 @@
 
 #include "host/outputs/frame_output.h"
 #include "host/outputs/frame_recorder.h"
+#include "host/outputs/sound_output.h"
 #include "host/cli/options.h"
 #include "host/outputs/trace_writer.h"
+#include "host/outputs/wav_writer.h"
 
 namespace host {
 
@@ -70,21 +74,49 @@ private:
     std::vector<Screenshot> left_;
 };
 
-// Every frame into the recording; the music reaches it through recorder().
+// Every frame into the recording; its music comes through RecordingSound.
 class RecordingOutput final : public FrameOutput {
 public:
-    explicit RecordingOutput(const std::filesystem::path& file) : recorder_(open_frame_recorder(file)) {}
+    explicit RecordingOutput(std::shared_ptr<FrameRecorder> recorder) : recorder_(std::move(recorder)) {}
     void frame(const ShownFrame& f) override { recorder_->frame(f.info, f.picture(), f.picture_version()); }
     void finish() override { recorder_->finish(); }
-    FrameRecorder& recorder() { return *recorder_; }
 
 private:
-    std::unique_ptr<FrameRecorder> recorder_;
+    std::shared_ptr<FrameRecorder> recorder_;
 };
 
-// The outputs the options ask for, in the order they see each frame; throws
-// OutputError when one cannot be opened. `recording`, when given, is set to
-// the recording, which takes the music too (nullptr without one).
-FrameOutputs open_frame_outputs(const Options& options, const TraceVolume& volume, FrameRecorder** recording = nullptr);
+// The music into the recording, placed by each block's time.
+class RecordingSound final : public SoundOutput {
+public:
+    explicit RecordingSound(std::shared_ptr<FrameRecorder> recorder) : recorder_(std::move(recorder)) {}
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
+        recorder_->samples(format, interleaved, time_us);
+    }
+
+private:
+    std::shared_ptr<FrameRecorder> recorder_;
+};
+
+class WavOutput final : public SoundOutput {
+public:
+    explicit WavOutput(const std::filesystem::path& file) : writer_(file) {}
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
+        writer_.samples(format, interleaved);
+    }
+    void finish() override { writer_.finish(); }
+
+private:
+    WavWriter writer_;
+};
+
+// The outputs of a run, frames and sound.
+struct RunOutputs {
+    FrameOutputs frames;
+    SoundOutputs sound;
+};
+
+// The outputs the options ask for, in the order they see each frame and
+// each block of sound; throws OutputError when one cannot be opened.
+RunOutputs open_outputs(const Options& options, const TraceVolume& volume);
 
 }  // namespace host

@@ -27,6 +27,9 @@ private:
     std::optional<std::uint64_t> frames_;
 };
 
+// Called at every frame before anything else; throws pc::HostStop to end the run.
+using StopCheck = void (*)();
+
 // The wall-clock side of a run with a presenter.
 struct Presenting {
     Presenter& presenter;
@@ -37,9 +40,9 @@ struct Presenting {
     bool vsync = false;
 };
 
-class FrameLoop final : public pc::DisplaySink {
+class FrameSink final : public pc::DisplaySink {
 public:
-    FrameLoop(FrameOutputs& outputs, std::optional<Presenting> presenting, RunLimit limit, void (*stop_check)() = nullptr)
+    FrameSink(FrameOutputs& outputs, std::optional<Presenting> presenting, RunLimit limit, StopCheck stop_check = nullptr)
         : outputs_(outputs), presenting_(presenting), limit_(limit), stop_check_(stop_check) {}
 
     // Throws pc::HostStop: {0} at the run limit, {1} when an output fails
@@ -55,7 +58,7 @@ private:
     FrameOutputs& outputs_;
     std::optional<Presenting> presenting_;
     RunLimit limit_;
-    void (*stop_check_)();
+    StopCheck stop_check_;
     RenderedPicture picture_;
     // What a present has taken lately: it starts that much early.
     WallClock::duration show_lead_{};

@@ -1,0 +1,102 @@
+#include "host/core/run.h"
+
+#include <vector>
+
+#include "host/outputs/output_file.h"
+
+#ifndef DEMOS_VERSION
+#define DEMOS_VERSION "0"
+#endif
+
+namespace host {
+
+namespace {
+
+// The run's outputs, then the frontend's after them.
+RunOutputs open_run_outputs(Frontend& frontend, const Options& options, const TraceVolume& volume) {
+    RunOutputs outputs = open_outputs(options, volume);
+    frontend.add_frame_outputs(outputs.frames, options, !outputs.frames.empty() || !outputs.sound.empty());
+    if (auto device = frontend.sound_device(options)) outputs.sound.add(std::move(device));
+    return outputs;
+}
+
+}  // namespace
+
+Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, std::string command_tail)
+    : frontend_(frontend),
+      options_(options),
+      info_(info),
+      command_tail_(std::move(command_tail)),
+      outputs_(open_run_outputs(frontend, options, volume_)),
+      scripted_keys_(options.keys),
+      frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check()),
+      sound_sink_(outputs_.sound) {
+    frontend_.add_key_sources(keys_, scripted_keys_);
+    keys_.add(scripted_keys_);
+    start_machine();
+}
+
+void Run::start_machine() {
+    teletype_.reset();
+    pc::MachineConfig config;
+    config.extended_kb = options_.xms_kb;
+    config.dos_directory = options_.dos_directory.value_or(frontend_.data_folder());
+    pc::Console* console = frontend_.console();
+    machine_ = std::make_unique<pc::Machine>(config, &frame_sink_, console, &sound_sink_);
+    machine_->set_key_source(&keys_);
+    if (!console) {
+        // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
+        teletype_.emplace(*machine_);
+        machine_->set_console(&*teletype_);
+        pc::Registers r;
+        r.eax = 0x0003;
+        machine_->int86(0x10, r);
+    }
+}
+
+ProgramEnd Run::run_program(const Program& program) {
+    Session session{*machine_, options_, command_tail_, volume_,
+                    [this](const std::string& message) { print_error(info_, message); }};
+    return run_to_end([&] { program(session); },
+                      [&] { return !sound_sink_.failure().empty() ? sound_sink_.failure() : frame_sink_.failure(); });
+}
+
+int Run::finish(ProgramEnd end) {
+    frontend_.program_ended(end, *machine_);
+    const std::uint64_t underruns = frontend_.audio_underruns();
+    finish_outputs(end, [&] {
+        outputs_.frames.finish();
+        outputs_.sound.finish();
+    });
+    frontend_.leave_screen(end, machine_->vga());
+    if (!end.failure.empty()) print_error(info_, end.failure);
+    PresentStats* stats = frontend_.stats();
+    if (options_.stats && stats) {
+        stats->audio_underruns(underruns);
+        stats->frames_shown(machine_->frames_shown());
+        print_error(info_, stats->line(frontend_.cpu_share()));
+    }
+    if (const int sig = frontend_.caught_signal(); sig && end.exit_code == 0) return 128 + sig;
+    return end.exit_code;
+}
+
+int run_on(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program) {
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ParsedCommandLine command_line = parse_command_line(arguments, info);
+    if (command_line.error.empty()) command_line.error = frontend.refusal(command_line.options);
+    if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
+    Options& options = command_line.options;
+    if (const auto failed = frontend.open(options, info)) return *failed;
+
+    std::unique_ptr<Run> run;
+    try {
+        run = std::make_unique<Run>(frontend, options, info, command_line.command_tail);
+    } catch (const OutputError& e) {
+        if (const int sig = frontend.caught_signal()) return 128 + sig;
+        print_error(info, e.what());
+        return exit_host_failure;
+    }
+    return run->finish(run->run_program(program));
+}
+
+}  // namespace host
