@@ -36,7 +36,7 @@ def start_xvfb():
             time.sleep(0.02)
         server.kill()
         server.wait()
-    raise SystemExit("cannot start Xvfb (scripts/install-deps installs it)")
+    raise SystemExit("cannot start Xvfb (scripts/install-deps test installs it)")
 
 
 server, display = start_xvfb()

@@ -179,7 +179,7 @@ protected:
             server = std::make_unique<Xvfb>();
             if (!grab.connect(server->display())) server.reset();
         }
-        ASSERT_NE(grab.display(), nullptr) << "cannot start and reach Xvfb (scripts/install-deps installs it)";
+        ASSERT_NE(grab.display(), nullptr) << "cannot start and reach Xvfb (scripts/install-deps test installs it)";
         setenv("DISPLAY", server->display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -323,7 +323,7 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
     show_and_grab(window, picture, titled("fullscreen"));
     ASSERT_EQ(grab.width(), 640);
     const std::string key = "xdotool key --window " + std::to_string(grab.find(titled("fullscreen"))) + " alt+Return";
-    ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
+    ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps test installs it)";
     // Without a window manager the window may keep its size or take the
     // screen's; either way the picture fits the size it really has.
     for (int i = 0; i < 30; ++i) {
@@ -357,7 +357,7 @@ TEST_F(WindowTest, ThePointerHidesInFullScreenAndWhenStillAndComesBackOnAMove) {
     host::Window window(options(titled("pointer"), 2));
     show_and_grab(window, blocks(), titled("pointer"));
     const std::string move = "xdotool mousemove --window " + std::to_string(grab.find(titled("pointer")));
-    ASSERT_EQ(std::system((move + " 20 20").c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
+    ASSERT_EQ(std::system((move + " 20 20").c_str()), 0) << "xdotool is missing (scripts/install-deps test installs it)";
     EXPECT_TRUE(pointer_shown_after(window, 300)) << "hidden just after a move";
     EXPECT_FALSE(pointer_shown_after(window, 2200)) << "still shown after 2 s without a move";
     ASSERT_EQ(std::system((move + " 60 40").c_str()), 0);
