@@ -12,13 +12,7 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "invite/extender/extender.h"
-#include "invite/music/sound_system.h"
-#include "invite/sequence/keyboard_handler.h"
-#include "invite/sequence/module_loader.h"
-#include "invite/sequence/shutdown.h"
-#include "invite/sequence/sound_setup.h"
-#include "invite/services/frame_timer.h"
+#include "invite/sequence/intro_parts.h"
 #include "pc/exit.h"
 #include "pc/machine.h"
 
@@ -30,10 +24,6 @@ constexpr pc::Picoseconds play_time = pc::ps_per_second / 8;
 // Room for any input libFuzzer makes from the seeds (the largest seed at
 // most), in a pool small enough to make and drop at every run.
 constexpr std::uint32_t extended_kb = 1024;
-
-struct DiscardedSound final : pc::AudioSink {
-    void samples(const pc::AudioFormat&, std::span<const std::int16_t>, std::uint64_t) override {}
-};
 
 // The DOS current directory: a folder of this process's own, removed at exit.
 const std::filesystem::path& dos_directory() {
@@ -57,28 +47,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(dos_directory() / "KALV.MTM", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    DiscardedSound sound_out;
+    pc::NullAudio sound_out;
     pc::Machine machine({.extended_kb = extended_kb, .dos_directory = dos_directory()}, nullptr, nullptr, &sound_out);
-    invite::Extender extender(machine, sound_switches[size % sound_switches.size()]);
-    invite::SoundSystem sound(extender);
-    invite::SoundSetup setup(extender, sound);
-    invite::FrameTimer timer(machine, extender);
-    invite::KeyboardHandler keyboard(machine, extender);
-    invite::Shutdown shutdown(extender, timer, keyboard, sound, setup);
-    invite::ModuleLoader loader(extender, [&](std::uint32_t message) { shutdown.error_exit(message); });
+    invite::IntroParts parts(machine, sound_switches[size % sound_switches.size()]);
+    invite::SoundSystem& sound = parts.sound;
+    invite::ModuleLoader& loader = parts.loader;
     try {
         machine.sti();
-        setup.sound_setup();
+        parts.setup.sound_setup();
         loader.read_the_module_file();
         fuzz_check(loader.module_size() == size, "the module buffer does not hold the whole file");
         sound.channel_count = 8;
-        sound.initialise(setup.chosen_driver(), setup.mixing_rate(), 8);
-        const bool taken = !sound.load_module(extender.linear(loader.module_buffer()), loader.module_size());
+        sound.initialise(parts.setup.chosen_driver(), parts.setup.mixing_rate(), 8);
+        const bool taken = !sound.load_module(parts.extender.linear(loader.module_buffer()), loader.module_size());
         fuzz_check(taken == sound.module_loaded(), "a module both taken and refused");
         sound.start_music();
         const pc::Picoseconds end = machine.now() + play_time;
         while (machine.now() < end) machine.idle();
-        shutdown.shutdown_sequence();
+        parts.shutdown.shutdown_sequence();
     } catch (const pc::ProgramExit&) {
     }
     return 0;

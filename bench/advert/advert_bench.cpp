@@ -5,6 +5,7 @@
 
 #include "advert/advert.h"
 #include "pc/machine.h"
+#include "recording_display.h"
 
 namespace {
 
@@ -42,22 +43,10 @@ void BM_AdvertScanOut(benchmark::State& state) {
 }
 BENCHMARK(BM_AdvertScanOut);
 
-// Ends the run once the frame count is reached, as the host's --frames does.
-class StopAfter : public pc::DisplaySink {
-public:
-    explicit StopAfter(std::uint64_t frames) : frames_(frames) {}
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga&) override {
-        if (info.number + 1 >= frames_) throw pc::HostStop{0};
-    }
-
-private:
-    std::uint64_t frames_;
-};
-
 void BM_AdvertHeadlessRun(benchmark::State& state) {
     const auto frames = static_cast<std::uint64_t>(state.range(0));
     for (auto _ : state) {
-        StopAfter sink(frames);
+        test_kit::StopAfter sink(frames);
         pc::Machine machine({}, &sink);
         advert::Advert advert;
         try {

@@ -34,7 +34,7 @@ void report_frames(benchmark::State& state, std::uint64_t frames) {
 
 // What a frame costs the emulated PC alone: waiting through it.
 void BM_BareFrame(benchmark::State& state) {
-    testing::SceneRig rig;
+    test_kit::SceneRig rig;
     rig.display.record = false;
     std::uint64_t frames = 0;
     for (auto _ : state) {
@@ -46,7 +46,7 @@ void BM_BareFrame(benchmark::State& state) {
 BENCHMARK(BM_BareFrame);
 
 void BM_FireTextPageFrame(benchmark::State& state) {
-    testing::SceneRig rig;
+    test_kit::SceneRig rig;
     rig.display.record = false;
     auto bitmap = std::make_unique<TextBitmap>();
     const std::vector<std::uint8_t> font = bench_font();
@@ -63,7 +63,7 @@ void BM_FireTextPageFrame(benchmark::State& state) {
 BENCHMARK(BM_FireTextPageFrame)->Unit(benchmark::kMillisecond);
 
 void BM_PageDissolveFrame(benchmark::State& state) {
-    testing::SceneRig rig;
+    test_kit::SceneRig rig;
     rig.display.record = false;
     auto bitmap = std::make_unique<TextBitmap>();
     const std::vector<std::uint8_t> font = bench_font();

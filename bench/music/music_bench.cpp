@@ -8,13 +8,9 @@
 
 #include "invite/extender/extender.h"
 #include "invite/music/sound_system.h"
+#include "recording_audio.h"
 
 namespace {
-
-struct CountingAudio final : pc::AudioSink {
-    std::size_t samples_received = 0;
-    void samples(const pc::AudioFormat&, std::span<const std::int16_t> s, std::uint64_t) override { samples_received += s.size(); }
-};
 
 void one_second_of_music(benchmark::State& state) {
     std::ifstream in(DATA_DIR "/KALV.MTM", std::ios::binary);
@@ -22,7 +18,8 @@ void one_second_of_music(benchmark::State& state) {
     const auto driver = static_cast<std::uint8_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        CountingAudio audio;
+        test_kit::RecordingAudio audio;
+        audio.record = false;
         pc::Machine m({}, nullptr, nullptr, &audio);
         invite::Extender extender(m, "");
         invite::SoundSystem sound(extender);
@@ -36,8 +33,8 @@ void one_second_of_music(benchmark::State& state) {
         state.ResumeTiming();
         sound.start_music();
         while (m.now() < pc::ps_per_second) m.idle();
-        benchmark::DoNotOptimize(audio.samples_received);
-        state.counters["samples"] = static_cast<double>(audio.samples_received);
+        benchmark::DoNotOptimize(audio.count);
+        state.counters["samples"] = static_cast<double>(audio.count);
     }
 }
 BENCHMARK(one_second_of_music)->Arg(invite::SoundSystem::sound_blaster)->Arg(invite::SoundSystem::gravis_ultrasound)->Unit(benchmark::kMillisecond);

@@ -68,14 +68,6 @@ PlanesOut planes_444(std::uint8_t* base, int width, int height) {
 
 }  // namespace
 
-void append_y4m_frame(const pc::Picture& picture, std::vector<std::uint8_t>& out) {
-    out.insert(out.end(), y4m_frame_tag, y4m_frame_tag + y4m_tag_size);
-    const std::size_t base = out.size();
-    out.resize(base + 3 * std::size_t(picture.width) * picture.height);
-    YCbCrConverter converter;
-    converter.convert(picture, 1, Chroma::full, planes_444(out.data() + base, picture.width, picture.height));
-}
-
 const std::vector<std::uint8_t>& Y4mEncoder::frame(const pc::Picture& picture, std::uint64_t picture_version) {
     if (version_ == picture_version) return bytes_;
     version_ = picture_version;

@@ -33,10 +33,9 @@ inline constexpr int record_rate_den = static_cast<int>(pc::VgaCrtc::frame_rate_
 void scale_to_record_size(const pc::Picture& in, pc::Picture& out);
 
 std::string y4m_header(int width, int height);
-// "FRAME\n", then the Y, Cb and Cr planes of the picture.
-void append_y4m_frame(const pc::Picture& picture, std::vector<std::uint8_t>& out);
 
-// Frames at the recording size as Y4M, in a buffer kept from frame to frame:
+// Frames at the recording size as Y4M ("FRAME\n", then the Y, Cb and Cr
+// planes), in a buffer kept from frame to frame:
 // a picture of the version before (the VGA's picture version: the same
 // picture) is not converted again.
 class Y4mEncoder {

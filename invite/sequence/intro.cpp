@@ -11,38 +11,32 @@ namespace invite {
 
 Intro::Intro(pc::Machine& machine, std::string_view command_tail)
     : machine_(machine),
-      extender_(machine, command_tail),
-      sound_(extender_),
-      setup_(extender_, sound_),
-      timer_(machine, extender_),
-      keyboard_(machine, extender_),
-      shutdown_(extender_, timer_, keyboard_, sound_, setup_),
-      fade_out_(machine, sound_, [this] { shutdown_.shutdown_sequence(); }),
-      video_(machine, extender_, timer_, fade_out_),
-      loader_(extender_, [this](std::uint32_t message) { shutdown_.error_exit(message); }),
-      logo_scene_(context(), assets::logo_images()),
-      picture_scroll_scene_(context(), assets::scroll_picture(), assets::scroll_palette(), assets::scroll_path()),
-      background_fade_in_(context(), assets::background_picture(), assets::background_palette()),
-      fire_text_page_(context(), text_bitmap_, assets::page_font()),
-      page_dissolve_(context(), text_bitmap_) {}
+      parts_(machine, command_tail),
+      logo_scene_(parts_.context(), assets::logo_images()),
+      picture_scroll_scene_(parts_.context(), assets::scroll_picture(), assets::scroll_palette(), assets::scroll_path()),
+      background_fade_in_(parts_.context(), assets::background_picture(), assets::background_palette()),
+      fire_text_page_(parts_.context(), text_bitmap_, assets::page_font()),
+      page_dissolve_(parts_.context(), text_bitmap_) {}
 
-int Intro::master_volume() const { return sound_.master_volume; }
+int Intro::master_volume() const { return parts_.sound.master_volume; }
 
 void Intro::run() {
     machine_.sti();
-    setup_.sound_setup();
-    timer_.install();
-    keyboard_.install();
-    video_.set_video_mode();
-    loader_.read_the_module_file();
+    parts_.setup.sound_setup();
+    parts_.timer.install();
+    parts_.keyboard.install();
+    parts_.video.set_video_mode();
+    parts_.loader.read_the_module_file();
 
-    sound_.channel_count = 8;
-    sound_.initialise(setup_.chosen_driver(), setup_.mixing_rate(), 8);  // the rate is 0 but for the Sound Blaster
-    timer_.resynchronise_frame_wait();
-    module_warning_ = sound_.load_module(extender_.linear(loader_.module_buffer()), loader_.module_size());
+    parts_.sound.channel_count = 8;
+    // The rate is 0 but for the Sound Blaster.
+    parts_.sound.initialise(parts_.setup.chosen_driver(), parts_.setup.mixing_rate(), 8);
+    parts_.timer.resynchronise_frame_wait();
+    module_warning_ =
+        parts_.sound.load_module(parts_.extender.linear(parts_.loader.module_buffer()), parts_.loader.module_size());
     if (module_warning_ && warn_) warn_("KALV.MTM: " + *module_warning_ + "; the music is silent");
-    sound_.start_music();
-    timer_.wait_for_next_frame();
+    parts_.sound.start_music();
+    parts_.timer.wait_for_next_frame();
 
     // A scene that sees ESC drives the fade-out to the end itself.
     logo_scene_.run();
@@ -58,7 +52,7 @@ void Intro::load_text_grey_ramp() {
     std::array<std::uint8_t, 7 * 3> rgb;
     const std::span<const std::uint8_t> levels = assets::text_grey_ramp().first(7);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = levels[i / 3];
-    video_.set_palette_entries(0x29, rgb);
+    parts_.video.set_palette_entries(0x29, rgb);
 }
 
 void Intro::page_loop() {
@@ -70,21 +64,21 @@ void Intro::page_loop() {
         page_position_ += page_buffer_size;
 
         fire_text_page_.run(page_buffer_);
-        if (fade_out_.fading()) final_loop();
+        if (parts_.fade_out.fading()) final_loop();
 
         for (int i = 0; i < hold_frames; ++i) {
-            if (esc_poll(video_)) {
-                fade_out_.start_fade_out();
+            if (esc_poll(parts_.video)) {
+                parts_.fade_out.start_fade_out();
                 final_loop();
             }
-            timer_.wait_for_next_frame();
+            parts_.timer.wait_for_next_frame();
         }
 
         page_dissolve_.run();
-        if (fade_out_.fading()) final_loop();
+        if (parts_.fade_out.fading()) final_loop();
     }
 }
 
-void Intro::final_loop() { fade_out_.run_to_end(timer_); }
+void Intro::final_loop() { parts_.fade_out.run_to_end(parts_.timer); }
 
 }  // namespace invite

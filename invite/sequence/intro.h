@@ -10,17 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "invite/extender/extender.h"
-#include "invite/services/fade_out.h"
-#include "invite/services/frame_timer.h"
-#include "invite/sequence/keyboard_handler.h"
-#include "invite/sequence/module_loader.h"
-#include "invite/sequence/shutdown.h"
-#include "invite/sequence/sound_setup.h"
-#include "invite/music/sound_system.h"
+#include "invite/sequence/intro_parts.h"
 #include "invite/visuals/scenes.h"
 #include "invite/visuals/text_bitmap.h"
-#include "invite/services/video.h"
 
 namespace pc { class Machine; }
 
@@ -35,13 +27,13 @@ public:
     // The main sequence; does not return.
     [[noreturn]] void run();
 
-    Extender& extender() { return extender_; }
-    SoundSystem& sound() { return sound_; }
-    const SoundSetup& setup() const { return setup_; }
-    FrameTimer& timer() { return timer_; }
-    FadeOut& fade_out() { return fade_out_; }
-    Video& video() { return video_; }
-    const ModuleLoader& loader() const { return loader_; }
+    Extender& extender() { return parts_.extender; }
+    SoundSystem& sound() { return parts_.sound; }
+    const SoundSetup& setup() const { return parts_.setup; }
+    FrameTimer& timer() { return parts_.timer; }
+    FadeOut& fade_out() { return parts_.fade_out; }
+    Video& video() { return parts_.video; }
+    const ModuleLoader& loader() const { return parts_.loader; }
     std::uint32_t page_position() const { return page_position_; }
     const PageBuffer& page_buffer() const { return page_buffer_; }
     int master_volume() const;
@@ -55,18 +47,9 @@ private:
     void load_text_grey_ramp();
     [[noreturn]] void page_loop();
     [[noreturn]] void final_loop();
-    SceneContext context() { return SceneContext{video_, timer_, fade_out_}; }
 
     pc::Machine& machine_;
-    Extender extender_;
-    SoundSystem sound_;
-    SoundSetup setup_;
-    FrameTimer timer_;
-    KeyboardHandler keyboard_;
-    Shutdown shutdown_;
-    FadeOut fade_out_;
-    Video video_;
-    ModuleLoader loader_;
+    IntroParts parts_;
 
     std::optional<std::string> module_warning_;
     std::function<void(const std::string&)> warn_;

@@ -14,6 +14,7 @@
 #include "advert/advert.h"
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "recording_display.h"
 
 namespace {
 
@@ -132,26 +133,17 @@ TEST(AdvertPorts, TheDrawnPageIsAllThatChangesInVideoMemory) {
     }
 }
 
-class KeySink : public pc::DisplaySink {
-public:
-    std::function<void(const pc::FrameInfo&)> on_frame;
-    std::uint64_t frames = 0;
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga&) override {
-        ++frames;
-        if (on_frame) on_frame(info);
-    }
-};
-
 // Runs the advert to its end and returns the frames shown: `mid_frame`
 // arrives 3 ms after frame 5 is shown, between two frames' polls, and ESC
 // alone when frame 10 is shown, just before the next frame polls.
 std::uint64_t frames_until_exit(const std::vector<std::uint8_t>& mid_frame) {
-    KeySink sink;
+    test_kit::RecordingDisplay sink;
     pc::Machine m({}, &sink);
     const auto event = m.add_event([&] {
         for (std::uint8_t b : mid_frame) m.keyboard().deliver(b);
     });
-    sink.on_frame = [&](const pc::FrameInfo& info) {
+    sink.on_frame = [&](const test_kit::ShownFrame& shown, const pc::Vga&) {
+        const pc::FrameInfo& info = shown.info;
         if (info.number == 5) m.arm(event, m.now() + 3000 * pc::ps_per_us);
         if (info.number == 10) m.keyboard().deliver(0x01);
         if (info.number > 200) throw std::runtime_error("no exit");
@@ -164,7 +156,7 @@ std::uint64_t frames_until_exit(const std::vector<std::uint8_t>& mid_frame) {
         rc = e.return_code;
     }
     EXPECT_EQ(rc, 0);
-    return sink.frames;
+    return sink.shown;
 }
 
 TEST(AdvertPorts, EscIsSeenOnlyWhileItIsTheLastKeyByteAtAPoll) {

@@ -13,16 +13,9 @@
 #include "advert/closing_screen.h"
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "recording_display.h"
 
 namespace {
-
-class RecordingDisplay : public pc::DisplaySink {
-public:
-    std::function<void(const pc::FrameInfo&, const pc::Vga&)> on_frame;
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override {
-        if (on_frame) on_frame(info, vga);
-    }
-};
 
 struct FrameRecord {
     pc::FrameInfo info;
@@ -67,7 +60,9 @@ protected:
 
     static void SetUpTestSuite() {
         auto* run = new Run;
-        run->display.on_frame = [run](const pc::FrameInfo& info, const pc::Vga& vga) {
+        run->display.record = false;  // the frames below keep the advert's state beside each
+        run->display.on_frame = [run](const test_kit::ShownFrame& shown, const pc::Vga& vga) {
+            const pc::FrameInfo& info = shown.info;
             const advert::Advert& a = run->advert;
             run->frames.push_back({info, a.page_index(), a.page_timer(), a.tile_offset(), a.message_position(), vga.dac()});
             if (info.number <= esc_frame && run->first_bad_page.empty()) {
@@ -97,7 +92,7 @@ protected:
     }
 
     struct Run {
-        RecordingDisplay display;
+        test_kit::RecordingDisplay display;
         pc::Machine machine{{}, &display};
         advert::Advert advert;
         std::vector<FrameRecord> frames;

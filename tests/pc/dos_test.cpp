@@ -21,7 +21,7 @@ struct ConsoleRecorder final : pc::Console {
 };
 
 // A fresh host folder for one test, removed afterwards.
-struct TempFolder : test_support::ScratchFolder {
+struct TempFolder : test_kit::ScratchFolder {
     TempFolder() : ScratchFolder("dos_test") {}
     void file(const std::string& name, const std::string& content, bool read_only = false) const {
         std::ofstream(path() / name, std::ios::binary) << content;

@@ -1,21 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "pc/machine.h"
+#include "recording_display.h"
 
 namespace {
 
-struct FrameCounter final : pc::DisplaySink {
-    std::vector<pc::FrameInfo> frames;
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga&) override { frames.push_back(info); }
-};
-
 TEST(Machine, IdleReachesTheRetracesInOrder) {
-    FrameCounter display;
+    test_kit::RecordingDisplay display;
     pc::Machine m({}, &display);
-    while (display.frames.size() < 71) m.idle();
+    display.idle_until_frames(m, 71);
     // 70.086 frames a second: frame 70 is shown just under one second in.
-    EXPECT_NEAR(static_cast<double>(display.frames[70].time_us), 70 * 14268.12 + 412 * 31.778, 2);
-    for (std::size_t i = 0; i < display.frames.size(); ++i) EXPECT_EQ(display.frames[i].number, i);
+    EXPECT_NEAR(static_cast<double>(display.frames[70].info.time_us), 70 * 14268.12 + 412 * 31.778, 2);
+    for (std::size_t i = 0; i < display.frames.size(); ++i) EXPECT_EQ(display.frames[i].info.number, i);
 }
 
 TEST(Machine, DosTerminateUnwindsWithTheReturnCode) {

@@ -6,19 +6,9 @@
 
 #include "pc/machine.h"
 #include "pc/sound_card.h"
+#include "recording_audio.h"
 
 namespace {
-
-struct AudioRecorder final : pc::AudioSink {
-    std::vector<pc::AudioFormat> formats;
-    std::vector<std::int16_t> received;
-    std::vector<std::uint64_t> times_us;
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
-        formats.push_back(format);
-        received.insert(received.end(), interleaved.begin(), interleaved.end());
-        times_us.push_back(time_us);
-    }
-};
 
 struct Card {
     explicit Card(pc::SoundCardConfig config) : m({}, nullptr, nullptr, &audio), card(m, config) {
@@ -39,7 +29,7 @@ struct Card {
         const pc::Picoseconds end = m.now() + span;
         while (m.now() < end) m.idle();
     }
-    AudioRecorder audio;
+    test_kit::RecordingAudio audio;
     pc::Machine m;
     pc::SoundCard card;
     std::vector<pc::Picoseconds> irqs;
@@ -97,7 +87,7 @@ TEST(SoundCard, ABlockNotGivenInTimePlaysAsSilence) {
 }
 
 TEST(SoundCard, StoppedItIsQuietAndUnpluggedItIsGone) {
-    AudioRecorder audio;
+    test_kit::RecordingAudio audio;
     pc::Machine m({}, nullptr, nullptr, &audio);
     int irqs = 0;
     m.set_cpu_mode(pc::CpuMode::protected_mode);

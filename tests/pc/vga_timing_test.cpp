@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "recording_display.h"
+#include "register_writers.h"
 
 namespace {
 
@@ -49,39 +51,24 @@ TEST(VgaTiming, ReadingInputStatusResetsTheAttributeFlipFlop) {
     EXPECT_EQ(vga.port_in(0x3C0), 0x32);
 }
 
-struct Recorder final : pc::DisplaySink {
-    struct Shown {
-        pc::FrameInfo info;
-        std::uint16_t latched;  // what the CRTC took for the next frame
-    };
-    std::vector<Shown> frames;
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override {
-        frames.push_back({info, vga.displayed_start()});
-    }
-};
-
-void set_start(pc::Machine& m, std::uint16_t start) {
-    m.out16(0x3D4, static_cast<std::uint16_t>((start & 0xFF00) | 0x0C));
-    m.out16(0x3D4, static_cast<std::uint16_t>((start << 8) | 0x0D));
-}
+using test_kit::RecordingDisplay;
+using test_kit::set_start_address;
 
 TEST(VgaTiming, AFrameShowsTheStartAddressLatchedAtTheRetraceBeforeIt) {
-    Recorder display;
+    RecordingDisplay display;
     pc::Machine m({}, &display);
-    const auto idle_until_frames = [&](std::size_t n) {
-        while (display.frames.size() < n) m.idle();
-    };
-    set_start(m, 0x3E80);    // during frame 0: taken at its retrace, shown by frame 1
+    const auto idle_until_frames = [&](std::size_t n) { display.idle_until_frames(m, n); };
+    set_start_address(m, 0x3E80);    // during frame 0: taken at its retrace, shown by frame 1
     idle_until_frames(1);
-    set_start(m, 0x7D00);    // during frame 1
-    set_start(m, 0x1F40);    // a later write in the same frame wins
+    set_start_address(m, 0x7D00);    // during frame 1
+    set_start_address(m, 0x1F40);    // a later write in the same frame wins
     idle_until_frames(3);    // frame 2 shows it; nothing written during frame 2
     ASSERT_EQ(display.frames.size(), 3u);
     const std::uint16_t shown[] = {0x0000, 0x3E80, 0x1F40};
     const std::uint16_t latched[] = {0x3E80, 0x1F40, 0x1F40};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(display.frames[i].info.start, shown[i]) << "frame " << i;
-        EXPECT_EQ(display.frames[i].latched, latched[i]) << "frame " << i;
+        EXPECT_EQ(display.frames[i].latched_start, latched[i]) << "frame " << i;
         // Announced at the first dot of line 412.
         const pc::Picoseconds at = pc::time_of_tick(i * frame_dots + 412 * 800, pc::VgaCrtc::dot_clock_hz);
         EXPECT_EQ(display.frames[i].info.time_us, at / pc::ps_per_us);
@@ -89,11 +76,11 @@ TEST(VgaTiming, AFrameShowsTheStartAddressLatchedAtTheRetraceBeforeIt) {
 }
 
 TEST(VgaTiming, AWriteDuringTheRetraceWaitsForTheNextOne) {
-    Recorder display;
+    RecordingDisplay display;
     pc::Machine m({}, &display);
     while (display.frames.empty()) m.idle();
     ASSERT_EQ(m.in8(0x3DA) & 0x08, 0x08);  // still in the retrace that just latched
-    set_start(m, 0x4B00);
+    set_start_address(m, 0x4B00);
     while (display.frames.size() < 3) m.idle();
     EXPECT_EQ(display.frames[1].info.start, 0x0000);
     EXPECT_EQ(display.frames[2].info.start, 0x4B00);

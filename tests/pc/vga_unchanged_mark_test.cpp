@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "recording_display.h"
+#include "register_writers.h"
 
 namespace {
 
@@ -16,24 +18,21 @@ struct Shown {
     std::vector<std::uint8_t> rgb;
 };
 
-class Recorder final : public pc::DisplaySink {
-public:
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override {
-        pc::Picture picture;
-        vga.scan_out(info.start, picture);
-        frames.push_back({vga.picture_version(), vga.unchanged_since_last_scan_out(), std::move(picture.rgb)});
+// The kit's display, and beside each frame its picture and its mark.
+struct Recorder {
+    Recorder() {
+        display.on_frame = [this](const test_kit::ShownFrame& shown, const pc::Vga& vga) {
+            pc::Picture picture;
+            vga.scan_out(shown.info.start, picture);
+            frames.push_back({vga.picture_version(), vga.unchanged_since_last_scan_out(), std::move(picture.rgb)});
+        };
     }
+    test_kit::RecordingDisplay display;
     std::vector<Shown> frames;
 };
 
-void set_mode(pc::Machine& m, std::uint8_t mode) {
-    pc::Registers r;
-    r.set_ax(mode);
-    m.int86(0x10, r);
-}
-
-void idle_until_frames(pc::Machine& m, const Recorder& display, std::size_t n) {
-    while (display.frames.size() < n) m.idle();
+void idle_until_frames(pc::Machine& m, const Recorder& recorder, std::size_t n) {
+    recorder.display.idle_until_frames(m, n);
 }
 
 // Every pair of frames with one version shows one picture, and the flag says
@@ -68,45 +67,45 @@ TEST(VgaUnchangedMark, NamesTheChangesTheScanOutCanShow) {
         {"the start address", [](pc::Machine& m) { m.out16(0x3D4, 0x500D); }, true},
         {"the CRTC offset", [](pc::Machine& m) { m.out16(0x3D4, 0x1413); }, true},
         {"an attribute register", [](pc::Machine& m) { (void)m.in8(0x3DA), m.out8(0x3C0, 0x01), m.out8(0x3C0, 0x05); }, true},
-        {"a mode set", [](pc::Machine& m) { set_mode(m, 0x13); }, true},
+        {"a mode set", [](pc::Machine& m) { test_kit::set_video_mode(m, 0x13); }, true},
     };
     for (const Case& c : cases) {
-        Recorder display;
-        pc::Machine m({}, &display);
-        set_mode(m, 0x13);
+        Recorder recorder;
+        pc::Machine m({}, &recorder.display);
+        test_kit::set_video_mode(m, 0x13);
         for (std::uint32_t a = 0; a < 0x4000; ++a) m.write8(0xA0000 + a, static_cast<std::uint8_t>(a * 7));
-        idle_until_frames(m, display, 3);
+        idle_until_frames(m, recorder, 3);
         c.act(m);
         // A start address written now is latched at the next retrace and shown after it.
-        idle_until_frames(m, display, 6);
-        const auto& f = display.frames;
+        idle_until_frames(m, recorder, 6);
+        const auto& f = recorder.frames;
         EXPECT_EQ(f[1].version, f[2].version) << c.what;
         EXPECT_EQ(f[2].version != f[4].version, c.changes) << c.what;
         EXPECT_EQ(f[4].version, f[5].version) << c.what;
-        expect_the_mark_holds(display);
+        expect_the_mark_holds(recorder);
     }
 }
 
 TEST(VgaUnchangedMark, ATextScreenChangesWithTheCursorPhaseAlone) {
-    Recorder display;
-    pc::Machine m({}, &display);
-    set_mode(m, 0x03);
+    Recorder recorder;
+    pc::Machine m({}, &recorder.display);
+    test_kit::set_video_mode(m, 0x03);
     m.write8(0xB8000, 'A');
     m.write8(0xB8001, 0x8F);  // blinking
-    idle_until_frames(m, display, 40);
-    expect_the_mark_holds(display);
+    idle_until_frames(m, recorder, 40);
+    expect_the_mark_holds(recorder);
     int changes = 0;
-    for (std::size_t i = 1; i < display.frames.size(); ++i) changes += !display.frames[i].unchanged;
+    for (std::size_t i = 1; i < recorder.frames.size(); ++i) changes += !recorder.frames[i].unchanged;
     EXPECT_GE(changes, 4);   // the cursor blinks every 8 frames
     EXPECT_LE(changes, 6);
 }
 
 TEST(VgaUnchangedMark, TheFirstFrameIsNeverMarkedUnchanged) {
-    Recorder display;
-    pc::Machine m({}, &display);
-    idle_until_frames(m, display, 1);
-    EXPECT_FALSE(display.frames[0].unchanged);
-    EXPECT_NE(display.frames[0].version, 0u);
+    Recorder recorder;
+    pc::Machine m({}, &recorder.display);
+    idle_until_frames(m, recorder, 1);
+    EXPECT_FALSE(recorder.frames[0].unchanged);
+    EXPECT_NE(recorder.frames[0].version, 0u);
 }
 
 }  // namespace

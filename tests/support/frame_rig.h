@@ -1,6 +1,6 @@
-// The intro's frame pieces on a fresh machine, wired as the intro wires
-// them, without the scenes: setup, timer, keyboard handler, shutdown,
-// fade-out and module loader. Also a hook on any real-mode interrupt.
+// The intro's parts on a fresh machine, wired as the intro wires them,
+// without the scenes, and a scripted console. Also a hook on any real-mode
+// interrupt.
 #pragma once
 
 #include <filesystem>
@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "invite/extender/extender.h"
-#include "invite/services/fade_out.h"
-#include "invite/services/frame_timer.h"
-#include "invite/sequence/keyboard_handler.h"
-#include "invite/sequence/module_loader.h"
-#include "invite/sequence/shutdown.h"
-#include "invite/sequence/sound_setup.h"
-#include "invite/music/sound_system.h"
+#include "invite/sequence/intro_parts.h"
+#include "pc/machine.h"
 #include "scripted_console.h"
 
-namespace invite_test {
+namespace test_kit {
 
 // Puts `hook` in front of real-mode interrupt n; it calls `original()` to
 // pass the call on.
@@ -33,20 +27,21 @@ inline void hook_interrupt(pc::Machine& m, std::uint8_t n,
 struct FrameRig {
     FrameRig(std::string_view tail, std::filesystem::path dos_directory = ".", std::uint32_t xms_kb = 16384)
         : machine({.extended_kb = xms_kb, .dos_directory = std::move(dos_directory)}, nullptr, &console),
-          extender(machine, tail) {
+          parts(machine, tail) {
         machine.set_key_source(&console);
     }
 
     ScriptedConsole console;
     pc::Machine machine;
-    invite::Extender extender;
-    invite::SoundSystem sound{extender};
-    invite::SoundSetup setup{extender, sound};
-    invite::FrameTimer timer{machine, extender};
-    invite::KeyboardHandler keyboard{machine, extender};
-    invite::Shutdown shutdown{extender, timer, keyboard, sound, setup};
-    invite::FadeOut fade_out{machine, sound, [this] { shutdown.shutdown_sequence(); }};
-    invite::ModuleLoader loader{extender, [this](std::uint32_t message) { shutdown.error_exit(message); }};
+    invite::IntroParts parts;
+    invite::Extender& extender = parts.extender;
+    invite::SoundSystem& sound = parts.sound;
+    invite::SoundSetup& setup = parts.setup;
+    invite::FrameTimer& timer = parts.timer;
+    invite::KeyboardHandler& keyboard = parts.keyboard;
+    invite::Shutdown& shutdown = parts.shutdown;
+    invite::FadeOut& fade_out = parts.fade_out;
+    invite::ModuleLoader& loader = parts.loader;
 
     // The start-up up to the module, as the main sequence runs it.
     void start_up() {
@@ -72,4 +67,4 @@ inline const std::string credits_message =
     "BTW, the sound system is Vantreel' MTM player.\r\n"
     "Sorry for that, but we had no time.\r\n";
 
-}  // namespace invite_test
+}  // namespace test_kit

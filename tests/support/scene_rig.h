@@ -1,54 +1,26 @@
-// A fresh emulated PC with the intro's frame timer, fade-out and video, as
-// the scenes run on them, and a display sink that records every frame.
-// Shared by the scene tests and the benchmarks.
+// A fresh emulated PC with the intro's parts wired as the intro wires them,
+// its frame timer installed and the video mode set, as the scenes run on
+// them, and a display that records every frame. The fade-out's last step
+// ends the program (pc::ProgramExit). Shared by the scene tests and the
+// benchmarks.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <vector>
 
-#include "invite/extender/extender.h"
-#include "invite/services/fade_out.h"
-#include "invite/services/frame_timer.h"
-#include "invite/music/sound_system.h"
+#include "invite/sequence/intro_parts.h"
 #include "invite/visuals/scenes.h"
-#include "invite/services/video.h"
 #include "pc/machine.h"
+#include "recording_display.h"
 
-namespace invite::testing {
-
-// Thrown by the shutdown sequence: the 64th fade-out step has run.
-struct ShutdownReached {
-    std::uint32_t frame_counter = 0;
-};
-
-struct RecordedFrame {
-    pc::FrameInfo info;
-    std::uint32_t frame_counter = 0;  // the timer's count when the frame was shown
-    std::array<std::uint8_t, 768> dac{};
-};
-
-class RecordingDisplay final : public pc::DisplaySink {
-public:
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override {
-        RecordedFrame frame{info, counter ? counter() : 0, vga.dac()};
-        if (record) frames.push_back(frame);
-        if (on_frame) on_frame(frame, vga);
-    }
-
-    bool record = true;
-    std::vector<RecordedFrame> frames;
-    std::function<std::uint32_t()> counter;
-    std::function<void(const RecordedFrame&, const pc::Vga&)> on_frame;
-};
+namespace test_kit {
 
 class SceneRig {
 public:
     SceneRig() {
         display.counter = [this] { return timer.frame_counter(); };
-        display.on_frame = [this](const RecordedFrame& frame, const pc::Vga& vga) {
+        display.on_frame = [this](const ShownFrame& frame, const pc::Vga& vga) {
             if (!started) return;
             // Waits count from the start of the scene; the wait that returns
             // after this retrace is number `frame_counter - start + 1`.
@@ -79,20 +51,21 @@ public:
         if (release_wait) keys[release_wait] = 0x81;
     }
 
-    SceneContext context() { return SceneContext{video, timer, fade_out}; }
+    invite::SceneContext context() { return parts.context(); }
     std::uint8_t plane_byte(int plane, std::uint32_t offset) const { return machine.vga().plane(plane)[offset]; }
 
     RecordingDisplay display;
     pc::Machine machine{pc::MachineConfig{}, &display};
-    Extender extender{machine, " /s1"};
-    SoundSystem sound{extender};
-    FrameTimer timer{machine, extender};
-    FadeOut fade_out{machine, sound, [this] { throw ShutdownReached{timer.frame_counter()}; }};
-    Video video{machine, extender, timer, fade_out};
+    invite::IntroParts parts{machine, " /s1"};
+    invite::Extender& extender = parts.extender;
+    invite::SoundSystem& sound = parts.sound;
+    invite::FrameTimer& timer = parts.timer;
+    invite::FadeOut& fade_out = parts.fade_out;
+    invite::Video& video = parts.video;
     std::uint32_t start_counter = 0;
     bool started = false;
     std::map<std::uint32_t, std::uint8_t> keys;
-    std::function<void(const RecordedFrame&, const pc::Vga&)> each_frame;
+    std::function<void(const ShownFrame&, const pc::Vga&)> each_frame;
 };
 
-}  // namespace invite::testing
+}  // namespace test_kit

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-namespace test_support {
+namespace test_kit {
 
 class ScratchFolder {
 public:
@@ -50,4 +50,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace test_support
+}  // namespace test_kit

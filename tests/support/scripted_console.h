@@ -9,7 +9,7 @@
 
 #include "pc/sinks.h"
 
-namespace invite_test {
+namespace test_kit {
 
 struct ScriptedConsole final : pc::Console, pc::KeySource {
     std::string printed;
@@ -30,4 +30,4 @@ struct ScriptedConsole final : pc::Console, pc::KeySource {
     void type(std::uint8_t ascii, std::uint8_t scan = 0) { keys.push_back({ascii, scan}); }
 };
 
-}  // namespace invite_test
+}  // namespace test_kit

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 pc::Picture picture(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -34,19 +40,76 @@ TEST(FrameRecorder, GraphicsPixelsAreDoubledToTheRecordingSize) {
     EXPECT_EQ(out.rgb, text.rgb);
 }
 
-TEST(FrameRecorder, Y4mFrameIsBt601LimitedRange444) {
+// The Y, Cb and Cr planes of one frame of the encoder, after "FRAME\n".
+struct Y4mFrame {
+    explicit Y4mFrame(const std::vector<std::uint8_t>& frame) : bytes(frame) {}
+    static constexpr std::size_t plane = 640 * 400;
+    std::uint8_t y(int x, int row) const { return bytes[6 + static_cast<std::size_t>(row) * 640 + static_cast<std::size_t>(x)]; }
+    std::size_t count(std::size_t first, std::uint8_t value) const {
+        return static_cast<std::size_t>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(6 + first),
+                                                   bytes.begin() + static_cast<std::ptrdiff_t>(6 + first + plane), value));
+    }
+    const std::vector<std::uint8_t>& bytes;
+};
+
+TEST(Y4mEncoder, FramesAreBt601LimitedRange444AtTheRecordingSize) {
     struct Row {
         std::uint8_t r, g, b, y, cb, cr;
     };
     const Row rows[] = {{0, 0, 0, 16, 128, 128}, {255, 255, 255, 235, 128, 128}, {255, 0, 0, 82, 90, 240}, {0, 0, 255, 41, 240, 110}};
+    host::Y4mEncoder encoder;
+    std::uint64_t version = 0;
     for (const Row& r : rows) {
-        std::vector<std::uint8_t> out;
-        host::append_y4m_frame(picture(2, 1, r.r, r.g, r.b), out);
-        ASSERT_EQ(out.size(), 6u + 6u);
-        EXPECT_EQ(std::string(out.begin(), out.begin() + 6), "FRAME\n");
-        EXPECT_EQ((std::vector<int>(out.begin() + 6, out.end())), (std::vector<int>{r.y, r.y, r.cb, r.cb, r.cr, r.cr}))
-            << int(r.r) << "," << int(r.g) << "," << int(r.b);
+        SCOPED_TRACE(testing::Message() << int(r.r) << "," << int(r.g) << "," << int(r.b));
+        for (const auto& [w, h] : {std::pair{320, 200}, std::pair{640, 400}}) {
+            const Y4mFrame f(encoder.frame(picture(w, h, r.r, r.g, r.b), ++version));
+            ASSERT_EQ(f.bytes.size(), 6u + 3 * Y4mFrame::plane);
+            EXPECT_EQ(std::string(f.bytes.begin(), f.bytes.begin() + 6), "FRAME\n");
+            EXPECT_EQ(f.count(0, r.y), Y4mFrame::plane) << w;
+            EXPECT_EQ(f.count(Y4mFrame::plane, r.cb), Y4mFrame::plane) << w;
+            EXPECT_EQ(f.count(2 * Y4mFrame::plane, r.cr), Y4mFrame::plane) << w;
+        }
     }
+}
+
+// One white pixel on black, in each size a frame comes in: where it lands.
+TEST(Y4mEncoder, EverySizeLandsOnTheRecordingSize) {
+    struct Case {
+        const char* what;
+        int width, height, x, y;
+        std::vector<std::pair<int, int>> white;
+    };
+    const std::vector<Case> cases = {
+        {"graphics, doubled", 320, 200, 2, 1, {{4, 2}, {5, 2}, {4, 3}, {5, 3}}},
+        {"text, as it is", 640, 400, 3, 1, {{3, 1}}},
+        {"nine-dot text, by nearest pixel", 720, 400, 9, 5, {{8, 5}}},
+        {"nothing to show, black", 0, 0, 0, 0, {}},
+    };
+    std::uint64_t version = 0;
+    host::Y4mEncoder encoder;
+    for (const Case& c : cases) {
+        pc::Picture p = picture(c.width, c.height, 0, 0, 0);
+        if (!p.rgb.empty()) {
+            const std::size_t at = (static_cast<std::size_t>(c.y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(c.x)) * 3;
+            p.rgb[at] = p.rgb[at + 1] = p.rgb[at + 2] = 255;
+        }
+        const Y4mFrame f(encoder.frame(p, ++version));
+        ASSERT_EQ(f.bytes.size(), 6u + 3 * Y4mFrame::plane) << c.what;
+        EXPECT_EQ(f.count(0, 235), c.white.size()) << c.what;
+        EXPECT_EQ(f.count(0, 16), Y4mFrame::plane - c.white.size()) << c.what;
+        for (const auto& [x, y] : c.white) EXPECT_EQ(f.y(x, y), 235) << c.what << " at " << x << "," << y;
+    }
+}
+
+// Frames of one picture version show one picture: the encoder hands back
+// the bytes it made for the first of them.
+TEST(Y4mEncoder, APictureOfTheVersionBeforeIsNotConvertedAgain) {
+    host::Y4mEncoder encoder;
+    const pc::Picture black = picture(320, 200, 0, 0, 0), white = picture(320, 200, 255, 255, 255);
+    EXPECT_EQ(Y4mFrame(encoder.frame(black, 7)).y(0, 0), 16);
+    EXPECT_EQ(Y4mFrame(encoder.frame(white, 7)).y(0, 0), 16);
+    EXPECT_EQ(Y4mFrame(encoder.frame(white, 8)).y(0, 0), 235);
+    EXPECT_EQ(Y4mFrame(encoder.frame(black, 7)).y(0, 0), 16);  // any other version is converted
 }
 
 // A picture of many colours: each pixel differs from its neighbours.
@@ -82,23 +145,25 @@ TEST(FrameRecorder, DoublingWhileConvertingEqualsConvertingTheDoubledPicture) {
     }
 }
 
+// Each block of four pixels, two by two, gives one Cb and one Cr: the mean
+// of the four pixels' values, rounded to nearest (half up).
 TEST(FrameRecorder, HalfChromaIsTheMeanOfEachBlockOfFour) {
-    const pc::Picture p = colourful(4, 2);
+    // Black, white, red and blue (as in the table above) in the first block;
+    // red, red, blue, blue in the second, whose means end in one half.
+    pc::Picture p = picture(4, 2, 0, 0, 0);
+    const std::array<std::array<std::uint8_t, 3>, 8> rgb = {{
+        {0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {255, 0, 0},
+        {255, 0, 0}, {0, 0, 255}, {0, 0, 255}, {0, 0, 255},
+    }};
+    for (std::size_t i = 0; i < rgb.size(); ++i) std::copy_n(rgb[i].begin(), 3, p.rgb.begin() + static_cast<std::ptrdiff_t>(3 * i));
     Planes planes(4, 2, 2, 1);
     host::YCbCrConverter converter;
     converter.convert(p, 1, host::Chroma::half, planes.out(4, 2));
-    for (int block = 0; block < 2; ++block) {
-        int cb = 0, cr = 0;
-        for (const int at : {0, 1, 4, 5}) {
-            const std::size_t i = static_cast<std::size_t>(at + 2 * block) * 3;
-            const host::YCbCr v = host::ycbcr_of(p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]);
-            cb += v.cb;
-            cr += v.cr;
-            EXPECT_EQ(planes.y[static_cast<std::size_t>(at + 2 * block)], v.y);
-        }
-        EXPECT_EQ(planes.cb[static_cast<std::size_t>(block)], (cb + 2) / 4);
-        EXPECT_EQ(planes.cr[static_cast<std::size_t>(block)], (cr + 2) / 4);
-    }
+    EXPECT_EQ(planes.y, (std::vector<std::uint8_t>{16, 235, 82, 82, 82, 41, 41, 41}));
+    // (128 + 128 + 90 + 240) / 4 = 146.5 and (90 + 90 + 240 + 240) / 4 = 165
+    EXPECT_EQ(planes.cb, (std::vector<std::uint8_t>{147, 165}));
+    // (128 + 128 + 240 + 110) / 4 = 151.5 and (240 + 240 + 110 + 110) / 4 = 175
+    EXPECT_EQ(planes.cr, (std::vector<std::uint8_t>{152, 175}));
 }
 
 }  // namespace

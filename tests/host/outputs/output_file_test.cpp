@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    test_support::ScratchFolder scratch{"output_file_test"};
+    test_kit::ScratchFolder scratch{"output_file_test"};
     const fs::path dir = scratch.path();
     // Every name in the folder, so that a leftover temporary file shows.
     std::vector<std::string> files() const { return scratch.names(); }

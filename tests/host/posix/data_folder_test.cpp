@@ -15,7 +15,7 @@ protected:
         fs::create_directories(root / "usr/bin");
         fs::create_directories(root / "usr/share/vgademos");
     }
-    test_support::ScratchFolder scratch{"data_folder_test"};
+    test_kit::ScratchFolder scratch{"data_folder_test"};
     const fs::path root = scratch.path();
 };
 

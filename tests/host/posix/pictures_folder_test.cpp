@@ -16,7 +16,7 @@ protected:
         fs::create_directories(config);
         std::ofstream(config / "user-dirs.dirs") << text;
     }
-    test_support::ScratchFolder scratch{"pictures_folder_test"};
+    test_kit::ScratchFolder scratch{"pictures_folder_test"};
     const std::string home = scratch.path().string();
 };
 

@@ -48,7 +48,7 @@ int run_with(std::vector<std::string> args, const std::function<void(host::Sessi
 
 class RunTest : public ::testing::Test {
 protected:
-    test_support::ScratchFolder scratch{"host_run_test"};
+    test_kit::ScratchFolder scratch{"host_run_test"};
     const fs::path dir = scratch.path();
     std::vector<std::string> files() const { return scratch.names(); }
 };

@@ -3,6 +3,8 @@
 // integer scaling, through the vsync renderer, after a resize from outside
 // and after Alt+Enter.
 #include "host/sdl/window.h"
+#include "host/sdl/window_keys.h"
+#include "host/sdl/window_presenter.h"
 
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
@@ -22,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Under LeakSanitizer: the D-Bus connection SDL's video opens for good is
 // the system library's, not a leak of ours.
@@ -332,7 +335,65 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     show_and_grab(window, picture, titled("fullscreen"));
-    expect_window_shows(picture, host::picture_rect(grab.width(), grab.height(), 320, 200, false, false));
+    if (grab.width() == 640) {
+        ASSERT_EQ(grab.height(), 480);
+        expect_window_shows(picture, {0, 0, 640, 480});
+    } else {
+        // The screen of the test's X server, 1280x1024: 4:3 at its full width.
+        ASSERT_EQ(grab.width(), 1280);
+        ASSERT_EQ(grab.height(), 1024);
+        expect_window_shows(picture, {0, 32, 1280, 960});
+    }
+}
+
+// The window as a key source: the scan codes of what is typed in it, and
+// its closing as ESC pressed, then released three frames later.
+std::vector<pc::KeyEvent> taken(pc::KeyQueue& queue) {
+    std::vector<pc::KeyEvent> events;
+    while (auto e = queue.take()) events.push_back(*e);
+    return events;
+}
+
+pc::KeyEvent scan(std::uint8_t byte) { return {pc::KeyEvent::Kind::scan_code, byte, {}}; }
+
+TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
+    host::Window window(options(titled("keys"), 2));
+    host::WindowPresenter presenter(window, false, "keys");
+    host::WindowKeys keys(presenter);
+    pc::KeyQueue queue;
+    EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);  // not shown yet: no keys to come
+    show_and_grab(window, blocks(), titled("keys"));
+    EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::keys_later);
+    const std::string key = "xdotool key --window " + std::to_string(grab.find(titled("keys"))) + " a Right";
+    ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
+    std::vector<pc::KeyEvent> events;
+    for (std::uint64_t frame = 0; frame < 300 && events.size() < 6; ++frame) {
+        keys.frame_shown(frame, queue);
+        for (const pc::KeyEvent& e : taken(queue)) events.push_back(e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(events, (std::vector<pc::KeyEvent>{scan(0x1E), scan(0x9E), scan(0xE0), scan(0x4D), scan(0xE0), scan(0xCD)}));
+    EXPECT_FALSE(keys.closed());
+}
+
+TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {
+    host::Window window(options(titled("close"), 2));
+    host::WindowPresenter presenter(window, false, "close");
+    host::WindowKeys keys(presenter);
+    show_and_grab(window, blocks(), titled("close"));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    pc::KeyQueue queue;
+    std::vector<std::vector<pc::KeyEvent>> by_frame;
+    for (std::uint64_t frame = 20; frame < 25; ++frame) {
+        keys.frame_shown(frame, queue);
+        by_frame.push_back(taken(queue));
+    }
+    EXPECT_EQ(by_frame, (std::vector<std::vector<pc::KeyEvent>>{{scan(0x01)}, {}, {}, {scan(0x81)}, {}}));
+    EXPECT_TRUE(keys.closed());
+    EXPECT_FALSE(keys.taking_keys());
+    EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);
 }
 
 // SDL's pointer state, as the window leaves it after polling for `ms`.

@@ -21,7 +21,7 @@ struct Conversion {
 Conversion convert(const std::string& source) {
   // Each conversion its own folder: ctest runs the tests side by side, and
   // other builds on the machine share the temporary folder.
-  const test_support::ScratchFolder folder("text_pages");
+  const test_kit::ScratchFolder folder("text_pages");
   const std::string in = (folder.path() / "pages.txt").string(), out = (folder.path() / "pages.cpp").string();
   std::ofstream(in, std::ios::binary) << source;
   const std::string command = std::string(MAKE_TEXT_PAGES) + " " + in + " " + out + " 2>&1";

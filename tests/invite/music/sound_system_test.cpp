@@ -13,20 +13,12 @@
 
 #include "invite/extender/extender.h"
 #include "invite/music/sound_system.h"
+#include "recording_audio.h"
 #include "tiny_mtm.h"
 
 namespace {
 
 using invite::SoundSystem;
-
-struct AudioRecorder final : pc::AudioSink {
-    std::vector<pc::AudioFormat> formats;
-    std::vector<std::int16_t> received;
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
-        if (formats.empty() || !(formats.back() == format)) formats.push_back(format);
-        received.insert(received.end(), interleaved.begin(), interleaved.end());
-    }
-};
 
 struct Intro {
     Intro() : m({}, nullptr, nullptr, &audio), extender(m, ""), sound(extender) {}
@@ -51,7 +43,7 @@ struct Intro {
         while (m.now() < end) m.idle();
     }
 
-    AudioRecorder audio;
+    test_kit::RecordingAudio audio;
     pc::Machine m;
     invite::Extender extender;
     SoundSystem sound;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame_rig.h"
+#include "recording_display.h"
 #include "scratch_folder.h"
 #include "invite/assets/assets.h"
 #include "invite/sequence/intro.h"
@@ -14,9 +15,9 @@
 
 namespace {
 
-using invite_test::credits_message;
-using invite_test::ScriptedConsole;
-using test_support::ScratchFolder;
+using test_kit::credits_message;
+using test_kit::ScriptedConsole;
+using test_kit::ScratchFolder;
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -30,21 +31,12 @@ void write_file(const std::filesystem::path& file, const std::vector<std::uint8_
 
 const std::filesystem::path kalv_mtm = KALV_MTM_PATH;
 
-// Watches every frame shown; `each` may deliver keys or stop the run.
-struct Display final : pc::DisplaySink {
-    std::function<void(const pc::FrameInfo&)> each;
-    std::vector<pc::FrameInfo> frames;
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga&) override {
-        frames.push_back(info);
-        if (each) each(info);
-    }
-};
-
-// One whole run of the intro in process, to its end or to `frames`.
+// One whole run of the intro in process, to its end or to `frames`; the
+// display's on_frame may deliver keys or stop the run.
 struct IntroRun {
     ScratchFolder dir{"intro"};
     ScriptedConsole console;
-    Display display;
+    test_kit::RecordingDisplay display;
     std::unique_ptr<pc::Machine> machine;
     std::unique_ptr<invite::Intro> intro;
     bool exited = false;
@@ -55,10 +47,10 @@ struct IntroRun {
         intro = std::make_unique<invite::Intro>(*machine, tail);
     }
     void run(std::uint64_t frames) {
-        const auto each = display.each;
-        display.each = [&, each](const pc::FrameInfo& info) {
-            if (each) each(info);
-            if (info.number + 1 >= frames) throw pc::HostStop{0};
+        const auto each = display.on_frame;
+        display.on_frame = [&, each](const test_kit::ShownFrame& shown, const pc::Vga& vga) {
+            if (each) each(shown, vga);
+            if (shown.info.number + 1 >= frames) throw pc::HostStop{0};
         };
         try {
             intro->run();
@@ -100,7 +92,7 @@ TEST(Intro, BadModuleFilesEndWithTheirMessageOrPlaySilent) {
         if (c.message) {
             EXPECT_EQ(r.machine->bios().video_mode(), 0x03);
         } else {
-            EXPECT_EQ(r.display.frames.back().mode, pc::FrameMode::graphics);
+            EXPECT_EQ(r.display.frames.back().info.mode, pc::FrameMode::graphics);
             EXPECT_EQ(r.intro->module_warning().has_value(), c.rejected);
             EXPECT_EQ(r.intro->sound().module_loaded(), !c.rejected);
         }
@@ -125,11 +117,11 @@ TEST(Intro, StartUpRunsInItsFixedOrder) {
         events.push_back(what + (r.intro->timer().installed() ? " timer" : "") +
                          (r.machine->real_mode_vector(0x09).segment != 0xF000 ? " keyboard" : ""));
     };
-    invite_test::hook_interrupt(*r.machine, 0x10, [&](pc::Registers& regs, const std::function<void()>& original) {
+    test_kit::hook_interrupt(*r.machine, 0x10, [&](pc::Registers& regs, const std::function<void()>& original) {
         note("mode " + std::to_string(regs.al()));
         original();
     });
-    invite_test::hook_interrupt(*r.machine, 0x21, [&](pc::Registers& regs, const std::function<void()>& original) {
+    test_kit::hook_interrupt(*r.machine, 0x21, [&](pc::Registers& regs, const std::function<void()>& original) {
         if (regs.ah() == 0x3D) note("open");
         original();
     });
@@ -146,7 +138,7 @@ TEST(Intro, TheLogoSceneBeginsAFreshFrameAfterTheMusicStarts) {
     write_file(r.dir.path() / "KALV.MTM", read_file(kalv_mtm));
     r.start(" /s2631");  // a Sound Blaster, which takes the module
     std::vector<bool> black;  // from the first frame shown with the module loaded
-    r.display.each = [&](const pc::FrameInfo&) {
+    r.display.on_frame = [&](const test_kit::ShownFrame&, const pc::Vga&) {
         if (!r.intro->sound().module_loaded()) return;
         const auto& dac = r.machine->vga().dac();
         black.push_back(std::all_of(dac.begin(), dac.end(), [](std::uint8_t v) { return v == 0; }));
@@ -164,7 +156,8 @@ TEST(Intro, EscDuringTheHoldFadesOutWithoutDissolvingThePage) {
     std::uint64_t esc_frame = 0;
     int still = 0;
     std::uint16_t last_start = 0xFFFF;
-    r.display.each = [&](const pc::FrameInfo& info) {
+    r.display.on_frame = [&](const test_kit::ShownFrame& shown, const pc::Vga&) {
+        const pc::FrameInfo& info = shown.info;
         still = info.start == last_start ? still + 1 : 0;
         last_start = info.start;
         if (!esc_frame && r.intro->page_position() == invite::page_buffer_size && still == 20) {
@@ -175,14 +168,14 @@ TEST(Intro, EscDuringTheHoldFadesOutWithoutDissolvingThePage) {
     r.run(4000);
     ASSERT_NE(esc_frame, 0u);
     EXPECT_TRUE(r.exited);
-    const pc::FrameInfo& last = r.display.frames.back();
+    const pc::FrameInfo& last = r.display.frames.back().info;
     // The fade takes 64 frames from the poll that saw ESC.
     EXPECT_GE(last.number, esc_frame + 63);
     EXPECT_LE(last.number, esc_frame + 66);
     // No page flip after ESC: the page was not dissolved.
-    for (const pc::FrameInfo& f : r.display.frames)
-        if (f.number > esc_frame && f.mode == pc::FrameMode::graphics) {
-            EXPECT_EQ(f.start, last_start) << f.number;
+    for (const test_kit::ShownFrame& f : r.display.frames)
+        if (f.info.number > esc_frame && f.info.mode == pc::FrameMode::graphics) {
+            EXPECT_EQ(f.info.start, last_start) << f.info.number;
         }
     EXPECT_EQ(r.intro->page_position(), invite::page_buffer_size);
     EXPECT_EQ(r.intro->master_volume(), 0);
@@ -195,7 +188,7 @@ TEST(Intro, PagesWrapToTheFirstAfterTheLast) {
     write_file(r.dir.path() / "KALV.MTM", read_file(kalv_mtm));
     r.start(" /s1");
     std::vector<std::uint32_t> positions;
-    r.display.each = [&](const pc::FrameInfo&) {
+    r.display.on_frame = [&](const test_kit::ShownFrame&, const pc::Vga&) {
         if (positions.empty() || positions.back() != r.intro->page_position()) positions.push_back(r.intro->page_position());
         if (positions.size() == 14) throw pc::HostStop{0};
     };

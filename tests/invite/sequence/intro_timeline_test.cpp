@@ -10,39 +10,39 @@
 #include "invite/assets/assets.h"
 #include "invite/sequence/intro.h"
 #include "pc/machine.h"
+#include "recording_display.h"
 
 namespace invite {
 namespace {
 
-struct Shown {
-    pc::FrameInfo info;
-    std::array<std::uint8_t, 768> dac;
-    std::array<std::uint8_t, 3> entry(int e) const { return {dac[3 * e], dac[3 * e + 1], dac[3 * e + 2]}; }
-};
+using test_kit::ShownFrame;
 
 // Records every frame until the second page's cold palette is on display.
-struct Recorder final : pc::DisplaySink {
-    std::vector<Shown> frames;
-    int cold_palettes = 0;
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override {
-        frames.push_back({info, vga.dac()});
-        const bool cold = frames.back().entry(31) == std::array<std::uint8_t, 3>{60, 60, 63};
-        if (cold && (frames.size() < 2 || frames[frames.size() - 2].entry(31) != frames.back().entry(31)) && ++cold_palettes == 2)
-            throw pc::HostStop{0};
-        if (frames.size() > 5000) throw pc::HostStop{1};
+struct Recorder {
+    Recorder() {
+        display.on_frame = [this](const ShownFrame& shown, const pc::Vga&) {
+            const std::vector<ShownFrame>& frames = display.frames;
+            const bool cold = shown.entry(31) == std::array<std::uint8_t, 3>{60, 60, 63};
+            if (cold && (frames.size() < 2 || frames[frames.size() - 2].entry(31) != shown.entry(31)) &&
+                ++cold_palettes == 2)
+                throw pc::HostStop{0};
+            if (frames.size() > 5000) throw pc::HostStop{1};
+        };
     }
+    test_kit::RecordingDisplay display;
+    int cold_palettes = 0;
 };
 
-using Rgb = std::array<std::uint8_t, 3>;
+using test_kit::Rgb;
 constexpr Rgb grey(std::uint8_t v) { return {v, v, v}; }
 
 TEST(IntroTimeline, ScenesThenPagesFlipHoldAndDissolve) {
     Recorder recorder;
-    pc::Machine machine(pc::MachineConfig{16384, INVITE_DATA_DIR}, &recorder);
+    pc::Machine machine(pc::MachineConfig{16384, INVITE_DATA_DIR}, &recorder.display);
     auto intro = std::make_unique<Intro>(machine, " /s1");
     EXPECT_THROW(intro->run(), pc::HostStop);
     ASSERT_EQ(recorder.cold_palettes, 2);
-    const std::vector<Shown>& f = recorder.frames;
+    const std::vector<ShownFrame>& f = recorder.display.frames;
     auto first = [&](std::size_t from, auto predicate) {
         for (std::size_t n = from; n < f.size(); ++n)
             if (predicate(f[n])) return n;
@@ -51,7 +51,7 @@ TEST(IntroTimeline, ScenesThenPagesFlipHoldAndDissolve) {
     };
 
     // Logo scene: its third wait is the first frame with entry 1 at grey 1.
-    const std::size_t logo = first(0, [](const Shown& s) { return s.info.start == 0x4B00 && s.entry(1) == grey(1); }) - 2;
+    const std::size_t logo = first(0, [](const ShownFrame& s) { return s.info.start == 0x4B00 && s.entry(1) == grey(1); }) - 2;
     EXPECT_EQ(f[logo + 64].entry(255), grey(63));
     EXPECT_EQ(f[logo + 64].entry(1), grey(63));
     EXPECT_EQ(f[logo + 90].entry(254), grey(1));
@@ -82,7 +82,7 @@ TEST(IntroTimeline, ScenesThenPagesFlipHoldAndDissolve) {
     for (int level = 0; level < 7; ++level)  // the text grey ramp in entries 29h..2Fh
         EXPECT_EQ(f[page].entry(0x29 + level), grey(assets::text_grey_ramp()[level])) << level;
     EXPECT_EQ(f[page].entry(0x2F), grey(63));
-    const std::size_t hot = first(page, [](const Shown& s) { return s.entry(31) == Rgb{60, 60, 28}; });
+    const std::size_t hot = first(page, [](const ShownFrame& s) { return s.entry(31) == Rgb{60, 60, 28}; });
     // The hold: 700 frames, plus the dissolve's wait before its palette, on one page.
     const std::size_t hold = hot - 701;
     for (std::size_t n = page + 2; n < hold; ++n) {
@@ -99,28 +99,33 @@ TEST(IntroTimeline, ScenesThenPagesFlipHoldAndDissolve) {
 }
 
 // The text in the fire window of each page's hold, 100 frames into it.
-struct HoldRecorder final : pc::DisplaySink {
+struct HoldRecorder {
+    HoldRecorder() {
+        display.record = false;
+        display.on_frame = [this](const ShownFrame& shown, const pc::Vga& vga) {
+            const pc::FrameInfo& info = shown.info;
+            still = info.start == start ? still + 1 : 0;
+            start = info.start;
+            if (info.number > 500 && still == 100) {
+                std::vector<std::uint8_t>& window = holds.emplace_back();
+                for (int p = 0; p < 4; ++p)
+                    for (int y = 0; y < Video::fire_window_lines; ++y)
+                        for (int b = 0; b < Video::fire_window_bytes; ++b)
+                            window.push_back(vga.plane(p)[start + Video::fire_window_offset + 80 * y + b]);
+                if (holds.size() == 13) throw pc::HostStop{0};
+            }
+            if (info.number > 20000) throw pc::HostStop{1};
+        };
+    }
+    test_kit::RecordingDisplay display;
     std::vector<std::vector<std::uint8_t>> holds;
     std::uint16_t start = 0xFFFF;
     int still = 0;
-    void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override {
-        still = info.start == start ? still + 1 : 0;
-        start = info.start;
-        if (info.number > 500 && still == 100) {
-            std::vector<std::uint8_t>& window = holds.emplace_back();
-            for (int p = 0; p < 4; ++p)
-                for (int y = 0; y < Video::fire_window_lines; ++y)
-                    for (int b = 0; b < Video::fire_window_bytes; ++b)
-                        window.push_back(vga.plane(p)[start + Video::fire_window_offset + 80 * y + b]);
-            if (holds.size() == 13) throw pc::HostStop{0};
-        }
-        if (info.number > 20000) throw pc::HostStop{1};
-    }
 };
 
 TEST(IntroTimeline, AfterTheEleventhPageTheFirstComesAgain) {
     HoldRecorder recorder;
-    pc::Machine machine(pc::MachineConfig{16384, INVITE_DATA_DIR}, &recorder);
+    pc::Machine machine(pc::MachineConfig{16384, INVITE_DATA_DIR}, &recorder.display);
     auto intro = std::make_unique<Intro>(machine, " /s1");
     EXPECT_THROW(intro->run(), pc::HostStop);
     ASSERT_EQ(recorder.holds.size(), 13u);

@@ -10,9 +10,9 @@
 
 namespace {
 
-using invite_test::credits_message;
-using invite_test::FrameRig;
-using test_support::ScratchFolder;
+using test_kit::credits_message;
+using test_kit::FrameRig;
+using test_kit::ScratchFolder;
 
 std::vector<std::uint8_t> pattern(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
@@ -36,7 +36,7 @@ TEST(ModuleLoader, ReadsTheWholeFileThroughTheTransferBuffer) {
     write_file(dir.path() / "KALV.MTM", module);
     FrameRig rig(" /s1", dir.path());
     std::vector<DosCall> calls;
-    invite_test::hook_interrupt(rig.machine, 0x21, [&](pc::Registers& r, const std::function<void()>& original) {
+    test_kit::hook_interrupt(rig.machine, 0x21, [&](pc::Registers& r, const std::function<void()>& original) {
         calls.push_back({r.ax(), r.bx(), r.cx(), r.dx(), r.ds});
         original();
     });
@@ -78,7 +78,7 @@ TEST(ModuleLoader, ReadsBelowOneMegabyteGoStraightIntoTheDestination) {
     write_file(dir.path() / "KALV.MTM", bytes);
     FrameRig rig(" /s1", dir.path());
     std::vector<DosCall> reads;
-    invite_test::hook_interrupt(rig.machine, 0x21, [&](pc::Registers& r, const std::function<void()>& original) {
+    test_kit::hook_interrupt(rig.machine, 0x21, [&](pc::Registers& r, const std::function<void()>& original) {
         if (r.ah() == 0x3F) reads.push_back({r.ax(), r.bx(), r.cx(), r.dx(), r.ds});
         original();
     });
@@ -140,7 +140,7 @@ TEST(ModuleLoader, EachFailureEndsWithItsMessage) {
          "Memoria insuficiente"},
         {"a read that comes up short", module_file(30000), 16384,
          [](FrameRig& rig) {
-             invite_test::hook_interrupt(rig.machine, 0x21, [](pc::Registers& r, const std::function<void()>& original) {
+             test_kit::hook_interrupt(rig.machine, 0x21, [](pc::Registers& r, const std::function<void()>& original) {
                  const bool read = r.ah() == 0x3F;
                  original();
                  if (read && r.ax() > 0 && r.ax() < 16384) r.set_ax(r.ax() - 1);
@@ -149,7 +149,7 @@ TEST(ModuleLoader, EachFailureEndsWithItsMessage) {
          "Nao consegui ler o arquivo"},
         {"a read error", module_file(30000), 16384,
          [](FrameRig& rig) {
-             invite_test::hook_interrupt(rig.machine, 0x21, [](pc::Registers& r, const std::function<void()>& original) {
+             test_kit::hook_interrupt(rig.machine, 0x21, [](pc::Registers& r, const std::function<void()>& original) {
                  const bool read = r.ah() == 0x3F;
                  original();
                  if (read && r.ax() < 16384) {
@@ -161,7 +161,7 @@ TEST(ModuleLoader, EachFailureEndsWithItsMessage) {
          "Nao consegui ler o arquivo"},
         {"a size that cannot be found", module_file(100), 16384,
          [](FrameRig& rig) {
-             invite_test::hook_interrupt(rig.machine, 0x21, [](pc::Registers& r, const std::function<void()>& original) {
+             test_kit::hook_interrupt(rig.machine, 0x21, [](pc::Registers& r, const std::function<void()>& original) {
                  if (r.ax() == 0x4200) {
                      r.set_ax(0x06);
                      r.set_carry(true);

@@ -9,8 +9,8 @@
 
 namespace {
 
-using invite_test::credits_message;
-using invite_test::FrameRig;
+using test_kit::credits_message;
+using test_kit::FrameRig;
 
 // What happened on the way out, with the handlers' state at that moment.
 struct Event {
@@ -22,7 +22,7 @@ struct Event {
 
 // Records the switch to text mode and every print into `events`.
 void record_exit_events(FrameRig& rig, std::vector<Event>& events) {
-    invite_test::hook_interrupt(rig.machine, 0x10, [&](pc::Registers& r, const std::function<void()>& original) {
+    test_kit::hook_interrupt(rig.machine, 0x10, [&](pc::Registers& r, const std::function<void()>& original) {
         if (r.ax() == 0x0003) events.push_back({"text mode", rig.timer.installed(), rig.keyboard.installed()});
         original();
     });

@@ -11,7 +11,7 @@
 namespace {
 
 using invite::SoundSetup;
-using invite_test::ScriptedConsole;
+using test_kit::ScriptedConsole;
 
 struct SetupRun {
     ScriptedConsole console;

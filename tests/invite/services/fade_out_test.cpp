@@ -7,6 +7,7 @@
 #include "invite/services/fade_out.h"
 #include "invite/music/sound_system.h"
 #include "pc/machine.h"
+#include "register_writers.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ struct FadeFixture : ::testing::Test {
                      throw ShutdownCalled{};
                  }};
 
-    void load_dac(const std::array<std::uint8_t, 768>& rgb) {
-        m.out8(0x3C8, 0);
-        for (const std::uint8_t v : rgb) m.out8(0x3C9, v);
-    }
+    void load_dac(const std::array<std::uint8_t, 768>& rgb) { test_kit::set_dac_entries(m, 0, rgb); }
     // Runs one step; true when it ran the shutdown sequence.
     bool step() {
         try {

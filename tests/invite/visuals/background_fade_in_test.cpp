@@ -9,9 +9,8 @@
 namespace invite {
 namespace {
 
-using testing::RecordedFrame;
-using testing::SceneRig;
-using testing::ShutdownReached;
+using test_kit::ShownFrame;
+using test_kit::SceneRig;
 
 struct BackgroundFadeInTest : ::testing::Test {
     SceneRig rig;
@@ -28,7 +27,7 @@ struct BackgroundFadeInTest : ::testing::Test {
 TEST_F(BackgroundFadeInTest, ShiftsPictureAndPaletteBy56AndFadesFromWhiteIn66Frames) {
     BackgroundFadeIn scene(rig.context(), picture, palette);
     std::vector<std::array<std::uint8_t, 768>> dacs;
-    rig.each_frame = [&](const RecordedFrame& frame, const pc::Vga&) { dacs.push_back(frame.dac); };
+    rig.each_frame = [&](const ShownFrame& frame, const pc::Vga&) { dacs.push_back(frame.dac); };
     rig.begin();
     scene.run();
     EXPECT_EQ(rig.waits(), 66u);
@@ -69,8 +68,8 @@ TEST_F(BackgroundFadeInTest, EscAfterAPassThatChangedSomethingFadesOutForGood) {
     try {
         scene.run();
         FAIL() << "returned";
-    } catch (const ShutdownReached& end) {
-        EXPECT_EQ(end.frame_counter - rig.start_counter, 10u + 64);
+    } catch (const pc::ProgramExit&) {
+        EXPECT_EQ(rig.waits(), 10u + 64);
     }
 }
 

@@ -10,9 +10,8 @@
 namespace invite {
 namespace {
 
-using testing::RecordedFrame;
-using testing::SceneRig;
-using testing::ShutdownReached;
+using test_kit::ShownFrame;
+using test_kit::SceneRig;
 
 constexpr int glyph_bytes = 96;
 
@@ -69,7 +68,7 @@ TEST_F(FireTextPageTest, BlankPageInjectsNothingDrawsNothingAndTakesThirtyFrames
     FireTextPage page(rig.context(), *bitmap, font);
     fill_both_windows(0x55);
     bool heat_seen = false;
-    rig.each_frame = [&](const RecordedFrame&, const pc::Vga&) {
+    rig.each_frame = [&](const ShownFrame&, const pc::Vga&) {
         heat_seen = heat_seen || std::ranges::any_of(page.heat_map(), [](std::uint8_t v) { return v != 0; });
     };
     rig.begin();
@@ -103,7 +102,7 @@ TEST_P(FireTextPageInjection, AddsTheLowEightBitsOfEightTimesTheSum) {
     text[0] = 'X';
     FireTextPage page(rig.context(), *bitmap, font);
     std::vector<std::uint8_t> after_first_update;
-    rig.each_frame = [&](const RecordedFrame&, const pc::Vga&) {
+    rig.each_frame = [&](const ShownFrame&, const pc::Vga&) {
         if (after_first_update.empty()) after_first_update.assign(page.heat_map().begin(), page.heat_map().end());
     };
     rig.begin();
@@ -129,7 +128,7 @@ TEST_F(FireTextPageTest, HeatStaysInRangeAndTheBitmapMarginsStayEmpty) {
     FireTextPage page(rig.context(), *bitmap, font);
     int frames = 0;
     std::uint8_t hottest = 0;
-    rig.each_frame = [&](const RecordedFrame&, const pc::Vga&) {
+    rig.each_frame = [&](const ShownFrame&, const pc::Vga&) {
         ++frames;
         for (int i = 0; i < FireTextPage::heat_cells; ++i) {
             ASSERT_LE(page.heat_map()[i], 38) << "cell " << i << " frame " << frames;
@@ -176,7 +175,7 @@ TEST_F(FireTextPageTest, DrawsTheGlowInFourByFourBlocksBehindTheText) {
     const std::vector<std::uint8_t> font = letter_font();
     FireTextPage page(rig.context(), *bitmap, font);
     std::vector<std::uint8_t> heat_of_frame_5, window_of_frame_5;
-    rig.each_frame = [&](const RecordedFrame& frame, const pc::Vga& vga) {
+    rig.each_frame = [&](const ShownFrame& frame, const pc::Vga& vga) {
         const std::uint32_t wait = frame.frame_counter - rig.start_counter + 1;
         if (wait == 5) heat_of_frame_5.assign(page.heat_map().begin(), page.heat_map().end());
         // In frame 6 the page drawn in frame 5 goes on display.

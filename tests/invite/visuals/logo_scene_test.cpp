@@ -9,9 +9,8 @@
 namespace invite {
 namespace {
 
-using testing::RecordedFrame;
-using testing::SceneRig;
-using testing::ShutdownReached;
+using test_kit::ShownFrame;
+using test_kit::SceneRig;
 
 constexpr int image_bytes = LogoScene::image_bytes;
 
@@ -55,7 +54,7 @@ TEST_F(LogoSceneTest, FadesInCrossFadesAndRedrawsIn203Frames) {
     LogoScene scene(rig.context(), images);
     std::map<int, Greys> greys;
     std::vector<std::uint8_t> first_drawing;
-    rig.each_frame = [&](const RecordedFrame& frame, const pc::Vga&) {
+    rig.each_frame = [&](const ShownFrame& frame, const pc::Vga&) {
         const int k = static_cast<int>(frame.frame_counter - rig.start_counter + 1);
         greys[k] = greys_of(frame.dac);
         if (k == 2)
@@ -93,8 +92,8 @@ TEST_P(LogoSceneEsc, StartsTheFadeOutAndNeverReturns) {
     try {
         scene.run();
         FAIL() << "returned after ESC at wait " << wait;
-    } catch (const ShutdownReached& end) {
-        EXPECT_EQ(end.frame_counter - rig.start_counter, wait + 64);
+    } catch (const pc::ProgramExit&) {
+        EXPECT_EQ(rig.waits(), wait + 64);
     }
 }
 
@@ -126,7 +125,7 @@ namespace {
 // Every DAC write of the scene, in order: the black set-up, then one entry at
 // a time as index and three components, never a run across entries.
 TEST(LogoSceneDac, WritesEntriesOneAtATimeInTheirOrder) {
-    testing::SceneRig rig;
+    test_kit::SceneRig rig;
     const std::vector<std::uint8_t> images(2 * LogoScene::image_bytes, 0);
     LogoScene scene(rig.context(), images);
     rig.begin();

@@ -11,8 +11,8 @@
 namespace invite {
 namespace {
 
-using testing::RecordedFrame;
-using testing::SceneRig;
+using test_kit::ShownFrame;
+using test_kit::SceneRig;
 
 struct PageDissolveTest : ::testing::Test {
     std::unique_ptr<TextBitmap> bitmap = std::make_unique<TextBitmap>();
@@ -48,7 +48,7 @@ TEST_F(PageDissolveTest, FrontsLeanAndCompareSigned) {
         for (int x = 0; x < 240; ++x) text(x, y) = 1;
     PageDissolve dissolve(rig.context(), *bitmap);
     TextBitmap after_first_frame{};
-    rig.each_frame = [&](const RecordedFrame& frame, const pc::Vga&) {
+    rig.each_frame = [&](const ShownFrame& frame, const pc::Vga&) {
         if (frame.frame_counter - rig.start_counter + 1 == 2) after_first_frame = *bitmap;
     };
     rig.begin();
@@ -69,7 +69,7 @@ TEST_F(PageDissolveTest, BoundingBoxDividesTheRowsBy16) {
     text(40, 100) = 3;  // minimum and maximum at once: fronts 40 + 6
     PageDissolve dissolve(rig.context(), *bitmap);
     std::int16_t left = 0, right = 0;
-    rig.each_frame = [&](const RecordedFrame& frame, const pc::Vga&) {
+    rig.each_frame = [&](const ShownFrame& frame, const pc::Vga&) {
         if (frame.frame_counter - rig.start_counter + 1 == 2) left = dissolve.left_front(), right = dissolve.right_front();
     };
     rig.begin();
@@ -87,7 +87,7 @@ TEST_F(PageDissolveTest, FlamesStayInRangeAndOnlyCoolOnceTheTextHasBurnt) {
     std::vector<long> totals;
     std::vector<bool> text_left;
     std::uint8_t hottest = 0;
-    rig.each_frame = [&](const RecordedFrame& frame, const pc::Vga& vga) {
+    rig.each_frame = [&](const ShownFrame& frame, const pc::Vga& vga) {
         const auto flames = dissolve.flame_buffer();
         for (int i = 0; i < 240; ++i) ASSERT_EQ(flames[i], 0) << "row 0";
         for (std::uint8_t v : flames) ASSERT_LE(v, 64);
@@ -120,7 +120,7 @@ TEST_F(PageDissolveTest, HeatOfOnePixelRisesTwoRowsAFrame) {
     text(120, 120) = 7;  // flame row 30; fronts 127 both, so row 30 burns at once
     PageDissolve dissolve(rig.context(), *bitmap);
     std::vector<std::vector<std::uint8_t>> buffers;
-    rig.each_frame = [&](const RecordedFrame&, const pc::Vga&) {
+    rig.each_frame = [&](const ShownFrame&, const pc::Vga&) {
         buffers.emplace_back(dissolve.flame_buffer().begin(), dissolve.flame_buffer().end());
     };
     rig.begin();

@@ -10,9 +10,8 @@
 namespace invite {
 namespace {
 
-using testing::RecordedFrame;
-using testing::SceneRig;
-using testing::ShutdownReached;
+using test_kit::ShownFrame;
+using test_kit::SceneRig;
 
 std::vector<std::uint8_t> path_of(const std::vector<int>& rows) {
     std::vector<std::uint8_t> words;
@@ -42,7 +41,7 @@ TEST_F(PictureScrollSceneTest, FollowsThePathAFrameAValueThenHolds100Frames) {
     const std::vector<std::uint8_t> path = path_of(rows);
     PictureScrollScene scene(rig.context(), picture, palette, path);
     std::map<std::uint32_t, std::uint16_t> shown;
-    rig.each_frame = [&](const RecordedFrame& frame, const pc::Vga&) {
+    rig.each_frame = [&](const ShownFrame& frame, const pc::Vga&) {
         shown[frame.frame_counter - rig.start_counter + 1] = frame.info.start;
     };
     rig.begin();
@@ -83,8 +82,8 @@ TEST_F(PictureScrollSceneTest, EscInTheHoldFadesOutAndNeverReturns) {
         try {
             scene.run();
             ADD_FAILURE() << "returned";
-        } catch (const ShutdownReached& end) {
-            EXPECT_EQ(end.frame_counter - fresh.start_counter, wait + 64);
+        } catch (const pc::ProgramExit&) {
+            EXPECT_EQ(fresh.waits(), wait + 64);
         }
     }
 }

@@ -13,14 +13,14 @@
 namespace invite {
 namespace {
 
-using testing::RecordedFrame;
-using testing::SceneRig;
+using test_kit::ShownFrame;
+using test_kit::SceneRig;
 
 // "start" for a display start (its high byte), "m<mask>" for a map mask,
 // "esc" for a read of port 60h, "|" for a frame shown.
 struct PortStory {
     explicit PortStory(SceneRig& scene_rig) : rig(scene_rig) {
-        rig.each_frame = [this](const RecordedFrame&, const pc::Vga&) { marks.push_back(this->rig.machine.bus().recorded().size()); };
+        rig.each_frame = [this](const ShownFrame&, const pc::Vga&) { marks.push_back(this->rig.machine.bus().recorded().size()); };
         rig.machine.bus().start_recording();
     }
     std::string told() const {

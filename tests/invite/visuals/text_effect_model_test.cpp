@@ -18,8 +18,8 @@
 namespace invite {
 namespace {
 
-using testing::RecordedFrame;
-using testing::SceneRig;
+using test_kit::ShownFrame;
+using test_kit::SceneRig;
 
 using Window = std::vector<std::uint8_t>;  // 240x152 pixels of a fire window
 
@@ -124,7 +124,7 @@ TEST_P(FireAgainstModel, FollowsTheFlatArrayAutomatonFrameByFrame) {
     bool model_ended = false;
     int frames = 0;
     std::uint8_t row_1_heat = 0;
-    rig.each_frame = [&](const RecordedFrame&, const pc::Vga& vga) {
+    rig.each_frame = [&](const ShownFrame&, const pc::Vga& vga) {
         ASSERT_FALSE(model_ended) << "the model ended first";
         if (frames > 0) {
             ASSERT_EQ(window_on_display(vga), last_drawn) << "page drawn in frame " << frames;
@@ -246,7 +246,7 @@ TEST_P(DissolveAgainstModel, FollowsTheFlatArrayAutomatonFrameByFrame) {
     Window last_drawn;
     bool model_ended = false;
     int frames = 0;
-    rig.each_frame = [&](const RecordedFrame& frame, const pc::Vga& vga) {
+    rig.each_frame = [&](const ShownFrame& frame, const pc::Vga& vga) {
         if (frame.frame_counter - rig.start_counter + 1 < 2) return;  // the wait before the hot palette
         ASSERT_FALSE(model_ended) << "the model ended first";
         if (frames > 0) {

@@ -1,0 +1,117 @@
+// The signal guard of a run: a signal asks the run to stop, and puts the
+// terminal back at once; a second one ends the process; the kernel's SIGPIPE
+// for our own write is left to the write's error; the handlers before the
+// run come back after it.
+#include "host/posix/signals.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "pc/exit.h"
+
+namespace {
+
+TEST(SignalGuard, EachSignalStopsTheRunWith128PlusItsNumber) {
+    for (const int sig : host::SignalGuard::handled) {
+        SCOPED_TRACE(sig);
+        host::SignalGuard guard;
+        EXPECT_EQ(host::caught_signal(), 0);
+        EXPECT_NO_THROW(host::stop_if_signalled());
+        raise(sig);
+        EXPECT_EQ(host::caught_signal(), sig);
+        try {
+            host::stop_if_signalled();
+            ADD_FAILURE() << "no stop";
+        } catch (const pc::HostStop& stop) {
+            EXPECT_EQ(stop.exit_code, 128 + sig);
+        }
+    }
+    host::SignalGuard next;  // a new run starts with nothing caught
+    EXPECT_EQ(host::caught_signal(), 0);
+}
+
+TEST(SignalGuard, ASecondSignalWhileTheFirstIsPendingEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            host::SignalGuard guard;
+            raise(SIGTERM);
+            raise(SIGTERM);
+            _exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST(SignalGuard, OurOwnWriteToABrokenPipeFailsWithoutAStop) {
+    host::SignalGuard guard;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    const char byte = 'x';
+    EXPECT_EQ(write(fds[1], &byte, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(fds[1]);
+    EXPECT_EQ(host::caught_signal(), 0);
+}
+
+extern "C" void count_usr1(int) {}
+
+TEST(SignalGuard, TheHandlersBeforeComeBackAfterTheRun) {
+    struct sigaction mine {}, before {}, after {};
+    mine.sa_handler = count_usr1;
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &mine, &before), 0);
+    {
+        host::SignalGuard guard;
+        struct sigaction during {};
+        sigaction(SIGUSR1, nullptr, &during);
+        EXPECT_NE(during.sa_handler, count_usr1);
+    }
+    sigaction(SIGUSR1, &before, &after);
+    EXPECT_EQ(after.sa_handler, count_usr1);
+}
+
+// The terminal is put back in the handler itself, before the run has seen
+// the signal: a process killed right after keeps a usable terminal.
+TEST(SignalGuard, TheTerminalIsPutBackAtTheSignal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    termios saved{};
+    ASSERT_EQ(tcgetattr(terminal, &saved), 0);
+    ASSERT_TRUE(saved.c_lflag & ECHO);
+    termios raw = saved;
+    cfmakeraw(&raw);
+    {
+        host::SignalGuard guard;
+        host::restore_terminal_on_signal(terminal, &saved);
+        ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+        raise(SIGINT);
+        host::restore_terminal_on_signal(terminal, nullptr);
+    }
+    termios now{};
+    ASSERT_EQ(tcgetattr(terminal, &now), 0);
+    EXPECT_EQ(now.c_lflag, saved.c_lflag);
+    EXPECT_EQ(now.c_iflag, saved.c_iflag);
+    // Nothing to put back: a signal leaves the terminal as it is.
+    {
+        host::SignalGuard guard;
+        ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+        raise(SIGINT);
+    }
+    ASSERT_EQ(tcgetattr(terminal, &now), 0);
+    EXPECT_EQ(now.c_lflag, raw.c_lflag);
+    close(terminal);
+    close(master);
+}
+
+}  // namespace
