@@ -42,6 +42,12 @@ def start_xvfb():
 server, display = start_xvfb()
 env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="x11")
 env.pop("WAYLAND_DISPLAY", None)
+# Under LeakSanitizer: the D-Bus connection SDL's video opens for good is the
+# system library's, not a leak of ours.
+suppressions = tempfile.NamedTemporaryFile("w", prefix="desktop-start-lsan-", suffix=".txt")
+suppressions.write("leak:libdbus-1.so\n")
+suppressions.flush()
+env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), f"suppressions={suppressions.name}"]))
 failures = []
 
 
