@@ -21,6 +21,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window loads SDL2 and libX11 when it opens (host/sdl/sdl_library.h),
+# so dpkg-shlibdeps does not see them either: named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6")
 # A video recording loads ffmpeg's libraries when it starts (host/outputs/libav.h), so
 # dpkg-shlibdeps does not see them: recommended, as the versions built against.
 if(LIBAV_FOUND)

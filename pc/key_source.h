@@ -62,7 +62,7 @@ class KeySource {
 public:
     virtual ~KeySource() = default;
     // After every frame shown: the keys that have come by then.
-    virtual void frame_shown(std::uint64_t /*frame*/, KeyQueue& /*keys*/) {}
+    virtual void after_frame(std::uint64_t /*frame*/, KeyQueue& /*keys*/) {}
     // The BIOS waits for a key and its buffer is empty. A source that can
     // answer without virtual time passing (a terminal, a pipe) waits for its
     // key here and puts it on the queue.
@@ -80,8 +80,8 @@ public:
 class KeySources final : public KeySource {
 public:
     void add(KeySource& source) { sources_.push_back(&source); }
-    void frame_shown(std::uint64_t frame, KeyQueue& keys) override {
-        for (KeySource* s : sources_) s->frame_shown(frame, keys);
+    void after_frame(std::uint64_t frame, KeyQueue& keys) override {
+        for (KeySource* s : sources_) s->after_frame(frame, keys);
     }
     KeyWait key_wanted(KeyQueue& keys) override {
         KeyWait result = KeyWait::no_more_keys;

@@ -149,7 +149,7 @@ void Machine::on_retrace() {
     arm(retrace_event_, vga_.next_retrace_start(clock_.now()));
     vga_.latch_start_address();
     display_->frame_shown(info, vga_);
-    key_source_->frame_shown(info.number, key_queue_);
+    key_source_->after_frame(info.number, key_queue_);
     take_keys();
 }
 

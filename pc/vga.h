@@ -127,6 +127,10 @@ public:
 
     // Renders the frame shown from `start`: memory and DAC as they stand now.
     void scan_out(std::uint16_t start, Picture& out) const;
+    // A 256-colour frame as the DAC entries its pixels show (320x200, a byte
+    // a pixel, row by row: scan_out's pixels are those entries' colours);
+    // false, with nothing rendered, when the frame is text or 16 colours.
+    bool scan_out_dac_indices(std::uint16_t start, std::vector<std::uint8_t>& out) const;
     // The 256 DAC entries, 6-bit red, green, blue.
     const std::array<std::uint8_t, 768>& dac() const { return dac_.entries(); }
 

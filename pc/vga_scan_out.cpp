@@ -48,6 +48,17 @@ void Vga::scan_out_256(std::uint16_t start, Picture& out) const {
     scan_lines_256(planes, start, crtc_.pitch(), height, shown_colours(dac()), out.rgb.data());
 }
 
+bool Vga::scan_out_dac_indices(std::uint16_t start, std::vector<std::uint8_t>& out) const {
+    const std::uint8_t mode_control = attr_.reg(VgaAttributeController::mode_control);
+    if (!(mode_control & VgaAttributeController::graphics_mode) || !(mode_control & VgaAttributeController::eight_bit_colour))
+        return false;
+    constexpr int width = 320, height = 200;
+    out.resize(std::size_t{width} * height);
+    const std::uint8_t* const planes[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
+    scan_index_lines_256(planes, start, crtc_.pitch(), height, out.data());
+    return true;
+}
+
 void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
     constexpr int width = 640, height = 480;
     resize(out, width, height);

@@ -33,6 +33,21 @@ void scan_lines_portable(const std::uint8_t* const planes[4], std::uint32_t star
         scan_line_portable(planes, (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF, colours, rgb);
 }
 
+void scan_index_line_portable(const std::uint8_t* const planes[4], std::uint32_t line, std::uint8_t* d) {
+    for (std::uint32_t c = 0; c < line_bytes; ++c, d += 4) {
+        const std::uint32_t a = (line + c) & 0xFFFF;
+        const std::uint32_t four = std::uint32_t{planes[0][a]} | std::uint32_t{planes[1][a]} << 8 |
+                                   std::uint32_t{planes[2][a]} << 16 | std::uint32_t{planes[3][a]} << 24;
+        std::memcpy(d, &four, 4);  // little-endian, as store_4_pixels
+    }
+}
+
+void scan_index_lines_portable(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
+                               std::uint8_t* indices) {
+    for (int y = 0; y < lines; ++y, indices += 320)
+        scan_index_line_portable(planes, (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF, indices);
+}
+
 #if PC_VECTOR_SCAN
 
 // The permutes' constant operands.
@@ -109,6 +124,27 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void scan_lines_vector(co
     }
 }
 
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void scan_index_lines_vector(const std::uint8_t* const planes[4],
+                                                                                  std::uint32_t start, std::uint32_t pitch,
+                                                                                  int lines, std::uint8_t* indices) {
+    const __m512i interleave = _mm512_load_si512(vector_constants.interleave);
+    for (int y = 0; y < lines; ++y, indices += 320) {
+        const std::uint32_t line = (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF;
+        if (line + line_bytes > plane_size) {
+            scan_index_line_portable(planes, line, indices);
+            continue;
+        }
+        std::uint8_t* d = indices;
+        for (std::uint32_t c = line; c < line + line_bytes; c += 16, d += 64) {
+            __m512i bytes = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0] + c)));
+            bytes = _mm512_inserti32x4(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1] + c)), 1);
+            bytes = _mm512_inserti32x4(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2] + c)), 2);
+            bytes = _mm512_inserti32x4(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[3] + c)), 3);
+            _mm512_storeu_si512(d, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, interleave, bytes));
+        }
+    }
+}
+
 #endif
 
 }  // namespace
@@ -144,6 +180,16 @@ void scan_lines_256(const std::uint8_t* const planes[4], std::uint32_t start, st
 #endif
     (void)way;
     scan_lines_portable(planes, start, pitch, lines, colours, rgb);
+}
+
+void scan_index_lines_256(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
+                          std::uint8_t* indices, ScanWay way) {
+#if PC_VECTOR_SCAN
+    if (way == ScanWay::fastest && vector_scan_available())
+        return scan_index_lines_vector(planes, start, pitch, lines, indices);
+#endif
+    (void)way;
+    scan_index_lines_portable(planes, start, pitch, lines, indices);
 }
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 // The pixel work of the scan-out: DAC entries as the monitor shows them,
-// packed RGB stores, and the lines of the 256-colour picture.
+// packed RGB stores, and the lines of the 256-colour picture (as RGB, or as
+// the DAC entries before the DAC).
 //
 // A 256-colour line is 320 pixels: pixel x is plane x % 4 at the line's
 // offset + x / 4, shown as the RGB of its DAC entry. Two ways make the same
@@ -41,5 +42,10 @@ bool vector_scan_available();
 // planes of 64 KB.
 void scan_lines_256(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
                     const ShownColours& colours, std::uint8_t* rgb, ScanWay way = ScanWay::fastest);
+
+// The same lines as the DAC entries their pixels show, a byte a pixel (320
+// bytes a line): the picture before the DAC.
+void scan_index_lines_256(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
+                          std::uint8_t* indices, ScanWay way = ScanWay::fastest);
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 // What a recorded frame costs on top of the run: the trace line (its CRC)
-// and the Y4M conversion of an advert frame, graphics and text.
+// and the Y4M conversion of an advert frame, graphics (from its RGB picture
+// and from its DAC entries) and text.
 #include <benchmark/benchmark.h>
 
 #include "advert/advert.h"
@@ -42,6 +43,27 @@ void encode_by_turns(benchmark::State& state, const std::array<pc::Picture, 2>& 
 
 void BM_Y4mGraphicsFrame(benchmark::State& state) { encode_by_turns(state, advert_frames()); }
 BENCHMARK(BM_Y4mGraphicsFrame);
+
+// A 256-colour frame from its DAC entries, as the recorder takes one: the
+// fastest way this CPU has, and the portable way.
+void BM_Y4mGraphicsFrameFromDacEntries(benchmark::State& state) {
+    pc::Machine machine;
+    advert::Advert advert;
+    advert.start_up(machine);
+    advert.frame(machine);
+    std::vector<std::uint8_t> entries;
+    machine.vga().scan_out_dac_indices(machine.vga().start_address(), entries);
+    const pc::ShownColours colours = pc::shown_colours(machine.vga().dac());
+    std::vector<std::uint8_t> planes(3 * 640 * 400);
+    const host::PlanesOut out{planes.data(), planes.data() + 640 * 400, planes.data() + 2 * 640 * 400, 640, 640};
+    const auto way = state.range(0) ? host::YCbCrConverter::Way::fastest : host::YCbCrConverter::Way::portable;
+    for (auto _ : state) {
+        host::YCbCrConverter::convert_doubled(entries.data(), 320, 200, colours, out, way);
+        benchmark::DoNotOptimize(planes.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Y4mGraphicsFrameFromDacEntries)->ArgName("fastest")->Arg(0)->Arg(1);
 
 void BM_Y4mTextFrame(benchmark::State& state) {
     std::array<pc::Picture, 2> frames;

@@ -364,7 +364,7 @@ std::string help_row(const std::string& left, std::string_view meaning_marked) {
 
 }  // namespace
 
-std::span<const DocumentedItem> window_keys() { return window_key_table; }
+std::span<const DocumentedItem> documented_window_keys() { return window_key_table; }
 std::span<const DocumentedItem> exit_statuses() { return exit_status_table; }
 
 std::string help_text(const ProgramInfo& info) {
@@ -373,7 +373,7 @@ std::string help_text(const ProgramInfo& info) {
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
     for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
     t += "\nKeys of the window:\n";
-    for (const DocumentedItem& k : window_keys()) t += help_row(std::string(k.name), k.meaning);
+    for (const DocumentedItem& k : documented_window_keys()) t += help_row(std::string(k.name), k.meaning);
     t += "\nExit status:\n";
     for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), e.meaning);
     return t;

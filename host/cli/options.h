@@ -119,7 +119,7 @@ struct DocumentedItem {
 };
 
 // The keys the window itself takes, whichever program runs in it.
-std::span<const DocumentedItem> window_keys();
+std::span<const DocumentedItem> documented_window_keys();
 // The exit statuses of both programs.
 std::span<const DocumentedItem> exit_statuses();
 

@@ -30,6 +30,63 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
 
 void FrameSink::present(const ShownFrame& frame) {
     Presenting& p = *presenting_;
+    vga_ = &frame.vga;
+    const auto heard = p.sound ? p.sound->heard_at(frame.info.time_us) : std::nullopt;
+    if (!heard) {
+        show_held_until(std::nullopt);  // their sound stopped: they are late
+        present_now(frame);
+        return;
+    }
+    // Held until its sound is heard; the picture is copied only when it changed.
+    const std::uint64_t version = frame.picture_version();
+    if (held_.empty() || held_.back().version != version)
+        held_.push_back({frame.info, std::make_shared<const pc::Picture>(frame.picture()), version});
+    else
+        held_.push_back({frame.info, held_.back().picture, version});
+    // The machine goes on at its own schedule; until then the held frames are shown.
+    const auto now = p.pacer.clock().now();
+    const auto machine_due = now + p.pacer.delay(frame.info.time_us, now);
+    show_held_until(machine_due);
+    if (p.pacer.clock().now() < machine_due) p.pacer.clock().sleep_until(machine_due);
+}
+
+void FrameSink::show_held_until(std::optional<WallClock::time_point> until) {
+    Presenting& p = *presenting_;
+    while (!held_.empty()) {
+        const HeldFrame& f = held_.front();
+        const auto now = p.pacer.clock().now();
+        auto due = p.sound ? p.sound->heard_at(f.info.time_us) : std::nullopt;
+        if (!due || *due > now + max_hold) due = now;
+        const auto lead = p.vsync ? WallClock::duration{} : show_lead_;
+        if (until && *due - lead > *until) return;
+        if (*due - lead > now) p.pacer.clock().sleep_until(*due - lead);
+        const HeldFrame frame_held = f;
+        held_.pop_front();
+        const ShownFrame frame(frame_held.info, *vga_, *frame_held.picture);
+        if (!p.presenter.prepare(frame)) continue;
+        const std::uint64_t time_us = frame_held.info.time_us;
+        // Under vsync a frame whose successor is due already is not presented.
+        if (p.vsync && !held_.empty()) {
+            const auto next = p.sound->heard_at(held_.front().info.time_us);
+            if (next && *next <= p.pacer.clock().now()) continue;
+        }
+        const auto start = p.pacer.clock().now();
+        p.presenter.show();
+        const auto shown = p.pacer.clock().now();
+        p.stats.presented(shown - *due, shown);
+        p.sound->picture_shown(time_us, shown);
+        show_lead_ = std::min<WallClock::duration>((3 * show_lead_ + (shown - start)) / 4, max_show_lead);
+    }
+}
+
+void FrameSink::show_held() {
+    if (!presenting_) return;
+    if (presenting_->sound) presenting_->sound->ending();
+    if (!held_.empty()) show_held_until(std::nullopt);
+}
+
+void FrameSink::present_now(const ShownFrame& frame) {
+    Presenting& p = *presenting_;
     const bool changed = p.presenter.prepare(frame);
     // Under vsync the present itself waits for the refresh: no lead.
     const auto due = p.pacer.wait_for(frame.info.time_us, changed && !p.vsync ? show_lead_ : WallClock::duration{});
@@ -39,6 +96,7 @@ void FrameSink::present(const ShownFrame& frame) {
     p.presenter.show();
     const auto now = p.pacer.clock().now();
     p.stats.presented(now - due, now);
+    if (p.sound) p.sound->picture_shown(frame.info.time_us, now);
     show_lead_ = std::min<WallClock::duration>((3 * show_lead_ + (now - start)) / 4, max_show_lead);
 }
 

@@ -3,16 +3,23 @@
 // screenshots, recording); with a presenter, the host waits until the frame
 // is due on the wall clock and presents it; --frames ends the run after its
 // last frame. Keys come in through the machine's key source, not here.
+//
+// With an audio device that plays, a frame's picture is due when its sound
+// is heard, which is the device's latency after the machine made it: the
+// machine runs on at its own schedule and the pictures are held until then.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/outputs/frame_output.h"
 #include "host/core/pacing.h"
 #include "host/core/presenter.h"
+#include "host/core/sound_timing.h"
 #include "pc/sinks.h"
 
 namespace host {
@@ -38,6 +45,8 @@ struct Presenting {
     // Presents at the display's refresh: a frame whose successor is due
     // already is not presented.
     bool vsync = false;
+    // The audio device, when the pictures are to meet its sound.
+    SoundTiming* sound = nullptr;
 };
 
 class FrameSink final : public pc::DisplaySink {
@@ -49,9 +58,22 @@ public:
     // (failure() says why), or what the stop check throws.
     void frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) override;
     const std::string& failure() const { return failure_; }
+    // Shows the frames still held for their sound, each when it is due:
+    // the run has ended.
+    void show_held();
 
 private:
+    struct HeldFrame {
+        pc::FrameInfo info;
+        std::shared_ptr<const pc::Picture> picture;
+        std::uint64_t version;
+    };
     void present(const ShownFrame& frame);
+    void present_now(const ShownFrame& frame);
+    // Shows the held frames due before `until` (all of them without one), each at its time.
+    void show_held_until(std::optional<WallClock::time_point> until);
+    // The longest a frame is held for its sound (a device that reports nonsense).
+    static constexpr std::chrono::milliseconds max_hold{500};
     // The longest a present is started ahead of its time.
     static constexpr std::chrono::milliseconds max_show_lead{2};
 
@@ -62,6 +84,8 @@ private:
     RenderedPicture picture_;
     // What a present has taken lately: it starts that much early.
     WallClock::duration show_lead_{};
+    std::deque<HeldFrame> held_;
+    const pc::Vga* vga_ = nullptr;
     std::string failure_;
 };
 

@@ -60,8 +60,8 @@ public:
     // what showed it (a window, the terminal's raw mode) before the outputs
     // finish.
     virtual void program_ended(const ProgramEnd&, const pc::Machine&) {}
-    // The audio device's underruns, read before the outputs finish.
-    virtual std::uint64_t audio_underruns() const { return 0; }
+    // The audio device's figures, read before the outputs finish.
+    virtual SoundFigures sound_figures() { return {}; }
     // Leaves the screen the program left where the user sees it (printed on
     // the terminal, or on the canvas); may fail the run.
     virtual void leave_screen(ProgramEnd& end, const pc::Vga& vga) = 0;

@@ -55,15 +55,16 @@ void Run::start_machine() {
 }
 
 ProgramEnd Run::run_program(const Program& program) {
-    Session session{*machine_, options_, command_tail_, volume_,
+    Session session{*machine_, command_tail_, volume_,
                     [this](const std::string& message) { print_error(info_, message); }};
     return run_to_end([&] { program(session); },
                       [&] { return !sound_sink_.failure().empty() ? sound_sink_.failure() : frame_sink_.failure(); });
 }
 
 int Run::finish(ProgramEnd end) {
+    frame_sink_.show_held();
     frontend_.program_ended(end, *machine_);
-    const std::uint64_t underruns = frontend_.audio_underruns();
+    SoundFigures sound = frontend_.sound_figures();
     finish_outputs(end, [&] {
         outputs_.frames.finish();
         outputs_.sound.finish();
@@ -72,8 +73,8 @@ int Run::finish(ProgramEnd end) {
     if (!end.failure.empty()) print_error(info_, end.failure);
     PresentStats* stats = frontend_.stats();
     if (options_.stats && stats) {
-        stats->audio_underruns(underruns);
-        stats->frames_shown(machine_->frames_shown());
+        stats->set_sound(std::move(sound));
+        stats->set_frames_shown(machine_->frames_shown());
         print_error(info_, stats->line(frontend_.cpu_share()));
     }
     if (const int sig = frontend_.caught_signal(); sig && end.exit_code == 0) return 128 + sig;

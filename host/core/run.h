@@ -34,12 +34,11 @@ namespace host {
 // What a program gets to run with.
 struct Session {
     pc::Machine& machine;
-    const Options& options;
     // The DOS command tail as DOS builds it: the non-host arguments joined by
     // single spaces after one leading space, at most 126 characters.
     std::string command_tail;
-    // A program that has a master volume shows it here (VolumeShown) for
-    // every trace line.
+    // A program that has a master volume shows it here (TraceVolume::Shown)
+    // for every trace line.
     TraceVolume& volume;
     // Tells the user something on stderr at once, in one line, and the run goes on.
     std::function<void(const std::string&)> warn;

@@ -15,7 +15,7 @@ namespace host {
 class ScriptedKeys final : public pc::KeySource {
 public:
     explicit ScriptedKeys(std::vector<ScriptedKey> keys) : keys_(std::move(keys)) {}
-    void frame_shown(std::uint64_t frame, pc::KeyQueue& queue) override;
+    void after_frame(std::uint64_t frame, pc::KeyQueue& queue) override;
     pc::KeyWait key_wanted(pc::KeyQueue&) override {
         return keys_left() ? pc::KeyWait::keys_later : pc::KeyWait::no_more_keys;
     }

@@ -25,24 +25,29 @@ struct RenderedPicture {
 // and its pixels on demand.
 class ShownFrame {
 public:
-    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, RenderedPicture& last) : info(shown), vga(card), last_(last) {}
+    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, RenderedPicture& last) : info(shown), vga(card), last_(&last) {}
+    // A frame held since it was shown (the VGA has moved on): its picture as rendered then.
+    ShownFrame(const pc::FrameInfo& shown, const pc::Vga& card, const pc::Picture& held)
+        : info(shown), vga(card), held_(&held) {}
     const pc::FrameInfo& info;
     const pc::Vga& vga;
     // 320x200 (graphics) or 640x400 (text). A frame that shows the picture
     // rendered last (the same picture version) is not scanned out again.
     const pc::Picture& picture() const {
-        if (last_.version != picture_version()) {
-            vga.scan_out(info.start, last_.picture);
-            last_.version = picture_version();
+        if (held_) return *held_;
+        if (last_->version != picture_version()) {
+            vga.scan_out(info.start, last_->picture);
+            last_->version = picture_version();
         }
-        return last_.picture;
+        return last_->picture;
     }
     // Frames with equal versions show the same picture: an output may keep
     // what it made of the last one.
     std::uint64_t picture_version() const { return vga.picture_version(); }
 
 private:
-    RenderedPicture& last_;
+    RenderedPicture* last_ = nullptr;
+    const pc::Picture* held_ = nullptr;
 };
 
 class FrameOutput {

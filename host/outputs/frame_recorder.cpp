@@ -85,13 +85,25 @@ const std::vector<std::uint8_t>& Y4mEncoder::frame(const pc::Picture& picture, s
     return bytes_;
 }
 
+const std::vector<std::uint8_t>& Y4mEncoder::frame(const ShownFrame& shown) {
+    if (version_ == shown.picture_version()) return bytes_;
+    static_assert(record_width == 2 * 320 && record_height == 2 * 200, "a 256-colour frame doubles to the recording size");
+    if (!shown.vga.scan_out_dac_indices(shown.info.start, indices_)) return frame(shown.picture(), shown.picture_version());
+    version_ = shown.picture_version();
+    bytes_.resize(y4m_tag_size + 3 * std::size_t{record_width} * record_height);
+    std::copy_n(y4m_frame_tag, y4m_tag_size, bytes_.begin());
+    YCbCrConverter::convert_doubled(indices_.data(), record_width / 2, record_height / 2, pc::shown_colours(shown.vga.dac()),
+                                    planes_444(bytes_.data() + y4m_tag_size, record_width, record_height));
+    return bytes_;
+}
+
 namespace {
 
 class Y4mRecorder final : public FrameRecorder {
 public:
     explicit Y4mRecorder(const std::filesystem::path& file) : out_(file) { out_.write(y4m_header(record_width, record_height)); }
-    void frame(const pc::FrameInfo&, const pc::Picture& picture, std::uint64_t picture_version) override {
-        const std::vector<std::uint8_t>& bytes = encoder_.frame(picture, picture_version);
+    void frame(const ShownFrame& shown) override {
+        const std::vector<std::uint8_t>& bytes = encoder_.frame(shown);
         out_.write(bytes.data(), bytes.size());
     }
     void finish() override { out_.commit(); }
@@ -121,7 +133,8 @@ public:
     ~PngFolderRecorder() override {
         if (!finished_) remove_written();
     }
-    void frame(const pc::FrameInfo&, const pc::Picture& picture, std::uint64_t) override {
+    void frame(const ShownFrame& shown) override {
+        const pc::Picture& picture = shown.picture();
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06zu.png", written_.size());
         scale_to_record_size(picture, scaled_);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/outputs/frame_output.h"
 #include "host/outputs/ycbcr.h"
 #include "pc/sinks.h"
 #include "pc/vga.h"
@@ -41,10 +42,14 @@ std::string y4m_header(int width, int height);
 class Y4mEncoder {
 public:
     const std::vector<std::uint8_t>& frame(const pc::Picture& picture, std::uint64_t picture_version);
+    // The same bytes for a frame as shown; a 256-colour frame is converted
+    // from its DAC entries, without its RGB picture.
+    const std::vector<std::uint8_t>& frame(const ShownFrame& shown);
 
 private:
     std::optional<std::uint64_t> version_;
     pc::Picture scaled_;
+    std::vector<std::uint8_t> indices_;
     std::vector<std::uint8_t> bytes_;
     YCbCrConverter converter_;
 };
@@ -53,8 +58,8 @@ class FrameRecorder {
 public:
     virtual ~FrameRecorder() = default;  // an unfinished recording is removed
     // A frame as shown; `info.time_us` places the music against it. Frames
-    // of equal `picture_version` show the same picture.
-    virtual void frame(const pc::FrameInfo& info, const pc::Picture& picture, std::uint64_t picture_version) = 0;
+    // of equal `picture_version()` show the same picture.
+    virtual void frame(const ShownFrame& shown) = 0;
     // The music as played: a block of samples that began at virtual time
     // `time_us`. A recording without sound drops it.
     virtual void samples(const pc::AudioFormat&, std::span<const std::int16_t>, std::uint64_t /*time_us*/) {}

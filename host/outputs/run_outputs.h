@@ -5,6 +5,7 @@
 // of the sound fan-out.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,35 +19,26 @@
 
 namespace host {
 
-// A value of the program that every trace line shows ("volume": the sound
-// system's master volume).
-class VolumeGauge {
-public:
-    virtual ~VolumeGauge() = default;
-    virtual int volume() const = 0;
-};
-
-// The gauge the trace reads, while the program has one.
+// The program's master volume, which every trace line shows ("volume")
+// while the program is there to say it.
 class TraceVolume {
 public:
-    void show(const VolumeGauge* gauge) { gauge_ = gauge; }
-    std::optional<int> read() const { return gauge_ ? std::optional<int>(gauge_->volume()) : std::nullopt; }
+    // Shows the volume that `read` says for as long as it lives.
+    class Shown {
+    public:
+        Shown(TraceVolume& volume, std::function<int()> read) : volume_(volume) { volume_.read_ = std::move(read); }
+        ~Shown() { volume_.read_ = nullptr; }
+        Shown(const Shown&) = delete;
+        Shown& operator=(const Shown&) = delete;
+
+    private:
+        TraceVolume& volume_;
+    };
+
+    std::optional<int> read() const { return read_ ? std::optional<int>(read_()) : std::nullopt; }
 
 private:
-    const VolumeGauge* gauge_ = nullptr;
-};
-
-// Shows a gauge for as long as it lives: a program's volume is read no
-// longer than the program is there.
-class VolumeShown {
-public:
-    VolumeShown(TraceVolume& volume, const VolumeGauge& gauge) : volume_(volume) { volume_.show(&gauge); }
-    ~VolumeShown() { volume_.show(nullptr); }
-    VolumeShown(const VolumeShown&) = delete;
-    VolumeShown& operator=(const VolumeShown&) = delete;
-
-private:
-    TraceVolume& volume_;
+    std::function<int()> read_;
 };
 
 class TraceOutput final : public FrameOutput {
@@ -78,7 +70,7 @@ private:
 class RecordingOutput final : public FrameOutput {
 public:
     explicit RecordingOutput(std::shared_ptr<FrameRecorder> recorder) : recorder_(std::move(recorder)) {}
-    void frame(const ShownFrame& f) override { recorder_->frame(f.info, f.picture(), f.picture_version()); }
+    void frame(const ShownFrame& f) override { recorder_->frame(f); }
     void finish() override { recorder_->finish(); }
 
 private:

@@ -61,7 +61,7 @@ public:
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-    void frame(const pc::FrameInfo& info, const pc::Picture& picture, std::uint64_t picture_version) override;
+    void frame(const ShownFrame& shown) override;
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override;
     void finish() override;
 
@@ -360,17 +360,17 @@ void VideoRecorder::fill_frame(const pc::Picture& picture) {
     }
 }
 
-void VideoRecorder::frame(const pc::FrameInfo& info, const pc::Picture& picture, std::uint64_t picture_version) {
+void VideoRecorder::frame(const ShownFrame& shown) {
     if (!have_origin_) {
-        origin_us_ = static_cast<double>(info.time_us) - frame_period_us;
+        origin_us_ = static_cast<double>(shown.info.time_us) - frame_period_us;
         have_origin_ = true;
     }
     if (!muxing_ && !sound_ && frames_ >= sound_wait_frames) start_muxing();
     // The encoder may still hold the last frame; a new buffer keeps its pixels.
     check(av.av_frame_make_writable(picture_), "frame buffer");
-    if (filled_version_ != picture_version) {
-        fill_frame(picture);
-        filled_version_ = picture_version;
+    if (filled_version_ != shown.picture_version()) {
+        fill_frame(shown.picture());
+        filled_version_ = shown.picture_version();
     }
     picture_->pts = static_cast<std::int64_t>(frames_++);
     encode(video_, picture_);

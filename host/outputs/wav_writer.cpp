@@ -1,6 +1,7 @@
 #include "host/outputs/wav_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,17 @@ void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int1
     if (data_bytes_ + interleaved.size() * 2 > max_data_bytes)
         throw OutputError(out_.target().string() + ": the sound is longer than a WAV file can hold");
     if (out_.in_place() && !header_written_) write_header(max_data_bytes);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(interleaved.size() * 2);
-    for (std::int16_t s : interleaved) put16(bytes, static_cast<std::uint16_t>(s));
-    out_.write(bytes.data(), bytes.size());
-    data_bytes_ += bytes.size();
+    const std::size_t size = interleaved.size() * 2;
+    if constexpr (std::endian::native == std::endian::little) {
+        // WAV's samples are little-endian 16-bit: the block as it is.
+        out_.write(interleaved.data(), size);
+    } else {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(size);
+        for (std::int16_t s : interleaved) put16(bytes, static_cast<std::uint16_t>(s));
+        out_.write(bytes.data(), bytes.size());
+    }
+    data_bytes_ += size;
 }
 
 void WavWriter::finish() {

@@ -4,13 +4,15 @@
 //
 // A frame holds at most 256 colours, so each colour is converted once and
 // looked up after that; graphics frames are converted at their own size and
-// their pixels doubled by copying.
+// their pixels doubled by copying. A 256-colour frame can come as its DAC
+// entries, and then a table of the 256 entries takes the place of the cache.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "pc/vga.h"
+#include "pc/vga_scan_out_256.h"
 
 namespace host {
 
@@ -41,6 +43,15 @@ public:
     // Chroma::half, each 2x2 block's chroma is the mean of its four pixels
     // (with factor 2, the one source pixel's), and the size must be even.
     void convert(const pc::Picture& in, int factor, Chroma chroma, const PlanesOut& out);
+
+    // Writes a 256-colour frame given as DAC entries (`width` x `height`,
+    // a byte a pixel) with its pixels doubled, 4:4:4: each entry's Y, Cb and
+    // Cr are worked out once a frame from `colours` (as the scan-out shows
+    // them). Two ways make the same bytes: a portable one, and one of
+    // AVX-512 byte permutes where the CPU has them.
+    enum class Way { portable, fastest };
+    static void convert_doubled(const std::uint8_t* indices, int width, int height, const pc::ShownColours& colours,
+                                const PlanesOut& out, Way way = Way::fastest);
 
 private:
     struct Entry {

@@ -1,66 +1,329 @@
 #include "host/sdl/audio.h"
 
-#include <SDL.h>
+#include "host/sdl/sdl_library.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
 
 #include "host/posix/quiet_stderr.h"
 
 namespace host {
 
+namespace {
+
+// The machine makes a video frame's sound at once, up to a frame ahead of its time.
+constexpr double video_frame_s = 1 / 70.086;
+
+// The frames the device takes at a time: about 20 ms, a whole number of
+// milliseconds (a device that times itself in milliseconds then keeps real
+// time). SDL's disk driver times itself by sleeping and loses a fraction of
+// a millisecond at each take, 0.3% to 0.5% at 60 ms on a busy machine:
+// 100 ms keeps its clock well within what the rate control covers.
+int buffer_frames(int rate, bool sleeping_driver) {
+    const int ms_wanted = sleeping_driver ? 100 : 20;
+    for (int ms = ms_wanted; ms < 200; ++ms)
+        if (rate * ms % 1000 == 0) return std::clamp(rate * ms / 1000, 64, 8192);
+    return std::clamp(rate * ms_wanted / 1000, 64, 8192);
+}
+
+}  // namespace
+
 AudioOutput::~AudioOutput() {
-    close();
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    stop();
+    if (subsystem_) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOutput::close() {
-    if (device_) SDL_CloseAudioDevice(device_);
-    device_ = 0;
-}
-
-bool AudioOutput::open(const pc::AudioFormat& format) {
+bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
+    if (!sdl_library::load(error)) return false;  // loaded with the window, which comes first
     const QuietStderr quiet;  // the sound library's own lines; ours says what happened
     if (!subsystem_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
     }
+    const char* driver = sdl().SDL_GetCurrentAudioDriver();
     SDL_AudioSpec want{}, have{};
     want.freq = format.rate;
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(format.channels);
-    // A buffer of 40 ms, a whole number of milliseconds at the usual rates:
-    // a device that times itself in milliseconds then keeps real time.
-    want.samples = static_cast<Uint16>(std::clamp(format.rate / 25, 256, 4096));
-    want.callback = nullptr;  // the queue
+    want.samples = static_cast<Uint16>(buffer_frames(format.rate, driver && std::strcmp(driver, "disk") == 0));
+    want.callback = &AudioOutput::callback;
+    want.userdata = this;
     // No changes allowed: SDL converts to what the device takes.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) return false;
-    device_buffer_bytes_ = std::uint64_t{have.samples} * static_cast<std::uint64_t>(format.channels) * 2;
-    playing_ = false;  // starts once a little is queued, so that it does not start by running dry
+    channels_ = format.channels;
+    rate_ = format.rate;
+    buffer_s_ = have.samples / rate_;
+    control_.emplace(RateControl::target_for(buffer_s_));
+    try {
+        resampler_ = std::make_unique<Resampler>(channels_);
+    } catch (const std::runtime_error& e) {
+        sdl().SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        sdl().SDL_SetError("%s", e.what());
+        return false;
+    }
+    clock_.emplace(rate_, buffer_s_);
+    last_update_.reset();
+    {
+        const std::lock_guard hold(lock_);
+        ring_.assign(static_cast<std::size_t>(queue_room_s * rate_) * channels_, 0);
+        written_ = read_ = 0;
+        playing_ = muting_ = ending_ = false;
+        start_frames_ = 0;
+        takes_played_ = 0;
+        gain_ = 0;
+        gain_target_ = 1;
+        forget_upto_ = 0;
+        takes_.clear();
+        takes_.reserve(256);
+    }
+    sdl().SDL_PauseAudioDevice(device_, 0);  // silence until the queue is filled
     return true;
 }
 
-void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) {
+void AudioOutput::callback(void* self, std::uint8_t* stream, int length) {
+    auto* output = static_cast<AudioOutput*>(self);
+    output->fill(reinterpret_cast<std::int16_t*>(stream), static_cast<std::uint64_t>(length) / 2 / output->channels_);
+}
+
+void AudioOutput::fill(std::int16_t* out, std::uint64_t frames) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard hold(lock_);
+    const std::uint64_t channels = static_cast<std::uint64_t>(channels_);
+    const std::uint64_t room = ring_.size() / channels;
+    const double step = 1 / (fade_s * rate_);
+    // It starts (and starts again after running dry) where this take leaves
+    // the queue at start_frames_ less a take: silence first, the music at the
+    // end of the take.
+    std::uint64_t silent = 0;
+    if (!playing_ && start_frames_ > 0 && !muting_) {
+        const std::uint64_t left = start_frames_ > frames ? start_frames_ - frames : 0;
+        const std::uint64_t queued = written_ - read_;
+        if (queued > left) {
+            playing_ = true;
+            gain_ = 0;
+            gain_target_ = 1;
+            silent = frames - std::min(frames, queued - left);
+        }
+    }
+    std::fill(out, out + silent * channels, std::int16_t{0});
+    std::uint64_t played = 0;
+    if (playing_) {
+        const std::uint64_t first = read_;
+        played = std::min(frames - silent, written_ - read_);
+        std::int16_t* to = out + silent * channels;
+        for (std::uint64_t f = 0; f < played; ++f) {
+            gain_ = gain_target_ > gain_ ? std::min(gain_target_, gain_ + step) : std::max(gain_target_, gain_ - step);
+            const std::int16_t* in = &ring_[(read_ % room) * channels];
+            for (std::uint64_t c = 0; c < channels; ++c)
+                to[f * channels + c] = static_cast<std::int16_t>(static_cast<double>(in[c]) * gain_);
+            ++read_;
+        }
+        const auto music_at = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(static_cast<double>(silent) / rate_));
+        if (takes_.size() < takes_.capacity()) takes_.push_back({first, played, music_at});
+        last_take_at_ = now;
+        ++takes_played_;
+        if (silent + played < frames) {
+            // Ran dry: silence, then the queue is filled again before it plays.
+            if (gain_target_ > 0 && !ending_) ++underruns_;
+            playing_ = false;
+            gain_ = 0;
+        }
+        if (muting_ && gain_ == 0) {
+            read_ = std::max(read_, forget_upto_);  // what was queued before the mute is not heard
+            muting_ = false;
+            playing_ = false;
+        }
+    }
+    played += silent;
+    std::fill(out + played * channels, out + frames * channels, std::int16_t{0});
+    if (!playing_ || gain_ == 0) ++silent_takes_;
+    else silent_takes_ = 0;
+}
+
+void AudioOutput::take_takes() {
+    std::vector<Take> takes;
+    {
+        const std::lock_guard hold(lock_);
+        takes.swap(takes_);
+        takes_.reserve(256);
+    }
+    for (const Take& t : takes) clock_->taken(t.index, t.frames, t.at);
+}
+
+void AudioOutput::push(std::span<const std::int16_t> interleaved) {
+    const std::lock_guard hold(lock_);
+    const std::uint64_t channels = static_cast<std::uint64_t>(channels_);
+    const std::uint64_t room = ring_.size() / channels;
+    const std::uint64_t frames = interleaved.size() / channels;
+    const std::uint64_t fits = std::min(frames, room - (written_ - read_));
+    for (std::uint64_t f = 0; f < fits; ++f) {
+        std::copy_n(&interleaved[f * channels], channels, &ring_[(written_ % room) * channels]);
+        ++written_;
+    }
+    dropped_ += (frames - fits) * channels;
+}
+
+void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) {
     if (failed_ || format.rate <= 0 || format.channels <= 0) return;
     if (!format_ || !(*format_ == format)) {
-        close();
+        stop();
         format_ = format;
-        if (!open(format)) {
+        std::string error;
+        if (!open(format, error)) {
             failed_ = true;
-            std::fprintf(stderr, "%s: no audio device (%s); running silent\n", program_name_.c_str(), SDL_GetError());
+            if (error.empty()) error = sdl().SDL_GetError();
+            std::fprintf(stderr, "%s: no audio device (%s); running silent\n", program_name_.c_str(), error.c_str());
             return;
         }
     }
-    const std::uint64_t bytes_per_ms = std::uint64_t(format.rate) * format.channels * 2 / 1000;
-    const std::uint64_t queued = SDL_GetQueuedAudioSize(device_);
-    if (playing_ && queued == 0) ++underruns_;
-    if (queued > device_buffer_bytes_ + bytes_per_ms * max_queued_ms) return;
-    SDL_QueueAudio(device_, interleaved.data(), static_cast<Uint32>(interleaved.size_bytes()));
-    if (!playing_ && SDL_GetQueuedAudioSize(device_) >= device_buffer_bytes_ + bytes_per_ms * start_queued_ms) {
-        SDL_PauseAudioDevice(device_, 0);
-        playing_ = true;
+    if (sdl().SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        failed_ = true;
+        std::fprintf(stderr, "%s: the audio device went away; running silent\n", program_name_.c_str());
+        sdl().SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        return;
     }
+    if (muted_) return;
+    take_takes();
+    const auto now = std::chrono::steady_clock::now();
+
+    const double ratio = control_->ratio();
+    resampled_.clear();
+    try {
+        resampler_->process(interleaved, ratio, resampled_);
+    } catch (const std::runtime_error& e) {
+        failed_ = true;
+        std::fprintf(stderr, "%s: %s; running silent\n", program_name_.c_str(), e.what());
+        stop();
+        return;
+    }
+    std::uint64_t queued = 0;
+    {
+        const std::lock_guard hold(lock_);
+        clock_->queued(written_, time_us, ratio);
+    }
+    push(resampled_);
+    std::chrono::steady_clock::time_point last_take;
+    bool started = false;
+    {
+        const std::lock_guard hold(lock_);
+        queued = written_ - read_;
+        last_take = last_take_at_;
+        started = takes_played_ > 0;
+        // It starts (and starts again after running dry) at the take that
+        // leaves the queue at its target: less the take, and the video
+        // frame the machine makes ahead of its time.
+        start_frames_ = static_cast<std::uint64_t>(
+            (std::max(0.005, control_->target_s() - buffer_s_ - video_frame_s) + buffer_s_) * rate_);
+    }
+    // The depth: what is queued and what of the last take the device has
+    // not played yet. Read so, it does not drop by a take at each take.
+    const double unplayed_s = started ? std::max(0.0, buffer_s_ - std::chrono::duration<double>(now - last_take).count()) : 0;
+    const double depth_s = static_cast<double>(queued) / rate_ + unplayed_s;
+    latencies_ms_.push_back(depth_s * 1000);
+    if (!started) return;
+    const double elapsed_s = last_update_ ? std::chrono::duration<double>(now - *last_update_).count() : 0;
+    last_update_ = now;
+    control_->update(depth_s, elapsed_s);
+    lowest_ratio_ = std::min(lowest_ratio_, control_->ratio());
+    highest_ratio_ = std::max(highest_ratio_, control_->ratio());
+}
+
+std::optional<WallClock::time_point> AudioOutput::heard_at(std::uint64_t time_us) {
+    if (!device_ || muted_) return std::nullopt;
+    {
+        const std::lock_guard hold(lock_);
+        if (!playing_) return std::nullopt;
+    }
+    take_takes();
+    return clock_->heard_at(time_us);
+}
+
+void AudioOutput::picture_shown(std::uint64_t time_us, WallClock::time_point at) {
+    if (!device_ || muted_) return;
+    clock_->picture_shown(time_us, at);
+}
+
+void AudioOutput::fade_and_close() {
+    if (!device_) return;
+    bool sounding = false;
+    {
+        const std::lock_guard hold(lock_);
+        fade_out();
+        silent_takes_ = 0;
+        sounding = playing_ && gain_ > 0;
+    }
+    // Two silent takes: the fade has left the device's buffer too.
+    if (sounding) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(3 * buffer_s_ + 0.05);
+        for (;;) {
+            {
+                const std::lock_guard hold(lock_);
+                if (silent_takes_ >= 2) break;
+            }
+            if (std::chrono::steady_clock::now() > give_up) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    sdl().SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+void AudioOutput::fade_out() {
+    gain_target_ = 0;
+    muting_ = true;
+    forget_upto_ = written_;
+}
+
+void AudioOutput::mute() {
+    if (muted_) return;
+    muted_ = true;
+    if (!device_) return;
+    const std::lock_guard hold(lock_);
+    fade_out();
+    clock_->reset();
+    last_update_.reset();
+}
+
+void AudioOutput::resume() { muted_ = false; }
+
+void AudioOutput::ending() {
+    if (!device_) return;
+    const std::lock_guard hold(lock_);
+    ending_ = true;
+    // The last few milliseconds queued fade out: the sound ends on silence.
+    const std::uint64_t channels = static_cast<std::uint64_t>(channels_);
+    const std::uint64_t room = ring_.size() / channels;
+    const std::uint64_t n = std::min<std::uint64_t>(written_ - read_, static_cast<std::uint64_t>(fade_s * rate_));
+    for (std::uint64_t f = 0; f < n; ++f) {
+        std::int16_t* frame = &ring_[((written_ - 1 - f) % room) * channels];
+        for (std::uint64_t c = 0; c < channels; ++c)
+            frame[c] = static_cast<std::int16_t>(frame[c] * static_cast<double>(f) / static_cast<double>(n));
+    }
+}
+
+void AudioOutput::stop() {
+    if (device_) take_takes();
+    fade_and_close();
+    format_.reset();
+}
+
+SoundFigures AudioOutput::figures() {
+    SoundFigures f;
+    f.latencies_ms = latencies_ms_;
+    if (clock_) f.offsets_ms = clock_->offsets_ms();
+    f.lowest_ratio = lowest_ratio_;
+    f.highest_ratio = highest_ratio_;
+    f.dropped = dropped_;
+    const std::lock_guard hold(lock_);
+    f.underruns = underruns_;
+    return f;
 }
 
 }  // namespace host

@@ -1,48 +1,108 @@
-// The machine's sound on the SDL audio device, through SDL's queue. The
-// device opens with the first samples; if there is none, the run goes on
-// silent after one line on stderr. The queue is held to a bounded depth:
-// samples that would queue more than max_queued_ms beyond the device's own
-// buffer are dropped (in a window the frame pacing keeps the producer at real
-// speed, so this only trims drift). Playback starts once start_queued_ms are
-// queued beyond one device buffer: the device takes a whole buffer at a
-// time, and a queue shallower than that runs dry at every take.
+// The machine's sound on the SDL audio device. The music is resampled, by a
+// ratio the rate control keeps adjusting, into a queue that the device's
+// callback takes from at the device's own clock: the queue stays near its
+// target depth, nothing is dropped and it does not run dry. The device
+// opens with the first samples (if there is none, or it goes away, the run
+// goes on silent after one line on stderr) and plays silence until the
+// queue is filled; sound fades in when it starts and out when it stops
+// (mute, a change of format, the end), so no edge clicks.
+//
+// It tells the picture's schedule when each moment of the music is heard
+// (SoundTiming) and keeps the figures --stats prints.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "host/core/pacing.h"
+#include "host/core/sound_timing.h"
+#include "host/sdl/playback_clock.h"
+#include "host/sdl/rate_control.h"
+#include "host/sdl/resampler.h"
 #include "pc/sinks.h"
 
 namespace host {
 
-class AudioOutput {
+class AudioOutput final : public SoundTiming {
 public:
-    static constexpr int max_queued_ms = 150;
-    static constexpr int start_queued_ms = 40;
+    // The queue's room, beyond which samples would be dropped.
+    static constexpr double queue_room_s = 1.0;
+    // The fade at every start and stop.
+    static constexpr double fade_s = 0.005;
 
     explicit AudioOutput(std::string program_name) : program_name_(std::move(program_name)) {}
-    ~AudioOutput();
+    ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved);
-    // Times the device ran dry while playing.
-    std::uint64_t underruns() const { return underruns_; }
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us);
+    // Fades out and forgets what is queued; samples are ignored until
+    // resume(). For a pause or a seek.
+    void mute();
+    // Takes samples again: they play, faded in, once the queue is filled.
+    void resume();
+    // Fades out and closes the device: the run has no more sound.
+    void stop();
+
+    std::optional<WallClock::time_point> heard_at(std::uint64_t time_us) override;
+    void ending() override;
+    void picture_shown(std::uint64_t time_us, WallClock::time_point at) override;
+    SoundFigures figures();
 
 private:
-    bool open(const pc::AudioFormat& format);
-    void close();
+    struct Take {
+        std::uint64_t index, frames;
+        std::chrono::steady_clock::time_point at;
+    };
+    static void callback(void* self, std::uint8_t* stream, int length);
+    void fill(std::int16_t* out, std::uint64_t frames);
+    // False with `error` empty when SDL says why (SDL_GetError).
+    bool open(const pc::AudioFormat& format, std::string& error);
+    // Waits until the device has played a fade to silence (bounded), then closes it.
+    void fade_and_close();
+    void take_takes();
+    // Under the lock: the callback fades out, then forgets what is queued now.
+    void fade_out();
+    void push(std::span<const std::int16_t> interleaved);
 
     std::string program_name_;
+    bool subsystem_ = false;
+    bool failed_ = false;
+    bool muted_ = false;
     std::uint32_t device_ = 0;  // an SDL_AudioDeviceID
     std::optional<pc::AudioFormat> format_;
-    std::uint64_t device_buffer_bytes_ = 0;  // what the device takes at a time
-    bool failed_ = false;
-    bool playing_ = false;
-    bool subsystem_ = false;
+    int channels_ = 0;
+    double rate_ = 0, buffer_s_ = 0;
+    std::optional<RateControl> control_;
+    std::unique_ptr<Resampler> resampler_;
+    std::optional<PlaybackClock> clock_;
+    std::optional<std::chrono::steady_clock::time_point> last_update_;
+    std::vector<std::int16_t> resampled_;
+    std::vector<double> latencies_ms_;
+    double lowest_ratio_ = 1, highest_ratio_ = 1;
+    std::uint64_t dropped_ = 0;
+
+    // Shared with the device's callback, under the lock.
+    std::mutex lock_;
+    std::vector<std::int16_t> ring_;  // interleaved frames; capacity queue_room_s
+    std::uint64_t written_ = 0, read_ = 0;  // frames ever put in and taken out
+    bool playing_ = false;  // the queue was filled: the callback plays it
+    bool muting_ = false;   // fading out; then frames before forget_upto_ are not heard
+    bool ending_ = false;   // no more sound comes: running dry is no underrun
+    std::uint64_t start_frames_ = 0;  // queued frames at which playing starts
+    std::uint64_t forget_upto_ = 0;
+    double gain_ = 0, gain_target_ = 1;
+    std::uint64_t silent_takes_ = 0;  // takes that played only silence since the gain reached 0
     std::uint64_t underruns_ = 0;
+    std::uint64_t takes_played_ = 0;
+    std::chrono::steady_clock::time_point last_take_at_;
+    std::vector<Take> takes_;  // since the producer last looked
 };
 
 }  // namespace host

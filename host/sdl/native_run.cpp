@@ -3,7 +3,7 @@
 // that end the run instead of the process.
 #include "host/core/run.h"
 
-#include <SDL.h>
+#include "host/sdl/sdl_library.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -36,37 +36,47 @@ namespace {
 class DeviceSound final : public SoundOutput {
 public:
     explicit DeviceSound(AudioOutput& device) : device_(device) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
-        device_.samples(format, interleaved);
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
+        device_.samples(format, interleaved, time_us);
     }
 
 private:
     AudioOutput& device_;
 };
 
-// SDL's video for the length of a run.
+// SDL's video for the length of a run: the library is loaded here, at the
+// first window.
 class SdlVideo {
 public:
     SdlVideo() {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles signals itself
+        if (!sdl_library::load(error_)) return;
+        loaded_ = true;
+        sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the host handles signals itself
         {
             const QuietStderr quiet;  // a display library's own complaints
-            ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+            ok_ = sdl().SDL_Init(SDL_INIT_VIDEO) == 0;
         }
         // Without a reachable display SDL falls back to drawing nowhere
         // (offscreen, dummy); that is no display unless the user asked for it.
         const char* asked = std::getenv("SDL_VIDEODRIVER");
-        const char* driver = ok_ ? SDL_GetCurrentVideoDriver() : nullptr;
+        const char* driver = ok_ ? sdl().SDL_GetCurrentVideoDriver() : nullptr;
         if (ok_ && (!asked || !*asked) && driver && std::string_view(driver) != "x11" && std::string_view(driver) != "wayland") {
-            SDL_SetError("no X11 or Wayland display could be opened");
+            error_ = "no X11 or Wayland display could be opened";
             ok_ = false;
+        } else if (!ok_) {
+            error_ = sdl().SDL_GetError();
         }
     }
-    ~SdlVideo() { SDL_Quit(); }
+    ~SdlVideo() {
+        if (loaded_) sdl().SDL_Quit();
+    }
     bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
 
 private:
+    bool loaded_ = false;
     bool ok_ = false;
+    std::string error_;
 };
 
 WindowOptions window_options(const Options& options, const ProgramInfo& info) {
@@ -125,7 +135,7 @@ public:
             }
             video_.emplace();
             if (!video_->ok()) {
-                print_error(info, std::string("cannot open the display (") + SDL_GetError() + "); run with --headless to go without a window");
+                print_error(info, "cannot open the display (" + video_->error() + "); run with --headless to go without a window");
                 return exit_host_failure;
             }
             try {
@@ -159,7 +169,7 @@ public:
         if (!window_) return std::nullopt;
         presenter_.emplace(*window_, console_window_, program_name_, screenshot_folder());
         window_keys_.emplace(*presenter_);
-        return Presenting{*presenter_, pacer_, *stats_, options.vsync};
+        return Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr};
     }
     PresentStats* stats() override { return &*stats_; }
 
@@ -178,6 +188,7 @@ public:
     int caught_signal() const override { return host::caught_signal(); }
 
     void program_ended(const ProgramEnd& end, const pc::Machine& machine) override {
+        if (device_) device_->stop();  // fades out what is left
         if (console_window_ && end.program_ended && window_->shown()) hold_text_screen(machine, *window_, *window_keys_, keys_scripted_);
         window_keys_.reset();
         presenter_.reset();
@@ -185,7 +196,7 @@ public:
         terminal_->restore();
         if (progress_) progress_->clear();
     }
-    std::uint64_t audio_underruns() const override { return device_ ? device_->underruns() : 0; }
+    SoundFigures sound_figures() override { return device_ ? device_->figures() : SoundFigures{}; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
         leave_text_screen(end, vga, colour_, [this] { return terminal_->output_error(); });
     }

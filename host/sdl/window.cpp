@@ -1,6 +1,7 @@
 #include "host/sdl/window.h"
 
-#include <SDL.h>
+#include "host/sdl/sdl_library.h"
+
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -30,7 +31,7 @@ constexpr Uint64 pointer_idle_ms = 2000;
 // A notice stays this long.
 constexpr Uint64 notice_ms = 2000;
 
-std::runtime_error sdl_failure(const char* what) { return std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")"); }
+std::runtime_error sdl_failure(const char* what) { return std::runtime_error(std::string(what) + " (" + sdl().SDL_GetError() + ")"); }
 
 // The part of a window's surface of sw x sh that the display shows. SDL's
 // idea of the size can run ahead of the window's: asked for fullscreen with
@@ -40,11 +41,13 @@ std::pair<int, int> shown_size(SDL_Window* window, int sw, int sh) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+    const auto wm_info = reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(sdl().SDL_GetWindowWMInfo);
+    const auto geometry = reinterpret_cast<decltype(&::XGetGeometry)>(sdl().XGetGeometry);
+    if (wm_info && geometry && wm_info(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
         ::Window root = 0;
         int x = 0, y = 0;
         unsigned w = 0, h = 0, border = 0, depth = 0;
-        if (XGetGeometry(wm.info.x11.display, wm.info.x11.window, &root, &x, &y, &w, &h, &border, &depth))
+        if (geometry(wm.info.x11.display, wm.info.x11.window, &root, &x, &y, &w, &h, &border, &depth))
             return {std::min(sw, static_cast<int>(w)), std::min(sh, static_cast<int>(h))};
     }
 #else
@@ -106,41 +109,41 @@ Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make
     if (scale <= 0) {
         // Three quarters of the desktop, by whole multiples.
         SDL_Rect usable{0, 0, 1280, 960};
-        SDL_GetDisplayUsableBounds(0, &usable);
+        sdl().SDL_GetDisplayUsableBounds(0, &usable);
         scale = std::max(1, std::min(usable.w * 3 / 4 / 320, static_cast<int>(usable.h * 3 / 4 / (200 * pixel_h))));
     }
     const int w = 320 * scale, h = static_cast<int>(std::lround(200 * pixel_h * scale));
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    sdl_->window = sdl().SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sdl_->window) throw sdl_failure("cannot open a window");
-    SDL_SetWindowMinimumSize(sdl_->window, 320, 200);
+    sdl().SDL_SetWindowMinimumSize(sdl_->window, 320, 200);
     // In full screen the pointer is gone from the start (SDL's pointer state
     // outlives a window: it starts from shown).
-    SDL_ShowCursor(SDL_ENABLE);
+    sdl().SDL_ShowCursor(SDL_ENABLE);
     sdl_->fullscreen = options.fullscreen;
-    sdl_->last_pointer_move = SDL_GetTicks64() - (options.fullscreen ? pointer_idle_ms : 0);
+    sdl_->last_pointer_move = sdl().SDL_GetTicks64() - (options.fullscreen ? pointer_idle_ms : 0);
     update_pointer(false);
     if (options.vsync) {
-        sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        sdl_->renderer = sdl().SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (sdl_->renderer) return;
         std::fprintf(stderr, "%s: no renderer that waits for the display's refresh (%s); presenting without --vsync\n",
-                     options.title.c_str(), SDL_GetError());
+                     options.title.c_str(), sdl().SDL_GetError());
     }
     // The window's own surface, not one drawn through OpenGL: on a software
     // OpenGL that costs a core. It is made now, so that the first frame does
     // not wait for it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!SDL_GetWindowSurface(sdl_->window)) {
-        SDL_DestroyWindow(sdl_->window);
+    sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!sdl().SDL_GetWindowSurface(sdl_->window)) {
+        sdl().SDL_DestroyWindow(sdl_->window);
         throw sdl_failure("cannot draw in the window");
     }
 }
 
 Window::~Window() {
-    if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
-    if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
-    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+    if (sdl_->texture) sdl().SDL_DestroyTexture(sdl_->texture);
+    if (sdl_->renderer) sdl().SDL_DestroyRenderer(sdl_->renderer);
+    if (sdl_->window) sdl().SDL_DestroyWindow(sdl_->window);
 }
 
 bool Window::shown() const { return sdl_->shown; }
@@ -149,13 +152,13 @@ bool Window::pointer_shown() const { return sdl_->pointer_shown; }
 
 // Full screen hides the pointer at once; a move shows it again for a while.
 void Window::update_pointer(bool moved) {
-    const Uint64 now = SDL_GetTicks64();
+    const Uint64 now = sdl().SDL_GetTicks64();
     if (moved) sdl_->last_pointer_move = now;
     const bool full = sdl_->fullscreen;
     const bool idle = now - sdl_->last_pointer_move >= pointer_idle_ms;
     const bool show = !idle && (moved || !full || sdl_->pointer_shown);
     if (show == sdl_->pointer_shown) return;
-    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    sdl().SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
     sdl_->pointer_shown = show;
 }
 
@@ -163,7 +166,7 @@ void Window::draw(const pc::Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0) return;
     last_ = picture;
     if (!sdl_->shown) {
-        SDL_ShowWindow(sdl_->window);
+        sdl().SDL_ShowWindow(sdl_->window);
         sdl_->shown = true;
         sdl_->drawn_w = 0;
     }
@@ -173,13 +176,13 @@ void Window::draw(const pc::Picture& picture) {
 void Window::show() {
     if (!sdl_->shown || !sdl_->pending) return;
     if (sdl_->renderer) {
-        SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
-        SDL_RenderPresent(sdl_->renderer);  // waits for the refresh
+        sdl().SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+        sdl().SDL_RenderPresent(sdl_->renderer);  // waits for the refresh
     } else if (sdl_->pending_whole) {
-        SDL_UpdateWindowSurface(sdl_->window);
+        sdl().SDL_UpdateWindowSurface(sdl_->window);
     } else {
         const SDL_Rect dst{sdl_->pending_rect.x, sdl_->pending_rect.y, sdl_->pending_rect.w, sdl_->pending_rect.h};
-        SDL_UpdateWindowSurfaceRects(sdl_->window, &dst, 1);
+        sdl().SDL_UpdateWindowSurfaceRects(sdl_->window, &dst, 1);
     }
     sdl_->pending = false;
     sdl_->pending_whole = false;
@@ -192,11 +195,11 @@ void Window::redraw() {
 
 void Window::draw_texture() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(sdl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    if (sdl().SDL_GetRendererOutputSize(sdl_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
     const bool whole = w != sdl_->drawn_w || h != sdl_->drawn_h || !sdl_->texture;
     if (whole) {
-        if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
-        sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (sdl_->texture) sdl().SDL_DestroyTexture(sdl_->texture);
+        sdl_->texture = sdl().SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!sdl_->texture) return;
         std::tie(sdl_->shown_w, sdl_->shown_h) = shown_size(sdl_->window, w, h);
     }
@@ -208,7 +211,7 @@ void Window::draw_texture() {
     const SDL_Rect whole_rect{0, 0, w, h}, place{r.x, r.y, r.w, r.h};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(sdl_->texture, whole ? &whole_rect : &place, &pixels, &pitch) != 0) return;
+    if (sdl().SDL_LockTexture(sdl_->texture, whole ? &whole_rect : &place, &pixels, &pitch) != 0) return;
     auto* rows = static_cast<std::uint8_t*>(pixels);
     if (whole) {
         for (int y = 0; y < h; ++y) std::memset(rows + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
@@ -216,7 +219,7 @@ void Window::draw_texture() {
     }
     sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
     draw_notice_over(PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
-    SDL_UnlockTexture(sdl_->texture);
+    sdl().SDL_UnlockTexture(sdl_->texture);
     sdl_->pending = true;
     if (whole) {
         sdl_->drawn_w = w;
@@ -231,33 +234,33 @@ void Window::draw_surface() {
         return;
     }
     // The surface follows the window's real size; after a resize it is made anew.
-    SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
+    SDL_Surface* surface = sdl().SDL_GetWindowSurface(sdl_->window);
     if (!surface) return;
     const bool whole = surface->w != sdl_->drawn_w || surface->h != sdl_->drawn_h;
     if (whole) std::tie(sdl_->shown_w, sdl_->shown_h) = shown_size(sdl_->window, surface->w, surface->h);
     const Rect r = picture_rect(sdl_->shown_w, sdl_->shown_h, last_.width, last_.height, options_.square_pixels,
                                 options_.integer_scaling);
     if (r.w <= 0 || r.h <= 0) return;
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (whole) sdl().SDL_FillRect(surface, nullptr, sdl().SDL_MapRGB(surface->format, 0, 0, 0));
     const SDL_PixelFormat* f = surface->format;
     if (f->BytesPerPixel == 4) {
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        if (SDL_MUSTLOCK(surface)) sdl().SDL_LockSurface(surface);
         auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
         sdl_->scaler.scale(last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
                            reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
         draw_notice_over(PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
                          reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
     } else {
         // A surface of another depth: scaled as 32-bit, then converted by SDL.
         sdl_->converted.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
         sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         draw_notice_over(PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
-        if (SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
+        if (SDL_Surface* tmp = sdl().SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
                                                                   SDL_PIXELFORMAT_RGB888)) {
             SDL_Rect dst{r.x, r.y, r.w, r.h};
-            SDL_BlitSurface(tmp, nullptr, surface, &dst);
-            SDL_FreeSurface(tmp);
+            sdl().SDL_UpperBlit(tmp, nullptr, surface, &dst);
+            sdl().SDL_FreeSurface(tmp);
         }
     }
     sdl_->pending = true;
@@ -275,25 +278,25 @@ void Window::draw_notice_over(PixelLayout layout, int width, int height, std::ui
 
 void Window::show_notice(std::string text) {
     sdl_->notice = std::move(text);
-    sdl_->notice_until = SDL_GetTicks64() + notice_ms;
+    sdl_->notice_until = sdl().SDL_GetTicks64() + notice_ms;
     redraw();
 }
 
 // Once its time is up the notice goes: the picture is drawn again without it.
 void Window::expire_notice() {
-    if (sdl_->notice.empty() || SDL_GetTicks64() < sdl_->notice_until) return;
+    if (sdl_->notice.empty() || sdl().SDL_GetTicks64() < sdl_->notice_until) return;
     sdl_->notice.clear();
     redraw();
 }
 
 void Window::toggle_fullscreen() {
-    const bool full = (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = (sdl().SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    sdl().SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     sdl_->drawn_w = 0;
     sdl_->fullscreen = !full;
     if (!full) {
         // Into full screen: the pointer goes at once.
-        sdl_->last_pointer_move = SDL_GetTicks64() - pointer_idle_ms;
+        sdl_->last_pointer_move = sdl().SDL_GetTicks64() - pointer_idle_ms;
     }
     update_pointer(false);
 }
@@ -301,7 +304,7 @@ void Window::toggle_fullscreen() {
 void Window::poll(WindowInput& input) {
     SDL_Event e;
     bool pointer_moved = false;
-    while (SDL_PollEvent(&e)) {
+    while (sdl().SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_MOUSEMOTION:
             // SDL reports the pointer where it is when the window comes under

@@ -4,7 +4,7 @@
 
 namespace host {
 
-void WindowKeys::frame_shown(std::uint64_t frame, pc::KeyQueue& keys) {
+void WindowKeys::after_frame(std::uint64_t frame, pc::KeyQueue& keys) {
     WindowInput input;
     presenter_.window().poll(input);
     keys.scan_codes(input.scan_bytes);

@@ -16,7 +16,7 @@ namespace host {
 class WindowKeys final : public pc::KeySource {
 public:
     explicit WindowKeys(WindowPresenter& presenter) : presenter_(presenter) {}
-    void frame_shown(std::uint64_t frame, pc::KeyQueue& keys) override;
+    void after_frame(std::uint64_t frame, pc::KeyQueue& keys) override;
     pc::KeyWait key_wanted(pc::KeyQueue&) override;
     // Polls the window once more: true when a key went down or it was closed.
     bool key_or_close();

@@ -4,6 +4,11 @@
 # generators, and the node builds of both programs); the page versions of the
 # programs turn that off again in host/web/page.
 string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
+# Bulk memory: memcpy and memset of the program's own code become single
+# instructions (memory.copy, memory.fill) instead of calls into libc's loops.
+string(APPEND CMAKE_C_FLAGS " -mbulk-memory")
+string(APPEND CMAKE_CXX_FLAGS " -mbulk-memory")
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -mbulk-memory")
 # Clang's -Wconversion also warns of every change of signedness, which GCC's
 # (the native build's) leaves out; the web build keeps to GCC's set.
 add_compile_options(-Wno-sign-conversion)

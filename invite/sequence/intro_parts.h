@@ -9,7 +9,7 @@
 
 #include "invite/extender/extender.h"
 #include "invite/music/sound_system.h"
-#include "invite/sequence/keyboard_handler.h"
+#include "invite/services/keyboard_handler.h"
 #include "invite/sequence/module_loader.h"
 #include "invite/sequence/shutdown.h"
 #include "invite/sequence/sound_setup.h"

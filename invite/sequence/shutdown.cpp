@@ -1,9 +1,9 @@
 #include "invite/sequence/shutdown.h"
 
 #include "invite/extender/extender.h"
-#include "invite/sequence/dos_console.h"
+#include "invite/services/dos_console.h"
 #include "invite/services/frame_timer.h"
-#include "invite/sequence/keyboard_handler.h"
+#include "invite/services/keyboard_handler.h"
 #include "invite/sequence/sound_setup.h"
 #include "invite/music/sound_system.h"
 

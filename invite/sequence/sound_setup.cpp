@@ -1,7 +1,7 @@
 #include "invite/sequence/sound_setup.h"
 
 #include "invite/extender/extender.h"
-#include "invite/sequence/dos_console.h"
+#include "invite/services/dos_console.h"
 #include "invite/music/sound_system.h"
 
 namespace invite {

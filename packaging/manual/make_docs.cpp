@@ -80,7 +80,7 @@ int write_manual(const std::string& template_file, const std::string& out_file, 
         if (line == "@SYNOPSIS@") page += synopsis_section(info.name);
         else if (line == "@OPTIONS@") page += options_section(info);
         else if (line == "@EXIT_STATUS@") page += exit_status_section();
-        else if (line == "@WINDOW_KEYS@") page += tagged_items(host::window_keys());
+        else if (line == "@WINDOW_KEYS@") page += tagged_items(host::documented_window_keys());
         else {
             replace_all(line, "@VERSION@", version);
             replace_all(line, "@SUMMARY@", info.summary);

@@ -122,7 +122,7 @@ struct ScriptedSource final : pc::KeySource {
     std::vector<std::pair<std::uint64_t, std::uint8_t>> timed;  // (frame, byte)
     std::size_t next = 0;
     std::vector<std::uint64_t> frames_seen;
-    void frame_shown(std::uint64_t frame, pc::KeyQueue& q) override {
+    void after_frame(std::uint64_t frame, pc::KeyQueue& q) override {
         frames_seen.push_back(frame);
         while (next < timed.size() && timed[next].first <= frame) q.scan_code(timed[next++].second);
     }

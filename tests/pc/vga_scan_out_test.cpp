@@ -136,6 +136,39 @@ TEST(VgaScanLines256, TheVectorWayMatchesThePortableWayByteForByte) {
         pc::scan_lines_256(planes, c.start, c.pitch, c.lines, colours, portable.data(), pc::ScanWay::portable);
         pc::scan_lines_256(planes, c.start, c.pitch, c.lines, colours, vector.data(), pc::ScanWay::fastest);
         ASSERT_EQ(vector, portable);
+        // The picture before the DAC: the same lines as entries, both ways.
+        std::vector<std::uint8_t> entries(static_cast<std::size_t>(c.lines) * 320, 0xAA), vector_entries = entries;
+        pc::scan_index_lines_256(planes, c.start, c.pitch, c.lines, entries.data(), pc::ScanWay::portable);
+        pc::scan_index_lines_256(planes, c.start, c.pitch, c.lines, vector_entries.data(), pc::ScanWay::fastest);
+        ASSERT_EQ(vector_entries, entries);
+        std::vector<std::uint8_t> looked_up(portable.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            for (std::size_t k = 0; k < 3; ++k) looked_up[3 * i + k] = static_cast<std::uint8_t>(colours[entries[i]] >> (8 * k));
+        ASSERT_EQ(looked_up, portable);
+    }
+}
+
+// A frame's DAC entries are what its pixels show: every page start (one
+// wrapping at 64 KB), and none at all for text and 16 colours.
+TEST_F(VgaScanOut, TheDacEntriesOfA256ColourFrameAreThoseItsPixelsShow) {
+    machine.bios().set_video_mode(0x13);
+    seq(0x04, 0x06);
+    crtc(0x14, 0x00);
+    crtc(0x17, 0xE3);
+    load_test_palette();
+    std::vector<std::uint8_t> entries;
+    for (std::uint16_t start : std::to_array<std::uint16_t>({0x0000, 0x7D00, 0xFFB0})) {
+        draw_unchained(start);
+        ASSERT_TRUE(vga.scan_out_dac_indices(start, entries));
+        ASSERT_EQ(entries.size(), 320u * 200);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) ASSERT_EQ(entries[static_cast<std::size_t>(y) * 320 + x], pattern(x, y)) << x << "," << y;
+    }
+    for (const std::uint8_t mode : std::to_array<std::uint8_t>({0x12, 0x03})) {
+        machine.bios().set_video_mode(mode);
+        entries.assign(3, 7);
+        EXPECT_FALSE(vga.scan_out_dac_indices(0, entries));
+        EXPECT_EQ(entries, std::vector<std::uint8_t>(3, 7));
     }
 }
 

@@ -14,7 +14,7 @@ void take_page_keys(pc::KeyQueue& keys) {
 
 }  // namespace
 
-void PageKeys::frame_shown(std::uint64_t, pc::KeyQueue& keys) { take_page_keys(keys); }
+void PageKeys::after_frame(std::uint64_t, pc::KeyQueue& keys) { take_page_keys(keys); }
 
 pc::KeyWait PageKeys::key_wanted(pc::KeyQueue& keys) {
     take_page_keys(keys);

@@ -10,7 +10,7 @@ namespace host::web {
 
 class PageKeys final : public pc::KeySource {
 public:
-    void frame_shown(std::uint64_t frame, pc::KeyQueue& keys) override;
+    void after_frame(std::uint64_t frame, pc::KeyQueue& keys) override;
     pc::KeyWait key_wanted(pc::KeyQueue& keys) override;
 };
 

@@ -53,7 +53,11 @@ public:
     }
     PresentStats* stats() override { return &stats_; }
     void add_key_sources(pc::KeySources& keys, const ScriptedKeys&) override { keys.add(page_keys_); }
-    std::uint64_t audio_underruns() const override { return audio_.underruns(); }
+    SoundFigures sound_figures() override {
+        SoundFigures f;
+        f.underruns = audio_.underruns();
+        return f;
+    }
     // The screen the program left stays on the canvas (the advert's banner,
     // the intro's credits).
     void leave_screen(ProgramEnd&, const pc::Vga& vga) override {

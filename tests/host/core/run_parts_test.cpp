@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <optional>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "host/outputs/frame_output.h"
 #include "host/posix/quiet_stderr.h"
 #include "host/core/frame_sink.h"
+#include "host/core/sound_timing.h"
 #include "pc/clock.h"
 #include "pc/exit.h"
 #include "pc/vga.h"
@@ -127,18 +129,22 @@ struct LoopRig {
     // for frame i takes `work(i)` of wall time. Returns the exit code the
     // run limit threw, or -1.
     template <typename Work>
-    int run(std::uint64_t n, bool vsync, std::optional<std::uint64_t> limit, Work work) {
-        host::FrameSink loop(outputs, host::Presenting{presenter, pacer, stats, vsync}, host::RunLimit(limit));
+    int run(std::uint64_t n, bool vsync, std::optional<std::uint64_t> limit, Work work, host::SoundTiming* sound = nullptr) {
+        host::FrameSink loop(outputs, host::Presenting{presenter, pacer, stats, vsync, sound}, host::RunLimit(limit));
         try {
             for (std::uint64_t i = 0; i < n; ++i) {
                 wall.t += work(i);
+                machine_at.push_back(wall.t);
                 loop.frame_shown({i, frame_us(i), pc::FrameMode::graphics, 0}, vga);
             }
         } catch (const pc::HostStop& s) {
+            loop.show_held();
             return s.exit_code;
         }
+        loop.show_held();
         return -1;
     }
+    std::vector<host::WallClock::time_point> machine_at;  // when the machine showed each frame
 };
 
 TEST(FrameSink, PresentsOnTheAbsoluteScheduleCatchesUpAndSkipsUnchangedPictures) {
@@ -188,6 +194,46 @@ TEST(FrameSink, VsyncDropsAFrameWhoseSuccessorIsDueAndTheLimitEndsTheRun) {
     std::vector<std::uint64_t> numbers;
     for (const auto& s : rig.presenter.shown) numbers.push_back(s.first);
     EXPECT_EQ(numbers, (std::vector<std::uint64_t>{0, 1, 2, 4, 5, 6, 7}));
+}
+
+// A device whose sound of virtual time t is heard `latency` after t on the
+// wall clock from `start`, silent from frame `silent_from` on.
+struct FakeSound final : host::SoundTiming {
+    host::WallClock::time_point start;
+    host::WallClock::duration latency = milliseconds(80);
+    std::uint64_t silent_from = ~0ULL;
+    std::vector<std::pair<std::uint64_t, host::WallClock::time_point>> pictures;
+    bool ended = false;
+    std::optional<host::WallClock::time_point> heard_at(std::uint64_t time_us) override {
+        if (time_us >= frame_us(silent_from)) return std::nullopt;
+        return start + latency + microseconds(time_us);
+    }
+    void picture_shown(std::uint64_t time_us, host::WallClock::time_point at) override { pictures.emplace_back(time_us, at); }
+    void ending() override { ended = true; }
+};
+
+TEST(FrameSink, HoldsEachPictureUntilItsSoundIsHeardWhileTheMachineKeepsItsSchedule) {
+    LoopRig rig;
+    FakeSound sound;
+    sound.start = rig.wall.t + milliseconds(1);  // the first frame's time on the wall clock
+    sound.silent_from = 30;
+    EXPECT_EQ(rig.run(40, false, std::nullopt, [](std::uint64_t) { return milliseconds(1); }, &sound), -1);
+    const auto& shown = rig.presenter.shown;
+    ASSERT_EQ(shown.size(), 40u) << "every picture shown, the held ones at the end too";
+    for (std::uint64_t i = 0; i < 40; ++i) EXPECT_EQ(shown[i].first, i) << "in order";
+    // The machine ran on its own schedule, not held back by the pictures:
+    // frame 20's work began when frame 19 was due, and took 1 ms.
+    EXPECT_EQ(rig.machine_at[20], rig.machine_at[0] + microseconds(frame_us(19)) + milliseconds(1));
+    // While the sound plays, each picture is on screen when its sound is heard.
+    for (std::uint64_t i = 0; i < 20; ++i) {
+        const auto done = shown[i].second + rig.presenter.show_takes;
+        EXPECT_NEAR((duration<double, std::milli>(done - *sound.heard_at(frame_us(i))).count()), 0, 0.5) << i;
+    }
+    // From the frame whose sound is not heard on, the pictures follow the machine again.
+    EXPECT_LT(shown[35].second - rig.machine_at[35], milliseconds(2));
+    ASSERT_EQ(sound.pictures.size(), 40u);
+    EXPECT_EQ(sound.pictures[5].second, shown[5].second + rig.presenter.show_takes);
+    EXPECT_TRUE(sound.ended);
 }
 
 TEST(ConsoleChoice, FollowsStandardInputUnlessTold) {
@@ -254,7 +300,9 @@ TEST(QuietStderr, SwallowsWhatIsWrittenWhileItLivesAndGivesStderrBack) {
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     std::ifstream in(file);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
     EXPECT_EQ(text, "ours\n");
     fs::remove(file);
 }

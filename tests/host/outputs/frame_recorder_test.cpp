@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "pc/bios.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -164,6 +168,47 @@ TEST(FrameRecorder, HalfChromaIsTheMeanOfEachBlockOfFour) {
     EXPECT_EQ(planes.cb, (std::vector<std::uint8_t>{147, 165}));
     // (128 + 128 + 240 + 110) / 4 = 151.5 and (240 + 240 + 110 + 110) / 4 = 175
     EXPECT_EQ(planes.cr, (std::vector<std::uint8_t>{152, 175}));
+}
+
+// A 256-colour frame recorded from its DAC entries has the bytes of its RGB
+// picture recorded, both ways; a text frame is recorded from its picture.
+TEST(FrameRecorder, Y4mFromTheDacEntriesEqualsY4mFromThePicture) {
+    std::mt19937 random(13);
+    pc::Machine machine;
+    pc::Vga& vga = machine.vga();
+    machine.bios().set_video_mode(0x13);
+    for (std::uint32_t i = 0; i < 320 * 200; ++i) vga.write_window(i, static_cast<std::uint8_t>(random()));
+    vga.port_out(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) vga.port_out(0x3C9, static_cast<std::uint8_t>(random() & 63));
+    const auto recorded = [&](std::uint16_t start) {
+        host::RenderedPicture last;
+        pc::FrameInfo info;
+        info.start = start;
+        pc::Picture picture;
+        vga.scan_out(start, picture);
+        host::Y4mEncoder by_shown, by_picture;
+        const std::vector<std::uint8_t> shown = by_shown.frame(host::ShownFrame(info, vga, last));
+        EXPECT_EQ(shown, by_picture.frame(picture, 0)) << "start " << start;
+        return shown;
+    };
+    for (const std::uint16_t start : std::to_array<std::uint16_t>({0, 4, 0x3E7F})) {
+        const std::vector<std::uint8_t> y4m = recorded(start);
+        std::vector<std::uint8_t> entries;
+        ASSERT_TRUE(vga.scan_out_dac_indices(start, entries));
+        Planes portable(640, 400, 640, 400);
+        host::YCbCrConverter::convert_doubled(entries.data(), 320, 200, pc::shown_colours(vga.dac()), portable.out(640, 640),
+                                              host::YCbCrConverter::Way::portable);
+        std::vector<std::uint8_t> planes = portable.y;
+        planes.insert(planes.end(), portable.cb.begin(), portable.cb.end());
+        planes.insert(planes.end(), portable.cr.begin(), portable.cr.end());
+        EXPECT_EQ(std::vector<std::uint8_t>(y4m.begin() + 6, y4m.end()), planes) << "start " << start;
+    }
+    machine.bios().set_video_mode(0x03);
+    for (std::uint32_t c = 0; c < 80 * 25; ++c) {
+        vga.text_memory()[c * 2] = static_cast<std::uint8_t>('A' + c % 26);
+        vga.text_memory()[c * 2 + 1] = static_cast<std::uint8_t>(c);
+    }
+    recorded(0);
 }
 
 }  // namespace

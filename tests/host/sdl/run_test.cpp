@@ -129,10 +129,7 @@ TEST_F(RunTest, TraceCarriesTheVolumeWhenTheProgramReportsOne) {
     const fs::path trace = dir / "t.jsonl";
     ASSERT_EQ(run_with({"--headless", "--frames", "2", "--trace", trace.string()},
                        [](host::Session& s) {
-                           struct FortyTwo final : host::VolumeGauge {
-                               int volume() const override { return 42; }
-                           } gauge;
-                           const host::VolumeShown shown(s.volume, gauge);
+                           const host::TraceVolume::Shown shown(s.volume, [] { return 42; });
                            Fixture{}(s);
                        }),
               0);
@@ -294,7 +291,10 @@ TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {
                        }),
               0);
     std::ifstream in(wav, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string bytes = read.str();
+    const std::vector<unsigned char> b(bytes.begin(), bytes.end());
     ASSERT_EQ(b.size(), 44u + 32u);
     auto u32 = [&](int at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24; };
     auto u16 = [&](int at) { return b[at] | b[at + 1] << 8; };
@@ -322,7 +322,9 @@ void two_sound_blocks(host::Session& s) {
 
 std::string read_all(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+    std::ostringstream read;
+    read << in.rdbuf();
+    return read.str();
 }
 
 TEST_F(RunTest, OutputsGoToAFifoAndThroughASymlink) {

@@ -43,7 +43,7 @@ public:
         // Starts one at a time, across the suites of every checkout.
         const int lock = open("/tmp/.vgademos-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
-        const int first = 100 + static_cast<int>(getpid() % 800);
+        const int first = 100 + getpid() % 800;
         for (int n = first; n < first + 20 && display_.empty(); ++n) start(n);
         if (lock >= 0) close(lock);
     }
@@ -368,7 +368,7 @@ TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
     ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
     std::vector<pc::KeyEvent> events;
     for (std::uint64_t frame = 0; frame < 300 && events.size() < 6; ++frame) {
-        keys.frame_shown(frame, queue);
+        keys.after_frame(frame, queue);
         for (const pc::KeyEvent& e : taken(queue)) events.push_back(e);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -387,7 +387,7 @@ TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {
     pc::KeyQueue queue;
     std::vector<std::vector<pc::KeyEvent>> by_frame;
     for (std::uint64_t frame = 20; frame < 25; ++frame) {
-        keys.frame_shown(frame, queue);
+        keys.after_frame(frame, queue);
         by_frame.push_back(taken(queue));
     }
     EXPECT_EQ(by_frame, (std::vector<std::vector<pc::KeyEvent>>{{scan(0x01)}, {}, {}, {scan(0x81)}, {}}));

@@ -42,8 +42,8 @@ inline std::vector<std::uint8_t> tiny_mtm(const TinyModule& m = {}) {
     const std::size_t patterns_at = tracks_at + 192 * tracks;
     const std::size_t comment_at = patterns_at + 64;
     const std::size_t data_at = comment_at + 40;
-    std::vector<std::uint8_t> b(data_at + std::size_t(m.samples) * m.sample_length, 0);
-    b[0] = 'M', b[1] = 'T', b[2] = 'M', b[3] = 0x10;
+    std::vector<std::uint8_t> b = {'M', 'T', 'M', 0x10};
+    b.resize(data_at + std::size_t(m.samples) * m.sample_length, 0);
     const std::string title = "Tiny test tune";
     std::copy(title.begin(), title.end(), b.begin() + 4);
     put16(b, 24, tracks);

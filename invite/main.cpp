@@ -3,23 +3,12 @@
 #include "host/core/run.h"
 #include "invite/sequence/intro.h"
 
-namespace {
-
-// The intro's master volume, for the trace.
-struct IntroVolume final : host::VolumeGauge {
-    explicit IntroVolume(const invite::Intro& of) : intro(of) {}
-    int volume() const override { return intro.master_volume(); }
-    const invite::Intro& intro;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     return host::run(argc, argv, {DEMOS_PROGRAM_NAME, DEMOS_PROGRAM_SUMMARY, DEMOS_PROGRAM_TAKES_XMS}, [](host::Session& s) {
         invite::Intro intro(s.machine, s.command_tail);
         intro.set_warning_hook(s.warn);
-        const IntroVolume volume(intro);
-        const host::VolumeShown shown(s.volume, volume);
+        // The intro's master volume, for the trace.
+        const host::TraceVolume::Shown volume(s.volume, [&intro] { return intro.master_volume(); });
         intro.run();
     });
 }

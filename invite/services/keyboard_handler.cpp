@@ -1,4 +1,4 @@
-#include "invite/sequence/keyboard_handler.h"
+#include "invite/services/keyboard_handler.h"
 
 #include "invite/extender/extender.h"
 #include "pc/ports.h"

@@ -1,4 +1,4 @@
-#include "invite/sequence/dos_console.h"
+#include "invite/services/dos_console.h"
 
 #include "invite/extender/extender.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "invite/extender/extender.h"
-#include "invite/sequence/keyboard_handler.h"
+#include "invite/services/keyboard_handler.h"
 #include "pc/bios.h"
 
 namespace {
