@@ -96,10 +96,6 @@ std::optional<RecordFormat> record_format(const std::filesystem::path& file) {
     if (ext == ".mp4") return RecordFormat::ffmpeg_mp4;
     if (ext == ".mkv") return RecordFormat::ffmpeg_mkv;
     if (ext == ".webm") return RecordFormat::ffmpeg_webm;
-    // A stream (standard output, a FIFO, a device) takes one stream of Y4M.
-    const bool stream = text == "-" || std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status) ||
-                        std::filesystem::is_block_file(status) || std::filesystem::is_socket(status);
-    if (stream) return RecordFormat::y4m;
     return std::nullopt;
 }
 
@@ -228,13 +224,7 @@ constexpr OptionEntry options[] = {
      "save frame N as shown (320x200, or the text screen); may repeat", false, apply_screenshot},
     {"--record", "FILE", K::file, "",
      "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
-     false,
-     [](Options& o, std::string_view v) -> std::string {
-         if (!v.empty() && !record_format(v))
-             return "a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs: an existing folder or a name "
-                    "ending in /";
-         return apply_output(&Options::record, o, v);
-     }},
+     false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
     {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
     {"--trace", "FILE", K::file, "", "one JSON object a line for every frame shown", false,

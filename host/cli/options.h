@@ -59,9 +59,9 @@ struct Options {
     std::vector<std::string> dos_arguments;  // everything that is not a host option
 };
 
-// What --record makes: a folder of PNGs for an existing folder or a name
-// ending in '/'; else the kind the extension names; Y4M for a stream
-// ("-", a FIFO, a device); nothing for any other name.
+// What --record makes of a name: a folder of PNGs for an existing folder or
+// a name ending in '/'; else the kind the extension names; nothing for any
+// other name (where a stream still takes Y4M: host/outputs/frame_recorder.h).
 enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, ffmpeg_webm, png_folder };
 std::optional<RecordFormat> record_format(const std::filesystem::path& file);
 

@@ -164,14 +164,30 @@ private:
 
 }  // namespace
 
+std::optional<RecordFormat> recording_format(const std::filesystem::path& file) {
+    if (const auto format = record_format(file)) return format;
+    if (names_a_stream(file)) return RecordFormat::y4m;
+    return std::nullopt;
+}
+
+std::optional<std::string> recording_of_no_kind(const Options& options) {
+    if (!options.record || recording_format(*options.record)) return std::nullopt;
+    return "--record: '" + options.record->string() +
+           "' is no kind of recording: a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs (an existing "
+           "folder, or a name ending in /)";
+}
+
 std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file) {
-    std::optional<RecordFormat> format = record_format(file);
-    // Any other stream (a link to one) takes one stream of Y4M too.
-    if (!format && names_a_stream(file)) format = RecordFormat::y4m;
+    const std::optional<RecordFormat> format = recording_format(file);
     if (!format) throw OutputError(file.string() + ": not a kind of recording (.y4m, .mp4, .mkv, .webm or a folder)");
     switch (*format) {
     case RecordFormat::y4m: return std::make_unique<Y4mRecorder>(file);
-    case RecordFormat::png_folder: return std::make_unique<PngFolderRecorder>(file);
+    case RecordFormat::png_folder: {
+        // The folder by its name, without the '/' that may say it is one.
+        std::string name = file.string();
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        return std::make_unique<PngFolderRecorder>(name);
+    }
     case RecordFormat::ffmpeg_mp4:
     case RecordFormat::ffmpeg_mkv:
     case RecordFormat::ffmpeg_webm: return open_video_recorder(file, *format);

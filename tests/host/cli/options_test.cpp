@@ -143,19 +143,10 @@ TEST(Options, RecordFormatFromTheName) {
         {"a.webm", F::ffmpeg_webm},
         {"frames.y4m/", F::png_folder},  // a name ending in '/' is a folder, whatever it looks like
         {".", F::png_folder},            // an existing folder
-        {"-", F::y4m},                   // standard output, a stream
-        {"/dev/null", F::y4m},           // a device
         {"a.avi", std::nullopt},         // a mistyped or unknown kind
         {"frames", std::nullopt},        // no folder yet and no '/': not taken for one
     };
     for (const Row& r : rows) EXPECT_EQ(host::record_format(r.name), r.format) << r.name;
-}
-
-TEST(Options, RecordOfNoKnownKindIsABadOptionNamingTheKinds) {
-    const auto p = parse({"--record", "x.avi"});
-    EXPECT_NE(p.error.find("--record"), std::string::npos) << p.error;
-    for (const char* kind : {".y4m", ".mp4", ".mkv", ".webm", "folder"})
-        EXPECT_NE(p.error.find(kind), std::string::npos) << kind << " in " << p.error;
 }
 
 TEST(Options, HelpListsXmsOnlyWhereItIsAnOption) {

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/resource.h>
 
+#include "host/outputs/frame_recorder.h"
 #include "pc/bios.h"
 #include "scratch_folder.h"
 
@@ -90,9 +91,22 @@ TEST_F(RunTest, ASignalEndsTheRunWith128PlusItsNumberAndKeepsOutputs) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+// A mistyped kind is a bad option that names the kinds; a stream takes Y4M
+// whatever its name.
+TEST_F(RunTest, ARecordingOfNoKindIsABadOptionNamingTheKinds) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "x.avi").string()}), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const char* kind : {"--record", ".y4m", ".mp4", ".mkv", ".webm", "folder"})
+        EXPECT_NE(said.find(kind), std::string::npos) << kind << " in " << said;
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "frames").string()}), 2);
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(host::recording_format("/dev/null"), host::RecordFormat::y4m);
+    EXPECT_EQ(host::recording_format("-"), host::RecordFormat::y4m);
+}
+
 TEST_F(RunTest, BadOptionsExitWith2) {
     EXPECT_EQ(run_with({"--headless", "--nonsense"}), 2);
-    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "x.avi").string()}), 2);
     EXPECT_EQ(run_with({"--frames=none"}), 2);
     EXPECT_EQ(run_with({std::string(200, 'x')}), 2);
 }
