@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -156,7 +157,13 @@ void Dos::open_file(Registers& r) {
     const std::filesystem::file_status status = std::filesystem::status(*found, ec);
     if (ec) return fail(r, error_file_not_found);
     if (!std::filesystem::is_regular_file(status)) return fail(r, error_access_denied);  // a directory or a device
-    const bool read_only = (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+    // No DOS file reaches 4 GB: its size and positions are 32-bit.
+    const std::uintmax_t size = std::filesystem::file_size(*found, ec);
+    if (ec || size > 0xFFFFFFFF) return fail(r, error_access_denied);
+    // DOS's read-only attribute is a file that nobody may write.
+    constexpr auto any_write = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                               std::filesystem::perms::others_write;
+    const bool read_only = (status.permissions() & any_write) == std::filesystem::perms::none;
     if (access != 0 && read_only) return fail(r, error_access_denied);
 
     std::uint16_t handle = first_file_handle;
@@ -165,6 +172,12 @@ void Dos::open_file(Registers& r) {
 
     // Neither mode creates nor truncates: "r+b" opens an existing file as it is.
     std::FILE* file = std::fopen(found->c_str(), access == 0 ? "rb" : "r+b");
+    if (!file && access != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // DOS has no owners and no read-only disks: a file the host will not
+        // let this user write (another owner's, on a read-only mount) opens
+        // all the same, for the reading that is all a handle here can do.
+        file = std::fopen(found->c_str(), "rb");
+    }
     if (!file) {
         if (errno == ENOENT) return fail(r, error_file_not_found);
         if (errno == EMFILE || errno == ENFILE) return fail(r, error_too_many_open_files);
@@ -211,7 +224,7 @@ void Dos::read_file(Registers& r) {
     while (done < wanted) {
         const std::uint32_t chunk = std::min(wanted - done, sector_size);
         const std::size_t got = std::fread(sector, 1, chunk, f->file);
-        for (std::uint32_t i = 0; i < got; ++i) machine_.write8(real_mode_address(segment, offset, done + i), sector[i]);
+        copy_to_memory(segment, static_cast<std::uint16_t>(offset + done), sector, static_cast<std::uint32_t>(got));
         done += static_cast<std::uint32_t>(got);
         f->position += static_cast<std::uint32_t>(got);
         machine_.spend(byte_cost * got);
@@ -225,6 +238,22 @@ void Dos::read_file(Registers& r) {
     }
     r.set_ax(static_cast<std::uint16_t>(done));
     succeed(r);
+}
+
+void Dos::copy_to_memory(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* bytes, std::uint32_t count) {
+    while (count > 0) {
+        // A run of bytes up to the end of the segment (the offset wraps there).
+        const std::uint32_t run = std::min<std::uint32_t>(count, 0x10000u - offset);
+        const std::uint32_t linear = real_mode_address(segment, offset, 0);
+        if (std::uint8_t* ram = machine_.ram(linear, run)) {
+            std::memcpy(ram, bytes, run);
+        } else {
+            for (std::uint32_t i = 0; i < run; ++i) machine_.write8(linear + i, bytes[i]);  // video memory, ROM
+        }
+        bytes += run;
+        count -= run;
+        offset = static_cast<std::uint16_t>(offset + run);
+    }
 }
 
 void Dos::seek_file(Registers& r) {

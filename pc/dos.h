@@ -25,8 +25,13 @@
 // (0 bytes), seeking them gives position 0, closing one succeeds once.
 // Files take handles 5..19 (20 per process, as DOS's default table).
 // Access mode AL & 7: 0 read, 1 write, 2 read/write; the sharing bits are
-// ignored. A file without its owner-write permission bit is read-only and
-// opens only with mode 0. Opening never creates or truncates a file.
+// ignored. A file with no write permission bit at all is read-only and
+// opens only with mode 0; a file that the host will not let this user write
+// for another reason (another owner, a read-only mount) opens in every mode,
+// as DOS knows no owners, and is opened for reading on the host (there is
+// no write service to refuse later). Opening never creates or
+// truncates a file. A host file of 4 GB or more, which no DOS file can be,
+// does not open (access denied).
 // Seeks may go past the end of the file (reads there give 0 bytes); a seek
 // whose result would lie before the start, or beyond 4 GB, fails with error
 // 19h (seek error) and leaves the position where it was.
@@ -89,6 +94,8 @@ private:
     void close_file(Registers& regs);
     void read_file(Registers& regs);
     void seek_file(Registers& regs);
+    // Bytes into memory at segment:offset, the offset wrapping in the segment.
+    void copy_to_memory(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* bytes, std::uint32_t count);
     void fail(Registers& regs, std::uint16_t error);
     void succeed(Registers& regs) { regs.set_carry(false); }
 

@@ -138,6 +138,10 @@ std::string apply_screenshot(Options& o, std::string_view value) {
 
 std::string apply_output(std::optional<std::filesystem::path> Options::*output, Options& o, std::string_view value) {
     if (value.empty()) return "a file name";
+    // ".mp4" alone names no file but a format: a name is missing before it.
+    const std::string leaf = lower(std::filesystem::path(value).filename().string());
+    for (const char* ext : {".y4m", ".mp4", ".mkv", ".webm", ".wav", ".jsonl", ".png"})
+        if (leaf == ext) return std::string("a file name before ") + ext;
     o.*output = value;
     return {};
 }

@@ -62,6 +62,11 @@ ProgramEnd Run::run_program(const Program& program) {
                       [&] { return !sound_sink_.failure().empty() ? sound_sink_.failure() : frame_sink_.failure(); });
 }
 
+void Run::say_notes() const {
+    for (const std::string& note : outputs_.frames.notes()) print_error(info_, note);
+    for (const std::string& note : outputs_.sound.notes()) print_error(info_, note);
+}
+
 int Run::finish(ProgramEnd end) {
     frame_sink_.show_held();
     frontend_.program_ended(end, *machine_);
@@ -70,6 +75,7 @@ int Run::finish(ProgramEnd end) {
         outputs_.frames.finish();
         outputs_.sound.finish();
     });
+    say_notes();
     frontend_.leave_screen(end, machine_->vga());
     if (!end.failure.empty()) print_error(info_, end.failure);
     PresentStats* stats = frontend_.stats();
@@ -82,12 +88,15 @@ int Run::finish(ProgramEnd end) {
     return end.exit_code;
 }
 
-int run_on(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program) {
+namespace {
+
+int run_once(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     ParsedCommandLine command_line = parse_command_line(arguments, info);
     if (command_line.error.empty()) command_line.error = frontend.refusal(command_line.options);
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     Options& options = command_line.options;
+    if (const auto shared = outputs_sharing_a_destination(options)) return refuse_option(info, *shared);
     if (const auto no_kind = recording_of_no_kind(options)) return refuse_option(info, *no_kind);
     if (const auto failed = frontend.open(options, info)) return *failed;
 
@@ -100,6 +109,12 @@ int run_on(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, c
         return exit_host_failure;
     }
     return run->finish(run->run_program(program));
+}
+
+}  // namespace
+
+int run_on(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program) {
+    return guard_out_of_memory(info, [&] { return run_once(frontend, argc, argv, info, program); });
 }
 
 }  // namespace host

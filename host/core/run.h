@@ -70,6 +70,9 @@ public:
 private:
     // The machine, its keys and console, afresh.
     void start_machine();
+    // What the outputs have to say of how they finished (a recording not
+    // written, a WAV file that filled up).
+    void say_notes() const;
 
     Frontend& frontend_;
     const Options& options_;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "host/outputs/output_file.h"
 #include "host/core/text_screen.h"
@@ -23,15 +24,28 @@ int refuse_option(const ProgramInfo& info, const std::string& message) {
 std::optional<int> answer_command_line(const ParsedCommandLine& command_line, const ProgramInfo& info,
                                        const char* version) {
     if (!command_line.error.empty()) return refuse_option(info, command_line.error);
+    if (!command_line.options.help && !command_line.options.version) return std::nullopt;
     if (command_line.options.help) {
         std::fputs(help_text(info).c_str(), stdout);
-        return 0;
-    }
-    if (command_line.options.version) {
+    } else {
         std::printf("%s %s\n", info.name, version);
-        return 0;
     }
-    return std::nullopt;
+    // An answer that did not reach its reader is no answer.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        print_error(info, output_failure("standard output", errno ? errno : EIO));
+        return exit_host_failure;
+    }
+    return 0;
+}
+
+int guard_out_of_memory(const ProgramInfo& info, const std::function<int()>& run) {
+    try {
+        return run();
+    } catch (const std::bad_alloc&) {
+        print_error(info, "out of memory");
+        return exit_host_failure;
+    }
 }
 
 ProgramEnd run_to_end(const std::function<void()>& program, const std::function<std::string()>& stop_failure) {
@@ -44,6 +58,9 @@ ProgramEnd run_to_end(const std::function<void()>& program, const std::function<
     } catch (const pc::HostStop& e) {
         end.exit_code = e.exit_code;
         end.failure = stop_failure();
+    } catch (const std::bad_alloc&) {
+        end.failure = "out of memory";
+        end.exit_code = exit_host_failure;
     } catch (const std::exception& e) {
         end.failure = std::string("internal error: ") + e.what();
         end.exit_code = exit_host_failure;

@@ -26,6 +26,11 @@ int refuse_option(const ProgramInfo& info, const std::string& message);
 std::optional<int> answer_command_line(const ParsedCommandLine& command_line, const ProgramInfo& info,
                                        const char* version);
 
+// Runs `run` and returns its exit code; running out of memory anywhere in it
+// is one line and exit_host_failure, after the unwinding has removed the
+// temporary files.
+int guard_out_of_memory(const ProgramInfo& info, const std::function<int()>& run);
+
 // How a run ended.
 struct ProgramEnd {
     int exit_code = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pc/sinks.h"
@@ -58,6 +59,9 @@ public:
     // Puts what it wrote in place at the end of a run that went well;
     // throws OutputError.
     virtual void finish() {}
+    // What the user should hear of how it finished (a file it did not
+    // write), or empty.
+    virtual std::string note() const { return {}; }
 };
 
 class FrameOutputs {
@@ -69,6 +73,12 @@ public:
     }
     void finish() {
         for (auto& o : outputs_) o->finish();
+    }
+    std::vector<std::string> notes() const {
+        std::vector<std::string> all;
+        for (const auto& o : outputs_)
+            if (std::string n = o->note(); !n.empty()) all.push_back(std::move(n));
+        return all;
     }
 
 private:

@@ -6,6 +6,8 @@
 #include <optional>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/cli/options.h"
@@ -113,21 +115,40 @@ private:
     Y4mEncoder encoder_;
 };
 
+// A folder of frames. A new folder is written under a temporary name beside
+// it and renamed into place when complete; an existing folder takes the
+// frames only when it holds none of an earlier recording (they would mix).
+// A failed run removes what it wrote.
 class PngFolderRecorder final : public FrameRecorder {
 public:
     explicit PngFolderRecorder(std::filesystem::path folder) : folder_(std::move(folder)) {
+        namespace fs = std::filesystem;
         std::error_code ec;
-        if (!std::filesystem::exists(folder_, ec)) {
-            if (!std::filesystem::create_directories(folder_, ec))
-                throw OutputError(folder_.string() + ": cannot create folder (" + ec.message() + ")");
-            created_ = true;
-        } else if (!std::filesystem::is_directory(folder_, ec)) {
+        const fs::file_status status = fs::status(folder_, ec);
+        if (!fs::exists(status)) {
+            const fs::path parent = folder_.has_parent_path() ? folder_.parent_path() : fs::path(".");
+            std::string name = (parent / std::string(".").append(folder_.filename().string())).string();
+            if (name.size() - parent.string().size() + 15 > NAME_MAX) name = (parent / ".frames").string();
+            name += ".partial-XXXXXX";
+            if (!mkdtemp(name.data())) throw OutputError(output_failure(folder_, errno));
+            temporary_ = name;
+            chmod(name.c_str(), 0777 & ~current_umask());
+            into_ = temporary_;
+        } else if (!fs::is_directory(status)) {
             throw OutputError(folder_.string() + ": not a folder (a recording is .y4m, .mp4, .mkv, .webm or a folder of PNGs)");
-        }
-        if (access(folder_.c_str(), W_OK) != 0) {
-            const int e = errno;
-            remove_written();
-            throw OutputError(output_failure(folder_, e));
+        } else {
+            if (access(folder_.c_str(), W_OK) != 0) throw OutputError(output_failure(folder_, errno));
+            std::vector<std::string> old;
+            for (const auto& e : fs::directory_iterator(folder_, ec))
+                if (is_frame_name(e.path().filename().string())) old.push_back(e.path().filename().string());
+            if (!old.empty()) {
+                std::sort(old.begin(), old.end());
+                throw OutputError(folder_.string() + ": holds " + std::to_string(old.size()) +
+                                  " frames of an earlier recording (" + old.front() +
+                                  (old.size() > 1 ? " to " + old.back() : "") +
+                                  "); remove them or record into another folder");
+            }
+            into_ = folder_;
         }
     }
     ~PngFolderRecorder() override {
@@ -138,26 +159,52 @@ public:
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06zu.png", written_.size());
         scale_to_record_size(picture, scaled_);
-        written_.push_back(folder_ / name);
+        written_.push_back(into_ / name);
         try {
             write_png(written_.back(), scaled_);
-        } catch (...) {
+        } catch (const OutputError& e) {
+            // Said of the folder the user named, not of a file in the temporary one.
+            std::string message = e.what();
+            const std::string frame_path = written_.back().string();
+            if (message.compare(0, frame_path.size(), frame_path) == 0) message.replace(0, frame_path.size(), folder_.string());
             written_.pop_back();
-            throw;
+            remove_written();
+            throw OutputError(message);
         }
     }
-    void finish() override { finished_ = true; }
+    void finish() override {
+        if (!temporary_.empty()) {
+            std::error_code ec;
+            std::filesystem::rename(temporary_, folder_, ec);
+            if (ec) {
+                remove_written();
+                throw OutputError(folder_.string() + ": cannot write (" + ec.message() + ")");
+            }
+        }
+        finished_ = true;
+    }
 
 private:
+    static bool is_frame_name(const std::string& name) {
+        return name.size() == 16 && name.compare(0, 6, "frame_") == 0 && name.compare(12, 4, ".png") == 0 &&
+               std::all_of(name.begin() + 6, name.begin() + 12, [](char c) { return c >= '0' && c <= '9'; });
+    }
+    static mode_t current_umask() {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return mask;
+    }
     void remove_written() {
         std::error_code ec;
         for (const auto& f : written_) std::filesystem::remove(f, ec);
         written_.clear();
-        if (created_) std::filesystem::remove(folder_, ec);
+        if (!temporary_.empty()) std::filesystem::remove_all(temporary_, ec);
     }
 
     std::filesystem::path folder_;
-    bool created_ = false, finished_ = false;
+    std::filesystem::path temporary_;  // the new folder while it is written
+    std::filesystem::path into_;       // where the frames go
+    bool finished_ = false;
     std::vector<std::filesystem::path> written_;
     pc::Picture scaled_;
 };

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <string>
 
 namespace host::libav {
 
@@ -12,6 +13,16 @@ struct Loaded {
     Functions functions;
     std::string error;  // empty once everything is found
 };
+
+// Why `name` did not load, in the loader's words unless it is not there:
+// a library that is there may fail for want of memory or a broken file.
+std::string load_failure(const std::string& name) {
+    const char* said = dlerror();
+    std::string reason = said ? said : "";
+    if (reason.compare(0, name.size() + 2, name + ": ") == 0) reason.erase(0, name.size() + 2);
+    if (reason.empty() || reason.find("No such file or directory") != std::string::npos) return name + " is not installed";
+    return name + " cannot be loaded (" + reason + ")";
+}
 
 Loaded load_now() {
     Loaded loaded;
@@ -26,7 +37,7 @@ Loaded load_now() {
         // Kept open for the rest of the process: the recorder's encoders run in them.
         handles[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handles[i]) {
-            loaded.error = names[i] + " is not installed";
+            loaded.error = load_failure(names[i]);
             return loaded;
         }
     }

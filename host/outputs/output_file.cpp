@@ -4,10 +4,14 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
+#include <fstream>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "host/outputs/temporary_files.h"
 
 namespace host {
 
@@ -37,37 +41,148 @@ std::optional<int> open_stream_name(const fs::path& path) {
     return std::nullopt;
 }
 
-// Where the bytes for `target` go.
-struct Destination {
-    enum class Kind { replaced_file, open_stream, stream } kind;
-    fs::path path;  // the file replaced, or the stream's path
-    int fd = -1;    // for an open stream
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
 };
 
-Destination destination_of(const fs::path& target) {
+fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+// Where the bytes for `target` go.
+struct Destination {
+    enum class Kind {
+        replaced_file,   // a new file, or one replaced whole by a temporary one
+        rewritten_file,  // a regular file written in place, as ">" does
+        open_stream,     // a descriptor already open ("-", /dev/fd/N)
+        stream,          // a FIFO, a device or a socket
+    } kind;
+    fs::path path;  // the file, or the stream's path
+    int fd = -1;    // for an open stream
+    std::optional<struct stat> existing;  // the file that a replaced file replaces
+};
+
+// Whether the kernel lets this user follow the symlink `link` (lstat
+// `link_st`): with fs.protected_symlinks, not a link of someone else's in a
+// sticky world-writable folder unless the folder is the link owner's.
+bool may_follow(const fs::path& link, const struct stat& link_st) {
+    std::ifstream sysctl("/proc/sys/fs/protected_symlinks");
+    int protect = 1;
+    if (!(sysctl >> protect)) protect = 1;
+    if (protect == 0 || link_st.st_uid == geteuid()) return true;
+    struct stat folder {};
+    if (stat(folder_of(link).c_str(), &folder) != 0) return false;
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return folder.st_uid == link_st.st_uid;
+}
+
+// Whether a temporary file renamed over `existing` in its folder would still
+// be the file it was: its owner (which only root may give), its links, and a
+// folder that lets this user rename over it (writable; sticky folders are
+// covered by the owner).
+bool replaceable_whole(const fs::path& path, const struct stat& existing) {
+    if (existing.st_nlink > 1) return false;
+    if (existing.st_uid != geteuid() && geteuid() != 0) return false;
+    return faccessat(AT_FDCWD, folder_of(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+Destination regular_file(const fs::path& target, const fs::path& path, const struct stat& st) {
+    if (replaceable_whole(path, st)) return {Destination::Kind::replaced_file, path, -1, st};
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw OutputError(output_failure(target, errno));
+    return {Destination::Kind::rewritten_file, path, -1, std::nullopt};
+}
+
+// A path whose last part does not exist, reached through dangling links
+// only where the kernel would follow them (for a ">" that creates the file).
+Destination new_file(const fs::path& target) {
     fs::path path = target;
     for (int hops = 0;; ++hops) {
-        if (const auto fd = open_stream_name(path)) {
-            if (fcntl(*fd, F_GETFD) < 0) throw OutputError(output_failure(target, errno));
-            return {Destination::Kind::open_stream, path, *fd};
-        }
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) {
-            if (errno == ENOENT) return {Destination::Kind::replaced_file, path};  // a new file
+            if (errno == ENOENT) return {Destination::Kind::replaced_file, path, -1, std::nullopt};
             throw OutputError(output_failure(target, errno));
         }
-        if (S_ISREG(st.st_mode)) return {Destination::Kind::replaced_file, path};
-        if (S_ISDIR(st.st_mode)) throw OutputError(output_failure(target, EISDIR));
-        if (!S_ISLNK(st.st_mode)) return {Destination::Kind::stream, path};  // FIFO, device, socket
+        if (!S_ISLNK(st.st_mode)) throw OutputError(output_failure(target, EEXIST));  // made meanwhile
         if (hops == max_symlink_hops) throw OutputError(output_failure(target, ELOOP));
+        if (!may_follow(path, st)) throw OutputError(output_failure(target, EACCES));
         std::error_code ec;
         const fs::path link = fs::read_symlink(path, ec);
         if (ec) throw OutputError(target.string() + ": cannot write (" + ec.message() + ")");
-        path = link.is_absolute() ? link : path.parent_path() / link;
+        path = link.is_absolute() ? link : folder_of(path) / link;
     }
 }
 
-fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+#ifdef __EMSCRIPTEN__
+Destination walked_destination(const fs::path& target) {
+    fs::path path = target;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return new_file(path);
+            throw OutputError(output_failure(target, errno));
+        }
+        if (S_ISREG(st.st_mode)) return regular_file(target, path, st);
+        if (S_ISDIR(st.st_mode)) throw OutputError(output_failure(target, EISDIR));
+        if (!S_ISLNK(st.st_mode)) return {Destination::Kind::stream, path, -1, std::nullopt};
+        if (hops == max_symlink_hops) throw OutputError(output_failure(target, ELOOP));
+        if (!may_follow(path, st)) throw OutputError(output_failure(target, EACCES));
+        std::error_code ec;
+        const fs::path link = fs::read_symlink(path, ec);
+        if (ec) throw OutputError(target.string() + ": cannot write (" + ec.message() + ")");
+        path = link.is_absolute() ? link : folder_of(path) / link;
+    }
+}
+#endif
+
+Destination destination_of(const fs::path& target) {
+    if (const auto fd = open_stream_name(target)) {
+        const int flags = fcntl(*fd, F_GETFL);
+        if (flags < 0) throw OutputError(output_failure(target, errno));
+        if ((flags & O_ACCMODE) == O_RDONLY) throw OutputError(target.string() + ": cannot write (open for reading only)");
+        return {Destination::Kind::open_stream, target, *fd, std::nullopt};
+    }
+#ifdef __EMSCRIPTEN__
+    // The web build's files are node's, which has no O_PATH: links are
+    // walked one by one, with the kernel's rule for each.
+    return walked_destination(target);
+#else
+    // The kernel follows the links, as it would for the user's own ">", and
+    // says where they lead.
+    const Descriptor found(::open(target.c_str(), O_PATH | O_CLOEXEC));
+    if (found.get() < 0) {
+        if (errno == ENOENT) return new_file(target);
+        throw OutputError(output_failure(target, errno));
+    }
+    struct stat st {};
+    if (fstat(found.get(), &st) != 0) throw OutputError(output_failure(target, errno));
+    if (S_ISDIR(st.st_mode)) throw OutputError(output_failure(target, EISDIR));
+    std::error_code ec;
+    const fs::path resolved = fs::read_symlink("/proc/self/fd/" + std::to_string(found.get()), ec);
+    if (ec || !resolved.is_absolute()) throw OutputError(output_failure(target, ec ? ec.value() : ENOENT));
+    if (S_ISREG(st.st_mode)) return regular_file(target, resolved, st);
+    return {Destination::Kind::stream, resolved, -1, std::nullopt};  // FIFO, device, socket
+#endif
+}
+
+// The temporary file's name beside `final_path`: named for it where the
+// name leaves room, so that a leftover shows whose it was.
+std::string temporary_name(const fs::path& final_path) {
+    constexpr std::string_view suffix = ".partial-XXXXXX";
+    const std::string leaf = final_path.filename().string();
+    std::string name = "." + leaf;
+    if (name.size() + suffix.size() > NAME_MAX) name = ".out";
+    name += suffix;
+    return (folder_of(final_path) / name).string();
+}
 
 }  // namespace
 
@@ -78,13 +193,14 @@ std::string output_failure(const fs::path& path, int error_number) {
 void check_output_path(const fs::path& target) {
     const Destination d = destination_of(target);
     switch (d.kind) {
-    case Destination::Kind::open_stream: return;
+    case Destination::Kind::open_stream:
+    case Destination::Kind::rewritten_file: return;  // checked on the way
     case Destination::Kind::stream:
-        if (access(d.path.c_str(), W_OK) != 0) throw OutputError(output_failure(target, errno));
+        if (faccessat(AT_FDCWD, d.path.c_str(), W_OK, AT_EACCESS) != 0) throw OutputError(output_failure(target, errno));
         return;
     case Destination::Kind::replaced_file: {
         // The folder must take the temporary file; trying it is the one sure test.
-        std::string name = (folder_of(d.path) / ".probe-XXXXXX").string();
+        std::string name = temporary_name(d.path);
         const int fd = mkstemp(name.data());
         if (fd < 0) throw OutputError(output_failure(target, errno));
         ::close(fd);
@@ -94,9 +210,24 @@ void check_output_path(const fs::path& target) {
     }
 }
 
+bool same_destination(const fs::path& a, const fs::path& b) {
+    const auto fd_a = open_stream_name(a), fd_b = open_stream_name(b);
+    if (fd_a && fd_b && *fd_a == *fd_b) return true;
+    struct stat sa {}, sb {};
+    const bool exists_a = fd_a ? fstat(*fd_a, &sa) == 0 : stat(a.c_str(), &sa) == 0;
+    const bool exists_b = fd_b ? fstat(*fd_b, &sb) == 0 : stat(b.c_str(), &sb) == 0;
+    if (exists_a && exists_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
+    if (exists_a || exists_b || fd_a || fd_b) return false;
+    std::error_code ec_a, ec_b;
+    const fs::path full_a = fs::weakly_canonical(fs::absolute(a), ec_a);
+    const fs::path full_b = fs::weakly_canonical(fs::absolute(b), ec_b);
+    return !ec_a && !ec_b && full_a == full_b;
+}
+
 bool names_a_stream(const fs::path& target) {
     try {
-        return destination_of(target).kind != Destination::Kind::replaced_file;
+        const Destination::Kind kind = destination_of(target).kind;
+        return kind == Destination::Kind::open_stream || kind == Destination::Kind::stream;
     } catch (const OutputError&) {
         return false;  // the error comes when it is opened
     }
@@ -105,12 +236,21 @@ bool names_a_stream(const fs::path& target) {
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
     const Destination d = destination_of(target_);
     switch (d.kind) {
-    case Destination::Kind::replaced_file: open_temporary(d.path); break;
+    case Destination::Kind::replaced_file: open_temporary(d.path, d.existing); break;
+    case Destination::Kind::rewritten_file: {
+        // As ">" does: the same file, emptied.
+        int fd = ::open(d.path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == EACCES) fd = ::open(d.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) throw OutputError(output_failure(target_, errno));
+        written_ = d.path;
+        open_in_place(fd, false);
+        break;
+    }
     case Destination::Kind::open_stream: {
         const int fd = fcntl(d.fd, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) throw OutputError(output_failure(target_, errno));
         written_ = d.path;
-        open_in_place(fd);
+        open_in_place(fd, true);
         break;
     }
     case Destination::Kind::stream: {
@@ -118,22 +258,20 @@ OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
         const int fd = ::open(d.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) throw OutputError(output_failure(target_, errno));
         written_ = d.path;
-        open_in_place(fd);
+        open_in_place(fd, true);
         break;
     }
     }
 }
 
-void OutputFile::open_temporary(const fs::path& final_path) {
-    std::string leaf = ".";
-    leaf += final_path.filename().string();
-    leaf += ".partial-XXXXXX";
-    std::string name = (folder_of(final_path) / leaf).string();
+void OutputFile::open_temporary(const fs::path& final_path, const std::optional<struct stat>& existing) {
+    std::string name = temporary_name(final_path);
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) throw OutputError(output_failure(target_, errno));
     final_ = final_path;
     written_ = name;
     temporary_exists_ = true;
+    list_temporary_file(written_.c_str());
     file_ = fdopen(fd, "w+b");
     if (!file_) {
         const int e = errno;
@@ -141,15 +279,28 @@ void OutputFile::open_temporary(const fs::path& final_path) {
         abandon();
         throw OutputError(output_failure(target_, e));
     }
-    // mkstemp makes the file private; an output gets the usual permissions.
+    if (existing) {
+        // The file that comes back is the one that was there: its owner
+        // (root may give it; another user keeps its group where they are in
+        // it, else it becomes theirs) and then its mode.
+        if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
+            const int kept = fchown(fd, geteuid() == 0 ? existing->st_uid : static_cast<uid_t>(-1), existing->st_gid);
+            static_cast<void>(kept);
+        }
+        fchmod(fd, existing->st_mode & 07777);
+        return;
+    }
+    // mkstemp makes the file private; a new output gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
 }
 
-void OutputFile::open_in_place(int fd) {
+void OutputFile::open_in_place(int fd, bool stream) {
     in_place_ = true;
-    file_ = fdopen(fd, "wb");
+    stream_ = stream;
+    file_ = fdopen(fd, stream ? "wb" : "w+b");
+    if (!file_ && !stream) file_ = fdopen(fd, "wb");  // opened for writing only
     if (!file_) {
         const int e = errno;
         ::close(fd);
@@ -172,8 +323,8 @@ void OutputFile::write(const void* data, std::size_t size) {
 }
 
 void OutputFile::seek(long offset) {
-    errno = in_place_ ? ESPIPE : 0;
-    if (!file_ || in_place_ || std::fseek(file_, offset, SEEK_SET) != 0) fail();
+    errno = stream_ ? ESPIPE : 0;
+    if (!file_ || stream_ || std::fseek(file_, offset, SEEK_SET) != 0) fail();
 }
 
 void OutputFile::commit() {
@@ -195,6 +346,7 @@ void OutputFile::commit() {
         throw OutputError(target_.string() + ": cannot write (" + ec.message() + ")");
     }
     temporary_exists_ = false;
+    unlist_temporary_file(written_.c_str());
 }
 
 void OutputFile::abandon() {
@@ -206,6 +358,7 @@ void OutputFile::abandon() {
         std::error_code ec;
         fs::remove(written_, ec);
         temporary_exists_ = false;
+        unlist_temporary_file(written_.c_str());
     }
 }
 

@@ -1,20 +1,30 @@
 // A file the user asked the host to write, written where the user means it:
 //
-// - a regular file or a new path is written under a temporary name in the
-//   same folder and renamed into place when complete, so that a failed or
-//   interrupted run never leaves a half-written file behind;
-// - a symlink is followed to its target, which is then written the same way
-//   (the link stays a link);
+// - a new path, or a regular file that can be replaced whole, is written
+//   under a temporary name in the same folder and renamed into place when
+//   complete, so that a failed or interrupted run never leaves a
+//   half-written file behind; a replaced file keeps its mode and owner;
+// - a regular file that cannot be replaced without changing what it is
+//   (another user's, one of several hard links, in a folder this user may
+//   not write) is written in place, emptied first, as ">" would;
+// - symlinks are followed by the kernel, as it would follow them for this
+//   user's own ">" (fs.protected_symlinks), and the file they lead to is
+//   written as above (the link stays a link);
 // - a FIFO, a device, "-" (standard output), /dev/stdout, /dev/stderr and
 //   /dev/fd/N are streams: written in place, in order, never renamed or
 //   removed, and they cannot seek.
+//
+// Which of these an output is, and whether it can be written, is decided
+// when it is opened (or checked), before anything runs.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace host {
 
@@ -30,6 +40,11 @@ std::string output_failure(const std::filesystem::path& path, int error_number);
 // Checks now, without writing anything, that an OutputFile could be made for
 // `target` later; throws OutputError when not.
 void check_output_path(const std::filesystem::path& target);
+
+// Whether two outputs would write to one place: the same descriptor, the
+// same file or FIFO (by inode, through any links), or the same new path.
+// Character devices (/dev/null, a terminal) take any number of writers.
+bool same_destination(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Whether `target` is a stream that an OutputFile writes in place.
 bool names_a_stream(const std::filesystem::path& target);
@@ -47,7 +62,7 @@ public:
     // stream the target itself.
     const std::filesystem::path& temporary() const { return written_; }
     // A stream, written in place: no seeking.
-    bool in_place() const { return in_place_; }
+    bool is_stream() const { return stream_; }
     std::FILE* stream() { return file_; }
     void write(const void* data, std::size_t size);
     void write(std::string_view text) { write(text.data(), text.size()); }
@@ -58,14 +73,15 @@ public:
     void abandon();
 
 private:
-    void open_temporary(const std::filesystem::path& final_path);
-    void open_in_place(int fd);
+    void open_temporary(const std::filesystem::path& final_path, const std::optional<struct stat>& existing);
+    void open_in_place(int fd, bool stream);
     void fail();
 
     std::filesystem::path target_;
     std::filesystem::path final_;    // where the temporary file is renamed to
     std::filesystem::path written_;  // the temporary file, or the stream's path
-    bool in_place_ = false;
+    bool in_place_ = false;  // not renamed at the end
+    bool stream_ = false;
     bool temporary_exists_ = false;
     std::FILE* file_ = nullptr;
 };

@@ -32,6 +32,26 @@ void ScreenshotOutput::finish() {
     throw OutputError(s.file.string() + ": not written, frame " + std::to_string(s.frame) + " was never shown");
 }
 
+void RecordingOutput::finish() {
+    if (framed_ || stream_) return recorder_->finish();
+    // Unfinished, the recorder removes its temporary file (or the folder it
+    // made) when it goes.
+    note_ = file_.string() + ": not written, the run ended before its first frame";
+}
+
+std::optional<std::string> outputs_sharing_a_destination(const Options& options) {
+    std::vector<std::pair<std::string, std::filesystem::path>> named;
+    if (options.trace) named.emplace_back("--trace", *options.trace);
+    for (const Screenshot& s : options.screenshots) named.emplace_back("--screenshot", s.file);
+    if (options.record) named.emplace_back("--record", *options.record);
+    if (options.wav) named.emplace_back("--wav", *options.wav);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        for (std::size_t j = i + 1; j < named.size(); ++j)
+            if (same_destination(named[i].second, named[j].second))
+                return named[i].first + " and " + named[j].first + " write to one place: " + named[j].second.string();
+    return std::nullopt;
+}
+
 RunOutputs open_outputs(const Options& options, const TraceVolume& volume) {
     RunOutputs outputs;
     if (options.trace) outputs.frames.add(std::make_unique<TraceOutput>(*options.trace, volume));
@@ -39,7 +59,7 @@ RunOutputs open_outputs(const Options& options, const TraceVolume& volume) {
     std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {
         recorder = open_frame_recorder(*options.record);
-        outputs.frames.add(std::make_unique<RecordingOutput>(recorder));
+        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record));
     }
     if (options.wav) outputs.sound.add(std::make_unique<WavOutput>(*options.wav));
     if (recorder) outputs.sound.add(std::make_unique<RecordingSound>(recorder));

@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/outputs/frame_output.h"
 #include "host/outputs/frame_recorder.h"
+#include "host/outputs/output_file.h"
 #include "host/outputs/sound_output.h"
 #include "host/cli/options.h"
 #include "host/outputs/trace_writer.h"
@@ -67,14 +69,26 @@ private:
 };
 
 // Every frame into the recording; its music comes through RecordingSound.
+// A run that ends before the first frame records nothing: the recording is
+// left unfinished, which removes it, and a file that was there stays as it
+// was, rather than becoming a video without a picture.
 class RecordingOutput final : public FrameOutput {
 public:
-    explicit RecordingOutput(std::shared_ptr<FrameRecorder> recorder) : recorder_(std::move(recorder)) {}
-    void frame(const ShownFrame& f) override { recorder_->frame(f); }
-    void finish() override { recorder_->finish(); }
+    RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const std::filesystem::path& file)
+        : recorder_(std::move(recorder)), file_(file), stream_(names_a_stream(file)) {}
+    void frame(const ShownFrame& f) override {
+        recorder_->frame(f);
+        framed_ = true;
+    }
+    void finish() override;
+    std::string note() const override { return note_; }
 
 private:
     std::shared_ptr<FrameRecorder> recorder_;
+    std::filesystem::path file_;
+    bool stream_ = false;
+    bool framed_ = false;
+    std::string note_;
 };
 
 // The music into the recording, placed by each block's time.
@@ -96,6 +110,7 @@ public:
         writer_.samples(format, interleaved);
     }
     void finish() override { writer_.finish(); }
+    std::string note() const override { return writer_.note(); }
 
 private:
     WavWriter writer_;
@@ -106,6 +121,11 @@ struct RunOutputs {
     FrameOutputs frames;
     SoundOutputs sound;
 };
+
+// Two outputs that the options send to one destination, as a bad option's
+// message naming both ("--trace and --wav write to one place: out"), or
+// nothing.
+std::optional<std::string> outputs_sharing_a_destination(const Options& options);
 
 // The outputs the options ask for, in the order they see each frame and
 // each block of sound; throws OutputError when one cannot be opened.

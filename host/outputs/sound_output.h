@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "pc/sinks.h"
@@ -21,6 +22,9 @@ public:
     // Puts what it wrote in place at the end of a run that went well;
     // throws OutputError.
     virtual void finish() {}
+    // What the user should hear of how it finished (a file that filled up),
+    // or empty.
+    virtual std::string note() const { return {}; }
 };
 
 class SoundOutputs {
@@ -32,6 +36,12 @@ public:
     }
     void finish() {
         for (auto& o : outputs_) o->finish();
+    }
+    std::vector<std::string> notes() const {
+        std::vector<std::string> all;
+        for (const auto& o : outputs_)
+            if (std::string n = o->note(); !n.empty()) all.push_back(std::move(n));
+        return all;
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "host/outputs/wav_writer.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <bit>
 #include <string>
@@ -10,7 +12,7 @@ namespace host {
 namespace {
 
 constexpr std::uint32_t header_size = 44;
-constexpr std::uint64_t max_data_bytes = 0xFFFFFFFFull - header_size + 8;
+constexpr std::uint64_t max_data_bytes = wav_max_data_bytes;
 
 void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
@@ -31,8 +33,8 @@ std::string describe(const pc::AudioFormat& f) {
 // A file gets its header now and again with the sizes at the end. A stream
 // cannot go back: its header comes with the first samples (which give the
 // format) and says "as long as a WAV file can be", as streamed WAV does.
-WavWriter::WavWriter(const std::filesystem::path& file) : out_(file) {
-    if (!out_.in_place()) write_header(data_bytes_);
+WavWriter::WavWriter(const std::filesystem::path& file, std::uint64_t capacity) : out_(file), capacity_(capacity) {
+    if (!out_.is_stream()) write_header(data_bytes_);
 }
 
 void WavWriter::write_header(std::uint64_t data_bytes) {
@@ -52,7 +54,7 @@ void WavWriter::write_header(std::uint64_t data_bytes) {
     put16(h, 16);
     put_tag(h, "data");
     put32(h, data);
-    if (!out_.in_place()) out_.seek(0);
+    if (!out_.is_stream()) out_.seek(0);
     out_.write(h.data(), h.size());
     header_written_ = true;
 }
@@ -62,9 +64,19 @@ void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int1
     if (!(*format_ == format))
         throw OutputError(out_.target().string() + ": the sound changed from " + describe(*format_) + " to " + describe(format) +
                           "; a WAV file holds one format");
-    if (data_bytes_ + interleaved.size() * 2 > max_data_bytes)
-        throw OutputError(out_.target().string() + ": the sound is longer than a WAV file can hold");
-    if (out_.in_place() && !header_written_) write_header(max_data_bytes);
+    if (!note_.empty()) return;  // full
+    if (!out_.is_stream() && data_bytes_ + interleaved.size() * 2 > capacity_) {
+        // What still fits, in whole sample frames.
+        const std::size_t frame_values = static_cast<std::size_t>(std::max(format.channels, 1));
+        const std::size_t fit = (capacity_ - data_bytes_) / 2 / frame_values * frame_values;
+        interleaved = interleaved.first(fit);
+        const double seconds = static_cast<double>(data_bytes_ + fit * 2) / (2.0 * format.rate * static_cast<double>(frame_values));
+        char held[32];
+        std::snprintf(held, sizeof held, "%.1f", seconds);
+        note_ = out_.target().string() + ": the sound is longer than a WAV file can hold; it has the first " + held +
+                " seconds";
+    }
+    if (out_.is_stream() && !header_written_) write_header(max_data_bytes);
     const std::size_t size = interleaved.size() * 2;
     if constexpr (std::endian::native == std::endian::little) {
         // WAV's samples are little-endian 16-bit: the block as it is.
@@ -79,7 +91,7 @@ void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int1
 }
 
 void WavWriter::finish() {
-    if (!out_.in_place() || !header_written_) write_header(data_bytes_);
+    if (!out_.is_stream() || !header_written_) write_header(data_bytes_);
     out_.commit();
 }
 

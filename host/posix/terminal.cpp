@@ -167,7 +167,7 @@ void Terminal::enter_raw_mode() {
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    restore_terminal_on_signal(input_fd_, &saved_);
+    restore_terminal_on_signal(input_fd_, &saved_, &raw);
     tcsetattr(input_fd_, TCSANOW, &raw);
     raw_ = true;
 }

@@ -1,5 +1,40 @@
 // Node programs load their wasm from the file beside them: node's own fetch
 // takes no file paths, and the runtime would try it first.
+//
+// A node program runs in a worker thread: the run never gives the event loop
+// a turn, so the main thread stays free to take SIGINT, SIGTERM and SIGHUP.
+// It hands the signal over in shared memory, where the run looks at every
+// frame and ends as a native run does, its outputs finished. A run that does
+// not end by itself soon (it waits for input) or a second signal is ended
+// here: its temporary files, which it announces, are removed.
 if (typeof process === 'object' && typeof require === 'function' && typeof __filename === 'string') {
-  Module['wasmBinary'] = require('fs').readFileSync(__filename.replace(/\.js$/, '.wasm'));
+  const threads = require('worker_threads');
+  if (threads.isMainThread) {
+    const signalled = new Int32Array(new SharedArrayBuffer(4));
+    const temporaries = new Set();
+    const worker = new threads.Worker(__filename, { argv: process.argv.slice(2), workerData: { signalled } });
+    // Ends the process by the signal itself: an exit would wait for a
+    // worker that is in the middle of a read.
+    const endNow = name => {
+      for (const file of temporaries) {
+        try { require('fs').unlinkSync(file); } catch (e) { /* gone already */ }
+      }
+      process.removeAllListeners(name);
+      process.kill(process.pid, name);
+    };
+    for (const name of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+      process.on(name, () => {
+        if (Atomics.load(signalled, 0)) return endNow(name);
+        Atomics.store(signalled, 0, require('os').constants.signals[name]);
+        setTimeout(() => endNow(name), 2000).unref();
+      });
+    }
+    worker.on('message', m => { if (m.listed) temporaries.add(m.listed); else temporaries.delete(m.unlisted); });
+    worker.on('error', e => { console.error(e); process.exit(1); });
+    worker.on('exit', code => process.exit(code));
+    // This thread runs no program: the runtime waits for a wasm that never comes.
+    Module['instantiateWasm'] = () => ({});
+  } else {
+    Module['wasmBinary'] = require('fs').readFileSync(__filename.replace(/\.js$/, '.wasm'));
+  }
 }

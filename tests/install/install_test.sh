@@ -63,6 +63,15 @@ runs_from_elsewhere() {  # BIN_DIR WHAT
         fail "$what: advert exited with $?: $out"
 }
 runs_from_elsewhere "$prefix/bin" "installed"
+# An ordinary user runs root's installed copy: the intro opens its music for
+# reading and writing, which the host grants only for reading.
+if [[ $(id -u) == 0 ]]; then
+    chmod 755 "$work"
+    out=$(cd / && setpriv --reuid=65534 --regid=65534 --clear-groups \
+        "$prefix/bin/invite" /s1 --headless --frames 10 </dev/null 2>&1) ||
+        fail "invite as an unprivileged user exited with $?: $out"
+    [[ $out != *"Nao consegui"* ]] || fail "invite as an unprivileged user could not open its music: $out"
+fi
 ln -s "$prefix/bin/invite" "$work/elsewhere/invite-link"
 (cd / && "$work/elsewhere/invite-link" /s1 --headless --frames 10 </dev/null | grep -q "Nao consegui") &&
     fail "invite started through a symbolic link did not find its music"

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "scratch_folder.h"
@@ -95,6 +98,8 @@ TEST(DosFiles, OpenFollowsDosRules) {
     dir.file("kalvlong.mtm", "cut");
     dir.file("readonly.dat", "fixed", true);
     dir.file("NOEXT", "bare");
+    dir.file("HUGE.DAT", "");
+    fs::resize_file(dir.path() / "HUGE.DAT", 0x100000004ull);  // sparse: takes no room
     fs::create_directory(dir.path() / "subdir");
     const OpenCase cases[] = {
         {"missing file", "NOFILE.TXT", 0, pc::Dos::error_file_not_found},
@@ -118,6 +123,7 @@ TEST(DosFiles, OpenFollowsDosRules) {
         {"access code 3", "KALV.MTM", 3, pc::Dos::error_invalid_access_mode},
         {"access code 7, even for a missing file", "NOFILE.TXT", 7, pc::Dos::error_invalid_access_mode},
         {"writing does not create", "NEW.TXT", 1, pc::Dos::error_file_not_found},
+        {"a file larger than DOS can have", "HUGE.DAT", 0, pc::Dos::error_access_denied},
     };
     for (const OpenCase& c : cases) {
         Dos dos(dir.path());
@@ -131,6 +137,76 @@ TEST(DosFiles, OpenFollowsDosRules) {
     }
     EXPECT_FALSE(fs::exists(dir.path() / "NEW.TXT"));
     EXPECT_EQ(fs::file_size(dir.path() / "Mixed.Txt"), 5u) << "opening for writing truncated the file";
+}
+
+// Opened as a user who may not write the files (they are root's): DOS knows
+// no owners, so only a file that nobody may write is DOS-read-only. The
+// opens run in a child that drops to an unprivileged uid, since root may
+// write anything.
+TEST(DosFiles, AnotherOwnersFileOpensForReadingAndWriting) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another owner";
+    TempFolder dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    dir.file("KALV.MTM", "module");  // 0644, root's
+    dir.file("FIXED.DAT", "fixed", true);  // 0444
+    dir.file("SECRET.DAT", "secret");
+    fs::permissions(dir.path() / "SECRET.DAT", fs::perms::owner_read | fs::perms::owner_write);
+    const OpenCase cases[] = {
+        {"another owner's file, read and write", "KALV.MTM", 2, 0},
+        {"another owner's file, write only", "KALV.MTM", 1, 0},
+        {"another owner's file, read", "KALV.MTM", 0, 0},
+        {"read-only, read and write", "FIXED.DAT", 2, pc::Dos::error_access_denied},
+        {"read-only, read", "FIXED.DAT", 0, 0},
+        {"a file this user may not read", "SECRET.DAT", 2, pc::Dos::error_access_denied},
+    };
+    for (const OpenCase& c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+            Dos dos(dir.path());
+            pc::Registers r = dos.open(c.name, c.mode);
+            if (r.carry()) _exit(r.ax());
+            if (c.mode != 1) {
+                r = dos.read(r.ax(), 6);
+                if (r.carry() || r.ax() == 0) _exit(101);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), c.error) << c.what;
+    }
+    EXPECT_EQ(fs::file_size(dir.path() / "KALV.MTM"), 6u);
+}
+
+// A read lands where the real-mode pointer points: the offset wraps within
+// the segment, and the bytes reach video memory through the VGA.
+TEST(DosFiles, ReadsWrapInTheirSegmentAndReachVideoMemory) {
+    TempFolder dir;
+    std::string content;
+    for (int i = 0; i < 1500; ++i) content += static_cast<char>(1 + i % 251);
+    dir.file("DATA.BIN", content);
+    Dos dos(dir.path());
+    const std::uint16_t h = dos.open("DATA.BIN", 0).ax();
+    ASSERT_EQ(dos.read(h, 1500, 0xFF00).ax(), 1500);
+    EXPECT_EQ(dos.memory(0xFF00, 256), content.substr(0, 256));
+    EXPECT_EQ(dos.memory(0, 1244), content.substr(256));
+    EXPECT_EQ(dos.m.read8(buffer_segment * 16u + 0x10000), 0) << "written past the segment";
+
+    pc::Registers r;
+    r.set_ax(0x0003);  // text mode: B800h is the text screen
+    dos.m.int86(0x10, r);
+    ASSERT_FALSE(dos.seek(h, 0, 0).carry());
+    r.set_ax(0x3F00);
+    r.set_bx(h);
+    r.set_cx(600);
+    r.ds = 0xB800;
+    r.set_dx(0);
+    ASSERT_EQ(dos.call(r).ax(), 600);
+    for (std::uint32_t i = 0; i < 600; ++i) ASSERT_EQ(dos.m.vga().text_memory()[i], static_cast<std::uint8_t>(content[i])) << i;
 }
 
 TEST(DosFiles, ReadsInChunksAndSeeksWithTheSizeIdiom) {

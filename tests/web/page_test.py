@@ -213,6 +213,15 @@ class PageTest(unittest.TestCase):
                     self.assertEqual((page_rate, page_channels), (rate, channels))
                 self.assertEqual(digest, hashlib.sha256(data).hexdigest(), "audio data")
 
+    def test_an_output_in_a_folder_is_refused(self):
+        # The page offers the files of a run by name; one it could not offer
+        # is a bad option, not a run that ends well with nothing to save.
+        b = self.browser
+        b.open(f"{self.site}/advert.html?frames=5&trace=/tmp/t.jsonl")
+        code = b.wait_for("return document.body.dataset.exitCode", 60, "the refusal")
+        self.assertEqual(code, "2")
+        self.assertIn("--trace takes a file name without a folder", b.script("return document.body.innerText"))
+
     def test_escape_key_fades_and_ends(self):
         b = self.browser
         b.open(f"{self.site}/advert.html?trace=page.jsonl")

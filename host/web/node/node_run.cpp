@@ -14,6 +14,7 @@
 #include "host/core/frontend.h"
 #include "host/core/run_steps.h"
 #include "host/posix/terminal.h"
+#include "pc/exit.h"
 
 namespace host {
 
@@ -30,6 +31,16 @@ EM_JS(int, stdout_is_terminal, (), { return require('tty').isatty(1) ? 1 : 0; })
 bool text_in_colour(ColourChoice choice) {
     if (choice == ColourChoice::automatic) return stdout_is_terminal() != 0;
     return choice == ColourChoice::always;
+}
+
+// The signal the main thread took (node_wasm.js), or 0.
+EM_JS(int, pending_signal, (), {
+    const shared = require('worker_threads').workerData;
+    return shared && shared.signalled ? Atomics.load(shared.signalled, 0) : 0;
+});
+
+void stop_if_node_signalled() {
+    if (const int sig = pending_signal()) throw pc::HostStop{128 + sig};
 }
 
 class NodeFrontend final : public Frontend {
@@ -51,6 +62,7 @@ public:
         keys.add(*terminal_);
     }
     pc::Console* console() override { return &*terminal_; }
+    StopCheck stop_check() const override { return &stop_if_node_signalled; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
         leave_text_screen(end, vga, colour_, [this] { return terminal_->output_error(); });
     }

@@ -40,6 +40,12 @@ public:
         if (options.record) return "--record is not available in the web build";
         if (options.headless) return "--headless is not available in the page (use the node build)";
         if (options.console == ConsoleChoice::terminal) return "--console terminal is not available in the page";
+        // The page offers the files a run wrote by their names, from one folder.
+        const auto in_a_folder = [](const std::filesystem::path& file) { return file.has_parent_path(); };
+        if (options.trace && in_a_folder(*options.trace)) return "--trace takes a file name without a folder in the page";
+        if (options.wav && in_a_folder(*options.wav)) return "--wav takes a file name without a folder in the page";
+        for (const Screenshot& s : options.screenshots)
+            if (in_a_folder(s.file)) return "--screenshot takes a file name without a folder in the page";
         return {};
     }
     std::optional<int> open(Options&, const ProgramInfo&) override { return std::nullopt; }

@@ -21,4 +21,7 @@ expect_failure() {
 expect_failure invite "$invite" --dir "$empty" /s1 --headless --frames 60
 # advert's closing banner, printed at the end.
 expect_failure advert "$advert" --headless --keys esc@5
+# The answers that are all a run prints.
+expect_failure invite "$invite" --help
+expect_failure advert "$advert" --version
 exit $status

@@ -1,5 +1,5 @@
 // The signal guard of a run: a signal asks the run to stop, and puts the
-// terminal back at once; a second one ends the process; the kernel's SIGPIPE
+// terminal back at once; a second one, or a fault, ends the process; the kernel's SIGPIPE
 // for our own write is left to the write's error; the handlers before the
 // run come back after it.
 #include "host/posix/signals.h"
@@ -8,22 +8,35 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
+#include "host/outputs/temporary_files.h"
 #include "pc/exit.h"
 
 namespace {
 
+// `sig` sent by another process, as a user's kill sends it.
+void sent_from_elsewhere(int sig) {
+    const pid_t child = fork();
+    if (child == 0) {
+        kill(getppid(), sig);
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+}
+
 TEST(SignalGuard, EachSignalStopsTheRunWith128PlusItsNumber) {
-    for (const int sig : host::SignalGuard::handled) {
+    for (const int sig : host::SignalGuard::stopping_signals()) {
         SCOPED_TRACE(sig);
         host::SignalGuard guard;
         EXPECT_EQ(host::caught_signal(), 0);
         EXPECT_NO_THROW(host::stop_if_signalled());
-        raise(sig);
+        sent_from_elsewhere(sig);
         EXPECT_EQ(host::caught_signal(), sig);
         try {
             host::stop_if_signalled();
@@ -46,6 +59,32 @@ TEST(SignalGuard, ASecondSignalWhileTheFirstIsPendingEndsTheProcess) {
             _exit(0);
         },
         testing::KilledBySignal(SIGTERM), "");
+}
+
+// A run with a temporary file that gets the signal `sig` from itself.
+void faulting_run(const char* temporary, int sig) {
+    const rlimit no_core{0, 0};  // no core file from the test
+    setrlimit(RLIMIT_CORE, &no_core);
+    host::SignalGuard guard;
+    host::list_temporary_file(temporary);
+    raise(sig);
+    _exit(0);
+}
+
+// A fault (or the process's own abort) cannot be waited out: the process
+// ends by the signal, for its core dump, and leaves no temporary file.
+TEST(SignalGuard, AFaultEndsTheProcessAndRemovesTheTemporaryFiles) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child is a fork: it knows the file's name
+    char name[] = "/tmp/signals_test_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        EXPECT_EXIT(faulting_run(name, sig), testing::KilledBySignal(sig), "") << sig;
+        EXPECT_NE(access(name, F_OK), 0) << sig << ": the temporary file is still there";
+        close(open(name, O_CREAT | O_WRONLY, 0600));
+    }
+    unlink(name);
 }
 
 TEST(SignalGuard, OurOwnWriteToABrokenPipeFailsWithoutAStop) {

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """invite's sound menu on a real terminal (a pty): typed escape sequences,
-typed Ctrl+C and Ctrl+\\, and every signal that ends the process. Each run must
-end with the expected code and leave the terminal exactly as it found it.
+typed Ctrl+C and Ctrl+\\, every signal that ends the process, and Ctrl+Z
+then fg. Each run must end with the expected code and leave the terminal
+exactly as it found it.
 
 usage: terminal_pty_test.py INVITE DATA_DIR
 """
 import fcntl
 import os
+import resource
 import select
 import signal
 import sys
@@ -20,18 +22,39 @@ TIMEOUT = 60  # seconds; a sanitizer build starts slowly
 class Run:
     """invite on the slave side of a new pty, its controlling terminal."""
 
-    def __init__(self, *args):
+    def __init__(self, *args, as_job=False):
+        """as_job: run as a shell runs a job, in a foreground process group of
+        its own under a parent in the same session (a stop signal stops it
+        only then); self.job is then its pid, self.pid the parent's."""
         self.master, slave = os.openpty()
         self.before = termios.tcgetattr(slave)
         self.output = b""
+        job_pipe = os.pipe()
         self.pid = os.fork()
         if self.pid == 0:
             os.setsid()
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
             for fd in (0, 1, 2):
                 os.dup2(slave, fd)
-            os.execv(INVITE, [INVITE, "--headless", "--dir", DATA, *args])
+            # No core files from the fault signals.
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            argv = [INVITE, "--headless", "--dir", DATA, *args]
+            if not as_job:
+                os.execv(INVITE, argv)
+            job = os.fork()
+            if job == 0:
+                os.setpgid(0, 0)
+                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+                os.tcsetpgrp(0, os.getpid())
+                signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                os.execv(INVITE, argv)
+            os.write(job_pipe[1], str(job).encode())
+            _, st = os.waitpid(job, 0)
+            os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
         os.close(slave)
+        os.close(job_pipe[1])
+        self.job = int(os.read(job_pipe[0], 32) or 0) if as_job else self.pid
+        os.close(job_pipe[0])
 
     def drain(self, wait):
         ready, _, _ = select.select([self.master], [], [], wait)
@@ -56,6 +79,12 @@ class Run:
     def wait_for_raw_mode(self):
         # The first key read puts the terminal in raw mode.
         self.wait_until("raw mode", lambda: not termios.tcgetattr(self.master)[3] & termios.ICANON)
+
+    def wait_for_stop(self):
+        def stopped():
+            with open(f"/proc/{self.job}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0] == "T"
+        self.wait_until("the stop", stopped)
 
     def type(self, data):
         os.write(self.master, data)
@@ -126,8 +155,33 @@ def signalled(sig):
 
 
 for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE,
-            signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGABRT):
+            signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGABRT, signal.SIGXCPU,
+            signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSYS,
+            signal.SIGTRAP, signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMAX):
     case(sig.name, 128 + sig, lambda: signalled(sig))
+
+# The fault signals end the process by the signal itself, for its core dump.
+for sig in (signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL):
+    case(sig.name, -sig, lambda: signalled(sig))
+
+
+def stopped_and_continued():
+    # Ctrl+Z at the menu gives the terminal back as it was; fg takes raw
+    # mode again, so that "1" is a key, not a line waiting for Enter.
+    run = Run("--frames", "30", as_job=True)
+    run.wait_for_raw_mode()
+    run.type(b"\x1a")
+    run.wait_for_stop()
+    now = termios.tcgetattr(run.master)
+    if now != run.before:
+        raise AssertionError(f"terminal while stopped: {run.before} -> {now}")
+    os.kill(run.job, signal.SIGCONT)
+    run.wait_for_raw_mode()
+    run.type(b"1")
+    return run
+
+
+case("Ctrl+Z, then fg", 0, stopped_and_continued)
 
 for f in failures:
     print("FAIL", f)

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/outputs/frame_recorder.h"
 #include "pc/bios.h"
@@ -103,6 +105,84 @@ TEST_F(RunTest, ARecordingOfNoKindIsABadOptionNamingTheKinds) {
     EXPECT_TRUE(files().empty());
     EXPECT_EQ(host::recording_format("/dev/null"), host::RecordFormat::y4m);
     EXPECT_EQ(host::recording_format("-"), host::RecordFormat::y4m);
+}
+
+TEST_F(RunTest, ARunEndedBeforeItsFirstFrameKeepsTheOldRecording) {
+    const auto measure = [](const fs::path& p) { return fs::file_size(p); };
+    for (const std::string name : {"old.y4m", "old.mkv", "old.mp4", "old.webm"}) {
+        const fs::path file = dir / name;
+        ASSERT_EQ(run_with({"--headless", "--frames", "2", "--record", file.string()}), 0) << name;
+        const std::uintmax_t size = measure(file);
+        ASSERT_GT(size, 0u) << name;
+        testing::internal::CaptureStderr();
+        const int code = run_with({"--headless", "--record", file.string()}, [](host::Session& s) {
+            std::raise(SIGINT);
+            for (;;) s.machine.idle();
+        });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 128 + SIGINT) << name;
+        EXPECT_NE(said.find(name + ": not written"), std::string::npos) << name << ": " << said;
+        EXPECT_EQ(measure(file), size) << name;
+    }
+    // Nothing beside them: no temporary file.
+    EXPECT_EQ(files().size(), 4u);
+}
+
+TEST_F(RunTest, TwoOutputsOnOneDestinationAreABadOption) {
+    std::ofstream(dir / "file") << "old";
+    fs::create_hard_link(dir / "file", dir / "link");
+    const struct {
+        std::vector<std::string> options;
+        int code;
+    } rows[] = {
+        {{"--trace", (dir / "same").string(), "--wav", (dir / "same").string()}, 2},
+        {{"--trace", (dir / "file").string(), "--wav", (dir / "link").string()}, 2},
+        {{"--trace", (dir / "./file").string(), "--record", (dir / "file").string()}, 2},
+        {{"--trace", "-", "--record", "/dev/stdout"}, 2},
+        {{"--screenshot", "1:" + (dir / "s.png").string(), "--screenshot", "2:" + (dir / "s.png").string()}, 2},
+        {{"--trace", "/dev/null", "--wav", "/dev/null", "--record", "/dev/null"}, 0},
+        {{"--trace", (dir / "a").string(), "--wav", (dir / "b").string()}, 0},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::string> args = {"--headless", "--frames", "3"};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const int code = run_with(args);
+        testing::internal::GetCapturedStdout();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, r.code) << r.options[0] << " " << r.options[1] << " " << r.options[3];
+        if (r.code == 2) {
+            EXPECT_NE(said.find(r.options[0] + " and " + r.options[2] + " write to one place"), std::string::npos) << said;
+        }
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"a", "b", "file", "link"}));
+}
+
+// Whether each output can be written is settled before the first frame: a
+// file that cannot be renamed over (another user's, in a sticky folder) is
+// written in place, and no run is lost at its end.
+TEST_F(RunTest, EveryOutputsFateIsDecidedBeforeTheRun) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another owner";
+    fs::permissions(dir, fs::perms::all);
+    const fs::path sticky = dir / "tmp";
+    fs::create_directory(sticky);
+    fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+    std::ofstream(sticky / "t.jsonl") << "old";
+    fs::permissions(sticky / "t.jsonl", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        _exit(run_with({"--headless", "--frames", "5", "--trace", (sticky / "t.jsonl").string(), "--wav",
+                        (sticky / "t.wav").string()},
+                       Fixture{}));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(lines_of(sticky / "t.jsonl").size(), 5u);
+    EXPECT_TRUE(fs::exists(sticky / "t.wav"));
 }
 
 TEST_F(RunTest, BadOptionsExitWith2) {
@@ -292,6 +372,47 @@ TEST_F(RunTest, RecordingToAFolderWritesNumberedPngs) {
     ASSERT_TRUE(read_png(folder / "frame_000001.png", w, h));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 400);
+}
+
+// A folder of frames is whole or not there: a new one appears only when
+// complete; a full disk leaves nothing and says why; frames of an earlier
+// recording are never mixed with new ones.
+TEST_F(RunTest, AFolderRecordingNeverMixesOrLosesFrames) {
+    const fs::path folder = dir / "frames";
+    ASSERT_EQ(run_with({"--headless", "--frames", "4", "--record", folder.string() + "/"}), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", folder.string()}), 1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("holds 4 frames of an earlier recording (frame_000000.png to frame_000003.png)"), std::string::npos) << said;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4);
+
+    // An empty folder takes the frames.
+    fs::create_directory(dir / "empty");
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "empty").string()}), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "empty"), {}), 2);
+
+    // A file size limit stands in for a full disk: writes past it fail (EFBIG).
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const int code = run_with({"--headless", "--frames", "200", "--record", (dir / "full").string() + "/"}, [](host::Session& s) {
+        pc::Registers r;
+        r.eax = 0x0013;
+        s.machine.int86(0x10, r);
+        // A picture that does not compress to nothing.
+        for (std::uint32_t i = 0; i < 64000; ++i) s.machine.write8(0xA0000 + i, static_cast<std::uint8_t>(i * 2654435761u >> 13));
+        for (;;) s.machine.idle();
+    });
+    said = testing::internal::GetCapturedStderr();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "fixture: " + (dir / "full").string() + ": cannot write (File too large)\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"empty", "frames"}));
 }
 
 TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {
