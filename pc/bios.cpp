@@ -97,7 +97,10 @@ void Bios::keyboard_service(Registers& r) {
     if (!saved_if) machine_.cli();
     r.set_al(k.ascii);
     r.set_ah(k.scan);
+    text_writes_at_key_read_ = machine_.vga().text_writes();
 }
+
+bool Bios::text_written_since_key_read() const { return machine_.vga().text_writes() != text_writes_at_key_read_; }
 
 bool Bios::store_keystroke(KeyPress key) {
     if (type_ahead_.size() >= type_ahead_size) return false;

@@ -70,12 +70,18 @@ public:
     // The keystroke a make code stands for, with the shift keys as they are.
     KeyPress keystroke_of(std::uint8_t make, bool extended) const;
 
+    // Whether text memory was written after the last key INT 16h returned
+    // (or at all, before the first): what is on the text screen then is news
+    // to whoever pressed that key.
+    bool text_written_since_key_read() const;
+
 private:
     Machine& machine_;
     std::deque<KeyPress> type_ahead_;
     // The shift keys held (the BIOS keeps these at 0040:0017h).
     bool shift_ = false, ctrl_ = false, alt_ = false;
     bool after_e0_ = false;
+    std::uint64_t text_writes_at_key_read_ = 0;
 };
 
 }  // namespace pc

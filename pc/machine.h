@@ -158,6 +158,7 @@ public:
     Pit& pit() { return pit_; }
     Keyboard& keyboard() { return keyboard_; }
     Bios& bios() { return *bios_; }
+    const Bios& bios() const { return *bios_; }
     Dos& dos() { return *dos_; }
 
     // --- the outside world

@@ -78,11 +78,14 @@ public:
     void read_window_run(std::uint32_t offset, std::span<std::uint8_t> bytes) const;
 
     // Colour text memory at B8000h (offset 0..7FFFh).
-    // Writing through the pointer counts as changing the picture.
+    // Writing through the pointer counts as changing the picture, and as a
+    // write of text memory (text_writes counts them).
     std::uint8_t* text_memory() {
         picture_dirty_ = true;
+        ++text_writes_;
         return text_.data();
     }
+    std::uint64_t text_writes() const { return text_writes_; }
     const std::uint8_t* text_memory() const { return text_.data(); }
     static constexpr std::uint32_t text_size = 0x8000;
 
@@ -169,6 +172,7 @@ private:
     bool picture_dirty_ = true;
     bool unchanged_ = false;
     std::uint64_t picture_version_ = 0;
+    std::uint64_t text_writes_ = 0;
     std::uint16_t last_shown_start_ = 0;
     std::uint64_t last_text_phase_ = 0;
 };

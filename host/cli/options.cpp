@@ -63,15 +63,18 @@ std::optional<std::uint64_t> parse_time_us(std::string_view text) {
     return ((whole * 60) + *seconds) * 1'000'000 + micro;
 }
 
-RecordFormat record_format(const std::filesystem::path& file) {
+std::optional<RecordFormat> record_format(const std::filesystem::path& file) {
     const std::string text = file.string();
+    std::error_code ec;
     if (!text.empty() && text.back() == '/') return RecordFormat::png_folder;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) return RecordFormat::png_folder;
     const std::string ext = lower(file.extension().string());
     if (ext == ".y4m") return RecordFormat::y4m;
     if (ext == ".mp4") return RecordFormat::ffmpeg_mp4;
     if (ext == ".mkv") return RecordFormat::ffmpeg_mkv;
     if (ext == ".webm") return RecordFormat::ffmpeg_webm;
-    return RecordFormat::png_folder;
+    return std::nullopt;
 }
 
 std::string dos_command_tail(const std::vector<std::string>& arguments) {
@@ -179,6 +182,17 @@ constexpr OptionEntry options[] = {
          else return "window or terminal";
          return {};
      }},
+    {"--color", "WHEN", K::choice, "always never auto",
+     "colour the text screen left on standard output: `always`, `never` or `auto` (default: only when standard "
+     "output is a terminal)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         if (v == "always") o.colour = ColourChoice::always;
+         else if (v == "never") o.colour = ColourChoice::never;
+         else if (v == "auto") o.colour = ColourChoice::automatic;
+         else return "always, never or auto";
+         return {};
+     }},
     {"--vsync", "", K::none, "", "present at each display refresh the frame due then", false,
      [](Options& o, std::string_view) { return set_flag(&Options::vsync, o); }},
     {"--stats", "", K::none, "", "print the pacing and sound figures at exit", false,
@@ -229,7 +243,7 @@ constexpr OptionEntry options[] = {
     {"--screenshot", "N:FILE.png", K::screenshot, "",
      "save frame N as shown (320x200, or the text screen); may repeat", false, apply_screenshot},
     {"--record", "FILE", K::file, "",
-     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the music; or a folder of PNGs",
+     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
      false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
     {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
@@ -258,7 +272,7 @@ std::vector<const OptionEntry*> options_of(const ProgramInfo& info) {
 
 std::string option_synopsis(const OptionEntry& option) {
     std::string s(option.name);
-    if (!option.value.empty()) s += " " + std::string(option.value);
+    if (!option.value.empty()) s.append(" ").append(option.value);
     return s;
 }
 
@@ -316,7 +330,8 @@ namespace {
 
 constexpr DocumentedItem window_key_table[] = {
     {"Alt+Enter", "toggles full screen"},
-    {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from"},
+    {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from, or in the "
+            "pictures folder (XDG_PICTURES_DIR) when started from a desktop; the window shows where"},
     {"Closing the window", "acts as ESC"},
     {"Space", "pauses and resumes (the run waits; no sound)"},
     {". and ,", "step one frame forward and back, paused"},

@@ -45,12 +45,17 @@ struct Screenshot {
 // input), or the window. Automatic picks the window for a desktop start.
 enum class ConsoleChoice { automatic, window, terminal };
 
+// Whether the text screen left on standard output is in colour: automatic
+// colours it only on a terminal.
+enum class ColourChoice { automatic, always, never };
+
 struct Options {
     bool help = false, version = false;
     bool fullscreen = false, square_pixels = false, integer_scaling = false;
     int scale = 0;  // 0: the host picks
     bool headless = false;
     ConsoleChoice console = ConsoleChoice::automatic;
+    ColourChoice colour = ColourChoice::automatic;
     bool vsync = false;  // present at each display refresh the frame due then
     bool stats = false;  // print the pacing and sound figures at exit
     std::optional<std::uint64_t> frames;  // with --from, the clip's frames
@@ -66,9 +71,11 @@ struct Options {
     std::vector<std::string> dos_arguments;  // everything that is not a host option
 };
 
-// Where --record writes, told by the file name.
+// What --record makes of a name: a folder of PNGs for an existing folder or
+// a name ending in '/'; else the kind the extension names; nothing for any
+// other name (where a stream still takes Y4M: host/outputs/frame_recorder.h).
 enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, ffmpeg_webm, png_folder };
-RecordFormat record_format(const std::filesystem::path& file);
+std::optional<RecordFormat> record_format(const std::filesystem::path& file);
 
 struct ParsedCommandLine {
     Options options;

@@ -78,8 +78,8 @@ void finish_outputs(ProgramEnd& end, const std::function<void()>& finish) {
     }
 }
 
-void leave_text_screen(ProgramEnd& end, const pc::Vga& vga, const std::function<int()>& write_error) {
-    std::fputs(text_screen_left(vga).c_str(), stdout);
+void leave_text_screen(ProgramEnd& end, const pc::Vga& vga, bool colour, const std::function<int()>& write_error) {
+    std::fputs(text_screen_left(vga, colour).c_str(), stdout);
     // Console text lost on the way out (a full disk, a closed pipe) is a
     // failure even when it happened long before the end.
     errno = 0;

@@ -45,9 +45,9 @@ ProgramEnd run_to_end(const std::function<void()>& program, const std::function<
 // Finishes the outputs, unless something failed already.
 void finish_outputs(ProgramEnd& end, const std::function<void()>& finish);
 
-// Prints the text screen the program left, and fails the run when standard
-// output did not take all of it or anything written before (`write_error`,
-// the console's own error number, wins over the flush's).
-void leave_text_screen(ProgramEnd& end, const pc::Vga& vga, const std::function<int()>& write_error);
+// Prints the text screen the program left (in colour or not), and fails the
+// run when standard output did not take all of it or anything written before
+// (`write_error`, the console's own error number, wins over the flush's).
+void leave_text_screen(ProgramEnd& end, const pc::Vga& vga, bool colour, const std::function<int()>& write_error);
 
 }  // namespace host

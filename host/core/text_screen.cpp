@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/core/cp437_utf8.h"
+#include "pc/bios.h"
 
 namespace host {
 
@@ -30,7 +31,7 @@ std::string sgr(std::uint8_t attribute) {
 
 }  // namespace
 
-std::string ansi_text_rows(const std::uint8_t* cells, int rows) {
+std::string screen_text(const std::uint8_t* cells, int rows, bool colour) {
     std::string out;
     int last_row = -1;
     std::vector<int> row_length(static_cast<std::size_t>(std::max(rows, 0)), 0);
@@ -46,7 +47,7 @@ std::string ansi_text_rows(const std::uint8_t* cells, int rows) {
         int current = -1;
         for (int c = 0; c < row_length[static_cast<std::size_t>(r)]; ++c) {
             const std::uint8_t ch = row[c * 2], attribute = row[c * 2 + 1];
-            if (attribute != current) {
+            if (colour && attribute != current) {
                 out += sgr(attribute);
                 current = attribute;
             }
@@ -58,7 +59,7 @@ std::string ansi_text_rows(const std::uint8_t* cells, int rows) {
     return out;
 }
 
-std::string text_screen_left(const pc::Vga& vga) {
+std::string text_screen_left(const pc::Vga& vga, bool colour) {
     if (vga.frame_mode() != pc::FrameMode::text) return {};
     // The page on display: the start address counts cells in text modes.
     const std::size_t page_bytes = pc::text_columns * pc::text_rows * 2;
@@ -72,7 +73,11 @@ std::string text_screen_left(const pc::Vga& vga) {
         written = !cleared;
     }
     if (!written) return {};
-    return ansi_text_rows(page, std::clamp(vga.cursor_row(), 0, pc::text_rows));
+    return screen_text(page, std::clamp(vga.cursor_row(), 0, pc::text_rows), colour);
+}
+
+bool text_screen_is_news(const pc::Machine& machine) {
+    return machine.bios().text_written_since_key_read() && !text_screen_left(machine.vga(), false).empty();
 }
 
 }  // namespace host

@@ -127,7 +127,7 @@ public:
         const fs::file_status status = fs::status(folder_, ec);
         if (!fs::exists(status)) {
             const fs::path parent = folder_.has_parent_path() ? folder_.parent_path() : fs::path(".");
-            std::string name = (parent / ("." + folder_.filename().string())).string();
+            std::string name = (parent / std::string(".").append(folder_.filename().string())).string();
             if (name.size() - parent.string().size() + 15 > NAME_MAX) name = (parent / ".frames").string();
             name += ".partial-XXXXXX";
             if (!mkdtemp(name.data())) throw OutputError(output_failure(folder_, errno));
@@ -211,17 +211,33 @@ private:
 
 }  // namespace
 
+std::optional<RecordFormat> recording_format(const std::filesystem::path& file) {
+    if (const auto format = record_format(file)) return format;
+    if (names_a_stream(file)) return RecordFormat::y4m;
+    return std::nullopt;
+}
+
+std::optional<std::string> recording_of_no_kind(const Options& options) {
+    if (!options.record || recording_format(*options.record)) return std::nullopt;
+    return "--record: '" + options.record->string() +
+           "' is no kind of recording: a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs (an existing "
+           "folder, or a name ending in /)";
+}
+
 std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file) {
-    RecordFormat format = record_format(file);
-    // A name without a format's extension is a folder of PNGs, except for a
-    // stream (a FIFO, a device, "-"), which can only take one stream of Y4M.
-    if (format == RecordFormat::png_folder && names_a_stream(file)) format = RecordFormat::y4m;
-    switch (format) {
+    const std::optional<RecordFormat> format = recording_format(file);
+    if (!format) throw OutputError(file.string() + ": not a kind of recording (.y4m, .mp4, .mkv, .webm or a folder)");
+    switch (*format) {
     case RecordFormat::y4m: return std::make_unique<Y4mRecorder>(file);
-    case RecordFormat::png_folder: return std::make_unique<PngFolderRecorder>(file);
+    case RecordFormat::png_folder: {
+        // The folder by its name, without the '/' that may say it is one.
+        std::string name = file.string();
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        return std::make_unique<PngFolderRecorder>(name);
+    }
     case RecordFormat::ffmpeg_mp4:
     case RecordFormat::ffmpeg_mkv:
-    case RecordFormat::ffmpeg_webm: return open_video_recorder(file, format);
+    case RecordFormat::ffmpeg_webm: return open_video_recorder(file, *format);
     }
     return nullptr;
 }

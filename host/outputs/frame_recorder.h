@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/options.h"
 #include "host/outputs/frame_output.h"
 #include "host/outputs/ycbcr.h"
 #include "pc/sinks.h"
@@ -72,5 +73,13 @@ public:
 // Opens the recording the file name asks for; throws OutputError (one line
 // naming the path, or saying what encoder is missing).
 std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file);
+
+// What --record makes of `file`: the kind its name says (record_format), or
+// one stream of Y4M for a stream ("-", a FIFO, a device); nothing else.
+std::optional<RecordFormat> recording_format(const std::filesystem::path& file);
+
+// A --record of no kind, as a bad option's message naming the kinds; or
+// nothing.
+std::optional<std::string> recording_of_no_kind(const Options& options);
 
 }  // namespace host

@@ -34,4 +34,13 @@ bool console_in_window(ConsoleChoice choice, bool headless, int input_fd) {
     return false;
 }
 
+bool text_in_colour(ColourChoice choice, int output_fd) {
+    switch (choice) {
+    case ColourChoice::always: return true;
+    case ColourChoice::never: return false;
+    case ColourChoice::automatic: return ::isatty(output_fd) == 1;
+    }
+    return false;
+}
+
 }  // namespace host

@@ -16,4 +16,8 @@ bool input_is_desktop_start(int fd);
 // True when the console is the window; never without a window.
 bool console_in_window(ConsoleChoice choice, bool headless, int input_fd);
 
+// Whether the text screen goes to `output_fd` in colour: automatic means
+// only when it is a terminal.
+bool text_in_colour(ColourChoice choice, int output_fd);
+
 }  // namespace host

@@ -17,8 +17,10 @@
 #include "host/core/pacing.h"
 #include "host/core/progress_line.h"
 #include "host/core/run_steps.h"
+#include "host/core/text_screen.h"
 #include "host/posix/console_choice.h"
 #include "host/posix/data_folder.h"
+#include "host/posix/pictures_folder.h"
 #include "host/posix/quiet_stderr.h"
 #include "host/posix/signals.h"
 #include "host/posix/terminal.h"
@@ -104,10 +106,20 @@ WindowOptions window_options(const Options& options, const ProgramInfo& info) {
     return w;
 }
 
+// Screenshots of a desktop start go into the user's pictures folder, those
+// of a terminal start into the current folder.
+std::filesystem::path screenshot_folder() {
+    if (!input_is_desktop_start(STDIN_FILENO)) return {};
+    return users_pictures_folder().value_or(std::filesystem::path());
+}
+
 // A program that ended on a text screen in the window leaves it there until
-// a key or a close.
-void hold_text_screen(const pc::Vga& vga, Window& window, WindowKeys& keys) {
-    if (vga.frame_mode() != pc::FrameMode::text || keys.closed()) return;
+// a key or a close, when the screen has news (text_screen_is_news): the menu
+// left by an ESC closes at once. A run whose keys all came from the script
+// has nobody to wait for.
+void hold_text_screen(const pc::Machine& machine, Window& window, WindowKeys& keys, bool keys_scripted) {
+    const pc::Vga& vga = machine.vga();
+    if (keys.closed() || !text_screen_is_news(machine) || (keys_scripted && !keys.gave_keys())) return;
     pc::Picture picture;
     vga.scan_out(vga.start_address(), picture);
     window.present(picture);
@@ -147,6 +159,8 @@ public:
         // a window run has it, so that a window run's keys replay there exactly.
         console_window_ = window_ ? console_in_window(options.console, options.headless, STDIN_FILENO)
                                   : options.console == ConsoleChoice::window;
+        keys_scripted_ = !options.keys.empty();
+        colour_ = text_in_colour(options.colour, STDOUT_FILENO);
         terminal_.emplace(STDIN_FILENO, stdout);
         return std::nullopt;
     }
@@ -166,7 +180,7 @@ public:
 
     std::optional<Presenting> presenting(const Options& options) override {
         if (!window_) return std::nullopt;
-        presenter_.emplace(*window_, console_window_, program_name_);
+        presenter_.emplace(*window_, console_window_, program_name_, screenshot_folder());
         window_keys_.emplace(*presenter_);
         if (viewer_) window_keys_->follow(*viewer_);
         return Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr};
@@ -190,7 +204,7 @@ public:
 
     void program_ended(const ProgramEnd& end, const pc::Machine& machine) override {
         if (device_) device_->stop();  // fades out what is left
-        if (console_window_ && end.program_ended && window_ && window_->shown()) hold_text_screen(machine.vga(), *window_, *window_keys_);
+        if (console_window_ && end.program_ended && window_ && window_->shown()) hold_text_screen(machine, *window_, *window_keys_, keys_scripted_);
         window_keys_.reset();
         presenter_.reset();
         window_.reset();
@@ -199,7 +213,7 @@ public:
     }
     SoundFigures sound_figures() override { return device_ ? device_->figures() : SoundFigures{}; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
-        leave_text_screen(end, vga, [this] { return terminal_->output_error(); });
+        leave_text_screen(end, vga, colour_, [this] { return terminal_->output_error(); });
     }
     double cpu_share() const override {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -214,6 +228,8 @@ private:
     std::unique_ptr<Window> window_;
     bool console_window_ = false;
     Viewer* viewer_ = nullptr;
+    bool keys_scripted_ = false;
+    bool colour_ = false;
     std::optional<Terminal> terminal_;
     std::optional<AudioOutput> device_;
     std::optional<ProgressLine> progress_;

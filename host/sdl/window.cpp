@@ -16,6 +16,7 @@
 #include <tuple>
 #include <utility>
 
+#include "host/sdl/notice_overlay.h"
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sharp_scale.h"
 
@@ -25,6 +26,11 @@ namespace {
 
 // Shown at 4:3, a pixel of 320x200 (and of 640x400) is 1.2 times taller than wide.
 constexpr double tall_pixel = 1.2;
+
+// The pointer hides after this long without a move.
+constexpr Uint64 pointer_idle_ms = 2000;
+// A notice stays this long.
+constexpr Uint64 notice_ms = 2000;
 
 std::runtime_error sdl_failure(const char* what) { return std::runtime_error(std::string(what) + " (" + sdl().SDL_GetError() + ")"); }
 
@@ -89,6 +95,13 @@ struct Window::Sdl {
     // which the picture is scaled into on the CPU, drawn 1:1 at each present.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    Uint64 last_pointer_move = 0;  // SDL_GetTicks64
+    bool pointer_shown = true;
+    // Full screen as asked for: without a window manager SDL's own flag may
+    // not follow.
+    bool fullscreen = false;
+    std::string notice;      // drawn over the picture while not empty
+    Uint64 notice_until = 0;  // SDL_GetTicks64
 };
 
 Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
@@ -106,6 +119,12 @@ Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make
     sdl_->window = sdl().SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sdl_->window) throw sdl_failure("cannot open a window");
     sdl().SDL_SetWindowMinimumSize(sdl_->window, 320, 200);
+    // In full screen the pointer is gone from the start (SDL's pointer state
+    // outlives a window: it starts from shown).
+    sdl().SDL_ShowCursor(SDL_ENABLE);
+    sdl_->fullscreen = options.fullscreen;
+    sdl_->last_pointer_move = sdl().SDL_GetTicks64() - (options.fullscreen ? pointer_idle_ms : 0);
+    update_pointer(false);
     if (options.vsync) {
         sdl_->renderer = sdl().SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (sdl_->renderer) return;
@@ -129,6 +148,20 @@ Window::~Window() {
 }
 
 bool Window::shown() const { return sdl_->shown; }
+
+bool Window::pointer_shown() const { return sdl_->pointer_shown; }
+
+// Full screen hides the pointer at once; a move shows it again for a while.
+void Window::update_pointer(bool moved) {
+    const Uint64 now = sdl().SDL_GetTicks64();
+    if (moved) sdl_->last_pointer_move = now;
+    const bool full = sdl_->fullscreen;
+    const bool idle = now - sdl_->last_pointer_move >= pointer_idle_ms;
+    const bool show = !idle && (moved || !full || sdl_->pointer_shown);
+    if (show == sdl_->pointer_shown) return;
+    sdl().SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    sdl_->pointer_shown = show;
+}
 
 void Window::draw(const pc::Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0) return;
@@ -186,6 +219,7 @@ void Window::draw_texture() {
         rows += static_cast<std::ptrdiff_t>(r.y) * pitch + static_cast<std::ptrdiff_t>(r.x) * 4;
     }
     sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
+    draw_notice_over(PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
     sdl().SDL_UnlockTexture(sdl_->texture);
     sdl_->pending = true;
     if (whole) {
@@ -215,11 +249,14 @@ void Window::draw_surface() {
         auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
         sdl_->scaler.scale(last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
                            reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
+        draw_notice_over(PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
+                         reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
         if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
     } else {
         // A surface of another depth: scaled as 32-bit, then converted by SDL.
         sdl_->converted.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
         sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
+        draw_notice_over(PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         if (SDL_Surface* tmp = sdl().SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
                                                                   SDL_PIXELFORMAT_RGB888)) {
             SDL_Rect dst{r.x, r.y, r.w, r.h};
@@ -236,10 +273,33 @@ void Window::draw_surface() {
     }
 }
 
+void Window::draw_notice_over(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride) {
+    if (!sdl_->notice.empty()) draw_notice(sdl_->notice, layout, width, height, pixels, stride);
+}
+
+void Window::show_notice(std::string text) {
+    sdl_->notice = std::move(text);
+    sdl_->notice_until = sdl().SDL_GetTicks64() + notice_ms;
+    redraw();
+}
+
+// Once its time is up the notice goes: the picture is drawn again without it.
+void Window::expire_notice() {
+    if (sdl_->notice.empty() || sdl().SDL_GetTicks64() < sdl_->notice_until) return;
+    sdl_->notice.clear();
+    redraw();
+}
+
 void Window::toggle_fullscreen() {
     const bool full = (sdl().SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     sdl().SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     sdl_->drawn_w = 0;
+    sdl_->fullscreen = !full;
+    if (!full) {
+        // Into full screen: the pointer goes at once.
+        sdl_->last_pointer_move = sdl().SDL_GetTicks64() - pointer_idle_ms;
+    }
+    update_pointer(false);
 }
 
 namespace {
@@ -266,8 +326,14 @@ std::optional<ViewerKey> viewer_key(SDL_Scancode sc) {
 
 void Window::poll(WindowInput& input) {
     SDL_Event e;
+    bool pointer_moved = false;
     while (sdl().SDL_PollEvent(&e)) {
         switch (e.type) {
+        case SDL_MOUSEMOTION:
+            // SDL reports the pointer where it is when the window comes under
+            // it, without a move: that one is no move.
+            if (e.motion.xrel != 0 || e.motion.yrel != 0) pointer_moved = true;
+            break;
         case SDL_QUIT: input.close_requested = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested = true;
@@ -305,6 +371,8 @@ void Window::poll(WindowInput& input) {
         default: break;
         }
     }
+    update_pointer(pointer_moved);
+    expire_notice();
 }
 
 }  // namespace host

@@ -5,7 +5,9 @@
 // (host/sdl/sharp_scale.h does it in one pass).
 // With integer scaling the picture is enlarged by whole factors only and
 // letterboxed. Alt+Enter toggles desktop fullscreen; F12 asks for a
-// screenshot; closing the window asks the program to end.
+// screenshot; closing the window asks the program to end. The mouse pointer
+// hides in full screen and after a while without a move, and comes back on
+// a move.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 #include <vector>
 
 #include "host/core/viewer.h"
-
+#include "host/sdl/sharp_scale.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -66,7 +68,11 @@ public:
         show();
     }
     void poll(WindowInput& input);
+    // Shows `text` over the picture for about two seconds (host/notice_overlay.h).
+    void show_notice(std::string text);
     bool shown() const;
+    // Whether the mouse pointer shows over the window.
+    bool pointer_shown() const;
     const pc::Picture& last_picture() const { return last_; }
 
 private:
@@ -75,6 +81,9 @@ private:
     void draw_texture();
     void redraw();
     void toggle_fullscreen();
+    void update_pointer(bool moved);
+    void draw_notice_over(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride);
+    void expire_notice();
 
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;

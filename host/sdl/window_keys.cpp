@@ -12,6 +12,7 @@ void WindowKeys::poll(std::uint64_t frame, pc::KeyQueue& keys) {
     WindowInput input;
     presenter_.window().poll(input);
     keys.scan_codes(input.scan_bytes);
+    if (!input.scan_bytes.empty()) gave_keys_ = true;
     if (viewer_)
         for (ViewerKey k : input.viewer_keys) viewer_->press(k, frame);
     if (input.close_requested) {

@@ -25,6 +25,8 @@ public:
     // Polls the window once more: true when a key went down or it was closed.
     bool key_or_close();
     bool closed() const { return closed_; }
+    // Whether a key of the window has gone to the program.
+    bool gave_keys() const { return gave_keys_; }
     // Whether keys may still come from the window: it is shown (or is the
     // console) and has not been closed.
     bool taking_keys() const;
@@ -39,6 +41,7 @@ private:
     Viewer* viewer_ = nullptr;
     std::deque<std::pair<std::uint64_t, std::uint8_t>> later_;  // (frame, byte)
     bool closed_ = false;
+    bool gave_keys_ = false;
 };
 
 }  // namespace host

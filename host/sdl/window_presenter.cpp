@@ -19,18 +19,24 @@ bool WindowPresenter::prepare(const ShownFrame& frame) {
 }
 
 void WindowPresenter::save_screenshot() {
+    std::error_code ec;
+    if (!screenshot_folder_.empty()) std::filesystem::create_directories(screenshot_folder_, ec);
     std::filesystem::path name;
     do {
         char buf[32];
         std::snprintf(buf, sizeof buf, "screenshot_%04d.png", ++screenshot_counter_);
-        name = buf;
-    } while (std::filesystem::exists(name));
+        name = screenshot_folder_ / buf;
+    } while (std::filesystem::exists(name, ec));
+    std::string said;
     try {
         write_png(name, window_.last_picture());
-        std::fprintf(stderr, "%s: saved %s\n", program_name_.c_str(), name.c_str());
+        said = "saved " + name.string();
     } catch (const OutputError& e) {
-        std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), e.what());
+        said = e.what();
     }
+    // On stderr for a terminal, in the window for everyone.
+    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), said.c_str());
+    window_.show_notice(said);
 }
 
 }  // namespace host

@@ -1,6 +1,9 @@
 // Draws a program's icon from its own text art: a crop of one art file in
 // the colours an icon source gives, centred on a square background, written
-// as PNGs of every hicolor size and as a scalable SVG.
+// as PNGs of every hicolor size and as a scalable SVG. A size the source
+// draws itself ("pixels SIZE", then SIZE rows of SIZE characters) is written
+// pixel for pixel instead: a mark made for that size reads where the art
+// scaled down would blur.
 //   make_icon SOURCE.icon SOURCE_ROOT OUT_DIR NAME SIZE...
 // writes OUT_DIR/SIZExSIZE/apps/NAME.png for each SIZE, and
 // OUT_DIR/scalable/apps/NAME.svg for the size "scalable".
@@ -28,6 +31,7 @@ struct IconSource {
     int x = 0, y = 0, w = 0, h = 0;
     Rgba background;
     std::map<char, Rgba> colours;
+    std::map<int, std::vector<std::string>> drawn;  // size -> its rows
 };
 
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
@@ -62,6 +66,16 @@ IconSource read_source(const std::filesystem::path& file, const std::filesystem:
             std::string c;
             words >> c;
             s.background = parse_colour(c, where);
+        } else if (key == "pixels") {
+            int size = 0;
+            if (!(words >> size) || size <= 0) fail(where + ": pixels SIZE");
+            std::vector<std::string>& rows = s.drawn[size];
+            for (int y = 0; y < size; ++y, ++n) {
+                if (!std::getline(in, line) || static_cast<int>(line.size()) != size)
+                    fail(where + ": pixels " + std::to_string(size) + " needs " + std::to_string(size) + " rows of " +
+                         std::to_string(size) + " characters");
+                rows.push_back(line);
+            }
         } else if (key == "colour") {
             std::string ch, c;
             if (!(words >> ch >> c) || ch.size() != 1) fail(where + ": colour CHARACTER RRGGBB");
@@ -126,6 +140,22 @@ std::vector<std::uint8_t> scale(const std::vector<Rgba>& canvas, int side, int s
             p[1] = sum.a > 0 ? byte(sum.g / sum.a) : 0;
             p[2] = sum.a > 0 ? byte(sum.b / sum.a) : 0;
             p[3] = byte(sum.a / area);
+        }
+    return out;
+}
+
+// A size drawn pixel for pixel: each character's colour over the background.
+std::vector<std::uint8_t> drawn_pixels(const IconSource& s, const std::vector<std::string>& rows) {
+    const int size = static_cast<int>(rows.size());
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size * size * 4));
+    auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(v * 255.0 + 0.5, 0.0, 255.0)); };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const auto c = s.colours.find(rows[y][x]);
+            if (c == s.colours.end()) fail(std::string("the pixels' character '") + rows[y][x] + "' has no colour");
+            const Rgba& p = c->second.a > 0 ? c->second : s.background;
+            std::uint8_t* o = &out[static_cast<std::size_t>((y * size + x) * 4)];
+            o[0] = byte(p.r), o[1] = byte(p.g), o[2] = byte(p.b), o[3] = byte(p.a);
         }
     return out;
 }
@@ -200,7 +230,9 @@ int main(int argc, char** argv) {
             }
             const int size = std::stoi(argv[i]);
             const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-            write_png(std::filesystem::path(argv[3]) / dir / "apps" / (std::string(argv[4]) + ".png"), scale(canvas, side, size), size);
+            const auto drawn = source.drawn.find(size);
+            write_png(std::filesystem::path(argv[3]) / dir / "apps" / (std::string(argv[4]) + ".png"),
+                      drawn != source.drawn.end() ? drawn_pixels(source, drawn->second) : scale(canvas, side, size), size);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_icon: %s\n", e.what());

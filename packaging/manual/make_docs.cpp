@@ -45,9 +45,9 @@ std::string options_section(const host::ProgramInfo& info) {
                     "joined by single spaces after one leading space, at most 126 characters;\n"
                     "after \\fB\\-\\-\\fR every argument is.\n";
     for (const host::OptionEntry* o : host::options_of(info)) {
-        t += ".TP\n.B " + roff(o->name);
-        if (!o->value.empty()) t += " \\fI" + roff(o->value) + "\\fR";
-        t += "\n" + roff(o->meaning) + "\n";
+        t.append(".TP\n.B ").append(roff(o->name));
+        if (!o->value.empty()) t.append(" \\fI").append(roff(o->value)).append("\\fR");
+        t.append("\n").append(roff(o->meaning)).append("\n");
     }
     return t;
 }
@@ -101,7 +101,7 @@ std::string completion_script(const host::ProgramInfo& info) {
     const std::string fn = std::string("_") + info.name;
     std::string names, folders, files, choices, free_values;
     for (const host::OptionEntry* o : host::options_of(info)) {
-        names += (names.empty() ? "" : " ") + std::string(o->name);
+        names.append(names.empty() ? "" : " ").append(o->name);
         const std::string n(o->name);
         switch (o->kind) {
         case host::ValueKind::none: break;

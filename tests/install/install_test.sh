@@ -31,6 +31,8 @@ share/icons/hicolor/128x128/apps/advert.png
 share/icons/hicolor/128x128/apps/invite.png
 share/icons/hicolor/16x16/apps/advert.png
 share/icons/hicolor/16x16/apps/invite.png
+share/icons/hicolor/24x24/apps/advert.png
+share/icons/hicolor/24x24/apps/invite.png
 share/icons/hicolor/256x256/apps/advert.png
 share/icons/hicolor/256x256/apps/invite.png
 share/icons/hicolor/32x32/apps/advert.png
@@ -115,7 +117,7 @@ for program in advert invite; do
     (cd "$work/elsewhere" && PATH=$prefix/bin:$PATH SDL_AUDIODRIVER=dummy LSAN_OPTIONS=$window_lsan \
         xvfb-run -a "${command[@]}" --frames 60 </dev/null >/dev/null 2>"$work/desktop.log") ||
         fail "$program started as its desktop entry says failed: $(cat "$work/desktop.log")"
-    for size in 16 32 48 64 128 256; do
+    for size in 16 24 32 48 64 128 256; do
         icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$program.png
         [[ $(file -b "$icon") == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] ||
             fail "$icon is not a $size x $size PNG: $(file -b "$icon")"

@@ -24,6 +24,15 @@ namespace {
 // files a run writes unreadable: node's runs take node's umask.
 EM_JS(int, surrounding_umask, (), { return typeof process === 'object' && process.umask ? process.umask() : 0o022; });
 
+// Node's own look at its standard output: the runtime's isatty takes every
+// stream for a terminal.
+EM_JS(int, stdout_is_terminal, (), { return require('tty').isatty(1) ? 1 : 0; });
+
+bool text_in_colour(ColourChoice choice) {
+    if (choice == ColourChoice::automatic) return stdout_is_terminal() != 0;
+    return choice == ColourChoice::always;
+}
+
 // The signal the main thread took (node_wasm.js), or 0.
 EM_JS(int, pending_signal, (), {
     const shared = require('worker_threads').workerData;
@@ -42,6 +51,7 @@ public:
     }
     std::optional<int> open(Options& options, const ProgramInfo&) override {
         options.headless = true;  // node has no window
+        colour_ = text_in_colour(options.colour);
         terminal_.emplace(STDIN_FILENO, stdout);
         // --console window: the console on the emulated screen, as a page has it,
         // so that a page's saved keys replay here exactly.
@@ -57,12 +67,13 @@ public:
     pc::Console* console() override { return screen_console_ ? nullptr : &*terminal_; }
     StopCheck stop_check() const override { return &stop_if_node_signalled; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
-        leave_text_screen(end, vga, [this] { return terminal_->output_error(); });
+        leave_text_screen(end, vga, colour_, [this] { return terminal_->output_error(); });
     }
 
 private:
     std::optional<Terminal> terminal_;
     bool screen_console_ = false;
+    bool colour_ = false;
 };
 
 }  // namespace

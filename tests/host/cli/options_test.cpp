@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -134,11 +135,21 @@ TEST(Options, KeyNames) {
 
 TEST(Options, RecordFormatFromTheName) {
     using F = host::RecordFormat;
-    EXPECT_EQ(host::record_format("a.y4m"), F::y4m);
-    EXPECT_EQ(host::record_format("a.MP4"), F::ffmpeg_mp4);
-    EXPECT_EQ(host::record_format("a.mkv"), F::ffmpeg_mkv);
-    EXPECT_EQ(host::record_format("frames"), F::png_folder);
-    EXPECT_EQ(host::record_format("frames.y4m/"), F::png_folder);
+    struct Row {
+        const char* name;
+        std::optional<F> format;
+    };
+    const Row rows[] = {
+        {"a.y4m", F::y4m},
+        {"a.MP4", F::ffmpeg_mp4},
+        {"a.mkv", F::ffmpeg_mkv},
+        {"a.webm", F::ffmpeg_webm},
+        {"frames.y4m/", F::png_folder},  // a name ending in '/' is a folder, whatever it looks like
+        {".", F::png_folder},            // an existing folder
+        {"a.avi", std::nullopt},         // a mistyped or unknown kind
+        {"frames", std::nullopt},        // no folder yet and no '/': not taken for one
+    };
+    for (const Row& r : rows) EXPECT_EQ(host::record_format(r.name), r.format) << r.name;
 }
 
 TEST(Options, HelpListsXmsOnlyWhereItIsAnOption) {
@@ -163,7 +174,7 @@ TEST(Options, TheTableParsesWhatItLists) {
         std::vector<std::string> args{std::string(o.name)};
         if (o.kind == host::ValueKind::number) args.push_back("2");
         if (o.kind == host::ValueKind::folder) args.push_back(".");
-        if (o.kind == host::ValueKind::file) args.push_back("out.file");
+        if (o.kind == host::ValueKind::file) args.push_back("out.y4m");  // a name every output takes
         if (o.kind == host::ValueKind::keys) args.push_back("esc@1");
         if (o.kind == host::ValueKind::screenshot) args.push_back("1:a.png");
         if (o.kind == host::ValueKind::choice) args.push_back(std::string(o.choices.substr(0, o.choices.find(' '))));

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/outputs/frame_recorder.h"
 #include "pc/bios.h"
 #include "scratch_folder.h"
 
@@ -90,6 +91,20 @@ TEST_F(RunTest, ASignalEndsTheRunWith128PlusItsNumberAndKeepsOutputs) {
     struct sigaction now {};
     sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// A mistyped kind is a bad option that names the kinds; a stream takes Y4M
+// whatever its name.
+TEST_F(RunTest, ARecordingOfNoKindIsABadOptionNamingTheKinds) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "x.avi").string()}), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const char* kind : {"--record", ".y4m", ".mp4", ".mkv", ".webm", "folder"})
+        EXPECT_NE(said.find(kind), std::string::npos) << kind << " in " << said;
+    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", (dir / "frames").string()}), 2);
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(host::recording_format("/dev/null"), host::RecordFormat::y4m);
+    EXPECT_EQ(host::recording_format("-"), host::RecordFormat::y4m);
 }
 
 TEST_F(RunTest, ARunEndedBeforeItsFirstFrameKeepsTheOldRecording) {
@@ -348,7 +363,7 @@ TEST_F(RunTest, RecordingIsY4mOfFixedSizeFrames) {
 
 TEST_F(RunTest, RecordingToAFolderWritesNumberedPngs) {
     const fs::path folder = dir / "frames";
-    ASSERT_EQ(run_with({"--headless", "--frames", "2", "--record", folder.string()}), 0);
+    ASSERT_EQ(run_with({"--headless", "--frames", "2", "--record", folder.string() + "/"}), 0);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -364,7 +379,7 @@ TEST_F(RunTest, RecordingToAFolderWritesNumberedPngs) {
 // recording are never mixed with new ones.
 TEST_F(RunTest, AFolderRecordingNeverMixesOrLosesFrames) {
     const fs::path folder = dir / "frames";
-    ASSERT_EQ(run_with({"--headless", "--frames", "4", "--record", folder.string()}), 0);
+    ASSERT_EQ(run_with({"--headless", "--frames", "4", "--record", folder.string() + "/"}), 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", folder.string()}), 1);
     std::string said = testing::internal::GetCapturedStderr();
@@ -384,7 +399,7 @@ TEST_F(RunTest, AFolderRecordingNeverMixesOrLosesFrames) {
     small.rlim_cur = 4 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     testing::internal::CaptureStderr();
-    const int code = run_with({"--headless", "--frames", "200", "--record", (dir / "full").string()}, [](host::Session& s) {
+    const int code = run_with({"--headless", "--frames", "200", "--record", (dir / "full").string() + "/"}, [](host::Session& s) {
         pc::Registers r;
         r.eax = 0x0013;
         s.machine.int86(0x10, r);

@@ -182,7 +182,7 @@ protected:
             server = std::make_unique<Xvfb>();
             if (!grab.connect(server->display())) server.reset();
         }
-        ASSERT_NE(grab.display(), nullptr) << "cannot start and reach Xvfb (scripts/install-deps installs it)";
+        ASSERT_NE(grab.display(), nullptr) << "cannot start and reach Xvfb (scripts/install-deps test installs it)";
         setenv("DISPLAY", server->display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -326,7 +326,7 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
     show_and_grab(window, picture, titled("fullscreen"));
     ASSERT_EQ(grab.width(), 640);
     const std::string key = "xdotool key --window " + std::to_string(grab.find(titled("fullscreen"))) + " alt+Return";
-    ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps installs it)";
+    ASSERT_EQ(std::system(key.c_str()), 0) << "xdotool is missing (scripts/install-deps test installs it)";
     // Without a window manager the window may keep its size or take the
     // screen's; either way the picture fits the size it really has.
     for (int i = 0; i < 30; ++i) {
@@ -420,6 +420,63 @@ TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {
     EXPECT_TRUE(keys.closed());
     EXPECT_FALSE(keys.taking_keys());
     EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);
+}
+
+// SDL's pointer state, as the window leaves it after polling for `ms`.
+bool pointer_shown_after(host::Window& window, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        host::WindowInput input;
+        window.poll(input);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < end);
+    return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
+TEST_F(WindowTest, ThePointerHidesInFullScreenAndWhenStillAndComesBackOnAMove) {
+    {
+        host::WindowOptions o = options(titled("full-pointer"), 2);
+        o.fullscreen = true;
+        host::Window window(o);
+        show_and_grab(window, blocks(), titled("full-pointer"));
+        EXPECT_FALSE(pointer_shown_after(window, 100)) << "shown in full screen";
+    }
+    host::Window window(options(titled("pointer"), 2));
+    show_and_grab(window, blocks(), titled("pointer"));
+    const std::string move = "xdotool mousemove --window " + std::to_string(grab.find(titled("pointer")));
+    ASSERT_EQ(std::system((move + " 20 20").c_str()), 0) << "xdotool is missing (scripts/install-deps test installs it)";
+    EXPECT_TRUE(pointer_shown_after(window, 300)) << "hidden just after a move";
+    EXPECT_FALSE(pointer_shown_after(window, 2200)) << "still shown after 2 s without a move";
+    ASSERT_EQ(std::system((move + " 60 40").c_str()), 0);
+    EXPECT_TRUE(pointer_shown_after(window, 300)) << "not back after a move";
+}
+
+TEST_F(WindowTest, ANoticeShowsOverThePictureForAboutTwoSeconds) {
+    host::Window window(options(titled("notice"), 3));
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, titled("notice"));
+    const auto started = std::chrono::steady_clock::now();
+    window.show_notice("saved /home/someone/Pictures/screenshot_0001.png");
+    XSync(grab.display(), False);
+    ASSERT_TRUE(grab.take(titled("notice")));
+    // White text in the band along the bottom, where the picture has none.
+    int white = 0;
+    for (int y = 720 - 40; y < 720; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const Rgb c = grab.at(x, y);
+            if (c.r == 255 && c.g == 255 && c.b == 255) ++white;
+        }
+    EXPECT_GT(white, 100) << "no notice drawn";
+    EXPECT_EQ(window.last_picture().rgb, picture.rgb) << "the notice went into the frame";
+    // Gone after its time, the picture whole again.
+    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(2300)) {
+        host::WindowInput input;
+        window.poll(input);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XSync(grab.display(), False);
+    ASSERT_TRUE(grab.take(titled("notice")));
+    expect_window_shows(picture, {0, 0, 960, 720});
 }
 
 }  // namespace
