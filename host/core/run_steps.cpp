@@ -25,13 +25,14 @@ std::optional<int> answer_command_line(const ParsedCommandLine& command_line, co
                                        const char* version) {
     if (!command_line.error.empty()) return refuse_option(info, command_line.error);
     if (!command_line.options.help && !command_line.options.version) return std::nullopt;
+    // An answer that did not reach its reader is no answer. A long answer
+    // may fail while it is written, before the flush: errno keeps why.
+    errno = 0;
     if (command_line.options.help) {
         std::fputs(help_text(info).c_str(), stdout);
     } else {
         std::printf("%s %s\n", info.name, version);
     }
-    // An answer that did not reach its reader is no answer.
-    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         print_error(info, output_failure("standard output", errno ? errno : EIO));
         return exit_host_failure;

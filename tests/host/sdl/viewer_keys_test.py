@@ -41,6 +41,10 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
+        # Started as from a desktop (no terminal on stdin), F12 saves into the
+        # user's pictures folder, or else home: here, the test's own folder.
+        env["HOME"] = work
+        env.pop("XDG_CONFIG_HOME", None)
         trace = os.path.join(work, "window.trace")
         keys = os.path.join(work, "window.keys")
         run = subprocess.Popen([advert, "--console", "terminal", "--trace", trace, "--save-keys", keys], cwd=work,
