@@ -40,6 +40,7 @@ struct PositionKey {
 
 // Every key of a 101/104-key keyboard and the 102nd key of the European
 // layout, in the order of their codes.
+// clang-format off
 inline constexpr PositionKey set1_keys[] = {
     {"Escape", {0x01, false}}, {"Digit1", {0x02, false}}, {"Digit2", {0x03, false}}, {"Digit3", {0x04, false}},
     {"Digit4", {0x05, false}}, {"Digit5", {0x06, false}}, {"Digit6", {0x07, false}}, {"Digit7", {0x08, false}},
@@ -73,6 +74,7 @@ inline constexpr PositionKey set1_keys[] = {
     {"PageDown", {0x51, true}}, {"Insert", {0x52, true}}, {"Delete", {0x53, true}}, {"MetaLeft", {0x5B, true}},
     {"MetaRight", {0x5C, true}}, {"ContextMenu", {0x5D, true}},
 };
+// clang-format on
 
 // The key at `position`; a name not in the table does not compile.
 consteval Set1Key set1(std::string_view position) {

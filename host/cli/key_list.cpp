@@ -16,6 +16,7 @@ struct NamedKey {
 };
 
 // The keys a script can name.
+// clang-format off
 constexpr NamedKey named_keys[] = {
     {"esc", pc::set1("Escape")}, {"enter", pc::set1("Enter")}, {"space", pc::set1("Space")}, {"a", pc::set1("KeyA")},
     {"b", pc::set1("KeyB")}, {"c", pc::set1("KeyC")}, {"d", pc::set1("KeyD")}, {"e", pc::set1("KeyE")},
@@ -32,6 +33,7 @@ constexpr NamedKey named_keys[] = {
     {"f10", pc::set1("F10")}, {"f11", pc::set1("F11")}, {"f12", pc::set1("F12")}, {"up", pc::set1("ArrowUp")},
     {"down", pc::set1("ArrowDown")}, {"left", pc::set1("ArrowLeft")}, {"right", pc::set1("ArrowRight")},
 };
+// clang-format on
 
 // A tapped key is released this many frames after its press.
 constexpr std::uint64_t release_after_frames = pc::tap_release_frames;

@@ -12,6 +12,7 @@ struct Row {
 };
 
 // One row a key, in the order of the set 1 codes.
+// clang-format off
 constexpr Row rows[] = {
     {SDL_SCANCODE_ESCAPE, pc::set1("Escape")}, {SDL_SCANCODE_1, pc::set1("Digit1")},
     {SDL_SCANCODE_2, pc::set1("Digit2")}, {SDL_SCANCODE_3, pc::set1("Digit3")}, {SDL_SCANCODE_4, pc::set1("Digit4")},
@@ -61,6 +62,7 @@ constexpr Row rows[] = {
     {SDL_SCANCODE_DELETE, pc::set1("Delete")}, {SDL_SCANCODE_LGUI, pc::set1("MetaLeft")},
     {SDL_SCANCODE_RGUI, pc::set1("MetaRight")}, {SDL_SCANCODE_APPLICATION, pc::set1("ContextMenu")},
 };
+// clang-format on
 
 }  // namespace
 
