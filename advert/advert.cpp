@@ -22,8 +22,12 @@ constexpr std::uint8_t esc_make_code = pc::set1("Escape").make;
 // The text layer's place: row 76 plus the bounce, 4 pixels in.
 constexpr int text_layer_origin = 76 * 80 + 1;
 
-void set_map_mask(pc::Machine& m, int plane) { m.out16(sequencer_address, static_cast<std::uint16_t>((1u << plane) << 8 | 0x02)); }
-void set_read_map(pc::Machine& m, int plane) { m.out16(graphics_address, static_cast<std::uint16_t>(plane << 8 | 0x04)); }
+void set_map_mask(pc::Machine& m, int plane) {
+    m.out16(sequencer_address, static_cast<std::uint16_t>((1u << plane) << 8 | 0x02));
+}
+void set_read_map(pc::Machine& m, int plane) {
+    m.out16(graphics_address, static_cast<std::uint16_t>(plane << 8 | 0x04));
+}
 
 void set_video_mode(pc::Machine& m, std::uint8_t mode) {
     pc::Registers r;
@@ -166,7 +170,8 @@ void Advert::exit_sequence(pc::Machine& m) {
 std::string Advert::chapter() const {
     switch (scene_) {
     case Scene::messages:
-        return "message " + std::to_string(message_number_) + (message_cycle_ > 1 ? ", cycle " + std::to_string(message_cycle_) : "");
+        return "message " + std::to_string(message_number_) +
+               (message_cycle_ > 1 ? ", cycle " + std::to_string(message_cycle_) : "");
     case Scene::fade: return "fade";
     case Scene::banner: return "banner";
     }

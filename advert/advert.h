@@ -72,8 +72,8 @@ public:
     const PlanarTile& planar_tile_b() const { return planar_tile_b_; }
 
 private:
-    int tile_offset_ = 0;     // 0..79: tile A moves left by it, tile B right
-    int page_index_ = 0;      // the video page being drawn
+    int tile_offset_ = 0;  // 0..79: tile A moves left by it, tile B right
+    int page_index_ = 0;   // the video page being drawn
     int page_timer_ = frames_per_page;
     std::size_t message_position_ = 0;
     enum class Scene { messages, fade, banner };

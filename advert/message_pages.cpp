@@ -15,12 +15,9 @@ std::size_t build_next_message_page(std::span<const std::uint8_t> message_text, 
             line = std::min(line + 1, page_lines);
             cell = 0;
             continue;
-        case 0x01:
-            return p + 1;
-        case 0x02:
-            return 0;
-        default:
-            break;
+        case 0x01: return p + 1;
+        case 0x02: return 0;
+        default: break;
         }
         if (code < first_glyph_code || code > last_glyph_code) continue;
         if (line < page_lines && cell < line_cells) {

@@ -12,7 +12,7 @@ inline constexpr std::size_t advert_palette_size = 195;  // 65 colours, 6-bit re
 inline constexpr int tile_width = 80, tile_height = 40;
 inline constexpr std::size_t tile_size = tile_width * tile_height;
 inline constexpr std::size_t bounce_table_size = 180;
-inline constexpr int glyph_size = 12;                    // 12 rows of 12 intensities
+inline constexpr int glyph_size = 12;  // 12 rows of 12 intensities
 inline constexpr std::size_t glyph_bytes = glyph_size * glyph_size;
 inline constexpr int first_glyph_code = 0x21, last_glyph_code = 0x5D;
 inline constexpr std::size_t glyph_count = last_glyph_code - first_glyph_code + 1;

@@ -19,9 +19,10 @@ void parse(const std::vector<std::string>& arguments) {
         const host::Options& o = parsed.options;
         fuzz_check(parsed.command_tail.size() <= host::max_command_tail, "a command tail longer than DOS takes");
         fuzz_check(parsed.command_tail == host::dos_command_tail(o.dos_arguments), "the tail is not the DOS arguments");
-        fuzz_check(std::is_sorted(o.keys.begin(), o.keys.end(),
-                                  [](const host::ScriptedKey& a, const host::ScriptedKey& b) { return a.frame < b.frame; }),
-                   "scripted keys out of frame order");
+        fuzz_check(
+            std::is_sorted(o.keys.begin(), o.keys.end(),
+                           [](const host::ScriptedKey& a, const host::ScriptedKey& b) { return a.frame < b.frame; }),
+            "scripted keys out of frame order");
         fuzz_check(!o.frames || *o.frames >= 1, "--frames below 1");
         fuzz_check(takes_xms || o.xms_kb == host::Options{}.xms_kb, "--xms taken by a program without it");
         for (const host::Screenshot& s : o.screenshots) fuzz_check(!s.file.empty(), "a screenshot without a file");

@@ -65,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const pc::Picoseconds end = machine.now() + play_time;
         while (machine.now() < end) machine.idle();
         parts.shutdown.shutdown_sequence();
-    } catch (const pc::ProgramExit&) {
-    }
+    } catch (const pc::ProgramExit&) {}
     return 0;
 }

@@ -4,13 +4,14 @@
 #include "invite/sequence/intro.h"
 
 int main(int argc, char** argv) {
-    return host::run(argc, argv, {DEMOS_PROGRAM_NAME, DEMOS_PROGRAM_SUMMARY, DEMOS_PROGRAM_TAKES_XMS}, [](host::Session& s) {
-        invite::Intro intro(s.machine, s.command_tail);
-        intro.set_warning_hook(s.warn);
-        // The intro's master volume, for the trace.
-        const host::TraceVolume::Shown volume(s.volume, [&intro] { return intro.master_volume(); });
-        // Its scenes, as chapters.
-        const host::Chapters::Shown chapters(s.chapters, [&intro] { return intro.chapter(); });
-        intro.run();
-    });
+    return host::run(argc, argv, {DEMOS_PROGRAM_NAME, DEMOS_PROGRAM_SUMMARY, DEMOS_PROGRAM_TAKES_XMS},
+                     [](host::Session& s) {
+                         invite::Intro intro(s.machine, s.command_tail);
+                         intro.set_warning_hook(s.warn);
+                         // The intro's master volume, for the trace.
+                         const host::TraceVolume::Shown volume(s.volume, [&intro] { return intro.master_volume(); });
+                         // Its scenes, as chapters.
+                         const host::Chapters::Shown chapters(s.chapters, [&intro] { return intro.chapter(); });
+                         intro.run();
+                     });
 }

@@ -56,10 +56,10 @@ public:
     int cursor_row() const;
     int cursor_column() const;
 
-    void video_service(Registers& regs);      // INT 10h
-    void keyboard_service(Registers& regs);   // INT 16h
-    void timer_tick(Registers& regs);         // INT 08h
-    void keyboard_irq(Registers& regs);       // INT 09h
+    void video_service(Registers& regs);     // INT 10h
+    void keyboard_service(Registers& regs);  // INT 16h
+    void timer_tick(Registers& regs);        // INT 08h
+    void keyboard_irq(Registers& regs);      // INT 09h
 
     // Puts a keystroke into the type-ahead buffer, as INT 16h AH=05h does;
     // false when the buffer is full.

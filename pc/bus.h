@@ -78,7 +78,10 @@ public:
     }
 
     // The recorder: off unless a test turns it on.
-    void start_recording() { recording_ = true; log_.clear(); }
+    void start_recording() {
+        recording_ = true;
+        log_.clear();
+    }
     void stop_recording() { recording_ = false; }
     bool recording() const { return recording_; }
     const std::vector<PortAccess>& recorded() const { return log_; }

@@ -9,10 +9,8 @@ Keyboard::Keyboard(const Clock& clock, std::function<void(Picoseconds)> arm, std
 void Keyboard::deliver(std::uint8_t scan_code) {
     queue_.push_back(scan_code);
     if (queue_.size() == 1) {
-        if (clock_.now() >= next_free_)
-            put_next();
-        else
-            arm_(next_free_);
+        if (clock_.now() >= next_free_) put_next();
+        else arm_(next_free_);
     }
 }
 

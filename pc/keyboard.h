@@ -30,7 +30,9 @@ public:
     void deliver(std::uint8_t scan_code);
     void on_event();
 
-    std::vector<PortRange> ports() const override { return {{port::keyboard_data, port::keyboard_data}, {port::keyboard_status, port::keyboard_status}}; }  // data, status
+    std::vector<PortRange> ports() const override {
+        return {{port::keyboard_data, port::keyboard_data}, {port::keyboard_status, port::keyboard_status}};
+    }  // data, status
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t, std::uint8_t) override {}
 

@@ -15,14 +15,17 @@ Machine::Machine(MachineConfig config, DisplaySink* display, Console* console, A
       retrace_event_(add_event([this] { on_retrace(); })),
       pit_event_(add_event([this] { pit_.on_event(); })),
       keyboard_event_(add_event([this] { keyboard_.on_event(); })),
-      pit_(clock_, [this](Picoseconds t) { arm(pit_event_, t); }, [this] { pic_.raise(0); }),
-      keyboard_(clock_, [this](Picoseconds t) { arm(keyboard_event_, t); }, [this] { pic_.raise(1); }),
+      pit_(
+          clock_, [this](Picoseconds t) { arm(pit_event_, t); }, [this] { pic_.raise(0); }),
+      keyboard_(
+          clock_, [this](Picoseconds t) { arm(keyboard_event_, t); }, [this] { pic_.raise(1); }),
       conventional_(conventional_size),
       extended_(std::size_t{config_.extended_kb} * 1024),
       display_(display ? display : &null_display_),
       console_(console ? console : &null_console_),
       audio_(audio ? audio : &null_audio_) {
-    for (PortDevice* device : std::initializer_list<PortDevice*>{&pic_, &pit_, &keyboard_, &vga_}) bus_.plug_in(*device);
+    for (PortDevice* device : std::initializer_list<PortDevice*>{&pic_, &pit_, &keyboard_, &vga_})
+        bus_.plug_in(*device);
     for (int irq = 0; irq < 16; ++irq) {
         pm_irq_[irq] = [this, irq] {
             Registers regs;
@@ -241,9 +244,7 @@ std::uint8_t* Machine::ram(std::uint32_t a, std::uint32_t length) {
 
 // --- real mode
 
-FarPointer Machine::real_mode_vector(std::uint8_t n) const {
-    return {read16(n * 4u), read16(n * 4u + 2)};
-}
+FarPointer Machine::real_mode_vector(std::uint8_t n) const { return {read16(n * 4u), read16(n * 4u + 2)}; }
 
 void Machine::set_real_mode_vector(std::uint8_t n, FarPointer p) {
     write16(n * 4u, p.offset);
@@ -264,13 +265,11 @@ FarPointer Machine::place_rom_routine(RealModeRoutine routine) {
 
 void Machine::call_real_mode(FarPointer p, Registers& regs) {
     const auto it = routines_.find(p.linear());
-    if (it == routines_.end()) return;  // nothing placed there: behaves as a bare IRET
+    if (it == routines_.end()) return;     // nothing placed there: behaves as a bare IRET
     RealModeRoutine routine = it->second;  // a copy: the routine may replace itself
     in_real_mode([&] { routine(regs); });
 }
 
-void Machine::int86(std::uint8_t n, Registers& regs) {
-    call_real_mode(real_mode_vector(n), regs);
-}
+void Machine::int86(std::uint8_t n, Registers& regs) { call_real_mode(real_mode_vector(n), regs); }
 
 }  // namespace pc

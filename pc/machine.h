@@ -53,7 +53,7 @@ using IrqHandler = std::function<void()>;
 enum class CpuMode { real, protected_mode };
 
 struct MachineConfig {
-    std::uint32_t extended_kb = 16384;       // memory above 1 MB
+    std::uint32_t extended_kb = 16384;          // memory above 1 MB
     std::filesystem::path dos_directory = ".";  // the DOS current directory
 };
 
@@ -113,10 +113,20 @@ public:
     // at A0000h (graphics) and B8000h (text), then the extended memory.
     std::uint8_t read8(std::uint32_t linear) const;
     void write8(std::uint32_t linear, std::uint8_t value);
-    std::uint16_t read16(std::uint32_t linear) const { return static_cast<std::uint16_t>(read8(linear) | (read8(linear + 1) << 8)); }
-    void write16(std::uint32_t linear, std::uint16_t v) { write8(linear, static_cast<std::uint8_t>(v)); write8(linear + 1, static_cast<std::uint8_t>(v >> 8)); }
-    std::uint32_t read32(std::uint32_t linear) const { return read16(linear) | (std::uint32_t{read16(linear + 2)} << 16); }
-    void write32(std::uint32_t linear, std::uint32_t v) { write16(linear, static_cast<std::uint16_t>(v)); write16(linear + 2, static_cast<std::uint16_t>(v >> 16)); }
+    std::uint16_t read16(std::uint32_t linear) const {
+        return static_cast<std::uint16_t>(read8(linear) | (read8(linear + 1) << 8));
+    }
+    void write16(std::uint32_t linear, std::uint16_t v) {
+        write8(linear, static_cast<std::uint8_t>(v));
+        write8(linear + 1, static_cast<std::uint8_t>(v >> 8));
+    }
+    std::uint32_t read32(std::uint32_t linear) const {
+        return read16(linear) | (std::uint32_t{read16(linear + 2)} << 16);
+    }
+    void write32(std::uint32_t linear, std::uint32_t v) {
+        write16(linear, static_cast<std::uint16_t>(v));
+        write16(linear + 2, static_cast<std::uint16_t>(v >> 16));
+    }
     // Plain RAM (no device windows) for bulk transfers; nullptr outside RAM.
     std::uint8_t* ram(std::uint32_t linear, std::uint32_t length);
     std::uint32_t extended_size() const { return static_cast<std::uint32_t>(extended_.size()); }
@@ -176,7 +186,9 @@ public:
     void take_keys();
     // Keys queued, bytes the keyboard controller has still to send, or an
     // IRQ 1 not yet taken.
-    bool keys_in_flight() const { return !key_queue_.empty() || keyboard_.sending() || ((pic_.request_register() & 0x02) && !pic_.masked(1)); }
+    bool keys_in_flight() const {
+        return !key_queue_.empty() || keyboard_.sending() || ((pic_.request_register() & 0x02) && !pic_.masked(1));
+    }
     const MachineConfig& config() const { return config_; }
 
 private:

@@ -63,7 +63,8 @@ void Pic::port_out(std::uint16_t port, std::uint8_t value) {
     if (!(port & 1)) {
         if (value & 0x10) {  // ICW1: ICW2 (and ICW3 unless single, ICW4 if asked) follow
             icw4_expected_[slave] = value & 0x01;
-            init_words_left_[slave] = static_cast<std::uint8_t>(1 + ((value & 0x02) ? 0 : 1) + (icw4_expected_[slave] ? 1 : 0));
+            init_words_left_[slave] =
+                static_cast<std::uint8_t>(1 + ((value & 0x02) ? 0 : 1) + (icw4_expected_[slave] ? 1 : 0));
             mask_ = static_cast<std::uint16_t>(mask_ & ~(0xFFu << shift));
             read_in_service_[slave] = false;
             return;

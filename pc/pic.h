@@ -34,7 +34,9 @@ public:
     // Marks the pending IRQ in service and returns it (or -1).
     int acknowledge();
 
-    std::vector<PortRange> ports() const override { return {{port::pic1_command, port::pic1_data}, {port::pic2_command, port::pic2_data}}; }  // master, slave
+    std::vector<PortRange> ports() const override {
+        return {{port::pic1_command, port::pic1_data}, {port::pic2_command, port::pic2_data}};
+    }  // master, slave
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
 
@@ -47,7 +49,9 @@ public:
     static constexpr std::uint8_t non_specific_eoi = 0x20;
 
     // Interrupt vector for an IRQ as the BIOS programs the controllers.
-    static std::uint8_t vector_of(int irq) { return static_cast<std::uint8_t>(irq < 8 ? 0x08 + irq : 0x70 + (irq - 8)); }
+    static std::uint8_t vector_of(int irq) {
+        return static_cast<std::uint8_t>(irq < 8 ? 0x08 + irq : 0x70 + (irq - 8));
+    }
 
 private:
     static int priority(int irq) { return irq < 2 ? irq : irq < 8 ? irq + 8 : irq - 6; }

@@ -14,10 +14,8 @@ std::uint16_t Pit::count_now() const {
     const std::uint64_t period = reload();
     switch (mode_) {
     case 0:
-    case 4:
-        return static_cast<std::uint16_t>(period - elapsed);  // wraps through 65535 after 0
-    case 2:
-        return static_cast<std::uint16_t>(period - elapsed % period);
+    case 4: return static_cast<std::uint16_t>(period - elapsed);  // wraps through 65535 after 0
+    case 2: return static_cast<std::uint16_t>(period - elapsed % period);
     case 3: {
         // Counts down by two twice per period; the reading is the count
         // within the current half.
@@ -25,8 +23,7 @@ std::uint16_t Pit::count_now() const {
         const std::uint64_t in_half = (elapsed % period) % (half ? half : 1);
         return static_cast<std::uint16_t>(period - 2 * in_half);
     }
-    default:
-        return static_cast<std::uint16_t>(period);  // waiting for a gate trigger
+    default: return static_cast<std::uint16_t>(period);  // waiting for a gate trigger
     }
 }
 

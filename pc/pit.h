@@ -2,8 +2,8 @@
 //
 //   40h  channel 0 count: written and read low byte, then high byte
 //   43h  control word: bits 7-6 channel (00 = 0), 5-4 access (00 latch,
-//        01 low byte only, 10 high byte only, 11 low then high), 3-1 mode (000 = interrupt on terminal count, x11 = square wave),
-//        bit 0 BCD (not modelled)
+//        01 low byte only, 10 high byte only, 11 low then high), 3-1 mode (000 = interrupt on terminal count, x11 =
+//        square wave), bit 0 BCD (not modelled)
 //
 // Mode 0 (and 4): the count starts when its high byte is written, IRQ 0
 // comes when it reaches 0, and the counter keeps counting down through
@@ -55,7 +55,7 @@ private:
     std::function<void()> irq0_;
     int mode_ = 3;
     int access_ = 3;
-    std::uint16_t reload_ = 0;  // the BIOS sets mode 3, count 65536
+    std::uint16_t reload_ = 0;      // the BIOS sets mode 3, count 65536
     std::uint64_t start_tick_ = 0;  // tick at which the count was loaded
     bool counting_ = true;
     std::uint16_t stopped_count_ = 0;  // what the counter holds while stopped

@@ -21,7 +21,7 @@ struct FrameInfo {
     std::uint64_t number = 0;   // 0 = first frame scanned out after the start
     std::uint64_t time_us = 0;  // virtual time of the retrace
     FrameMode mode = FrameMode::graphics;
-    std::uint16_t start = 0;    // CRTC start address the frame was shown from
+    std::uint16_t start = 0;  // CRTC start address the frame was shown from
 };
 
 // Receives every frame as it is shown. The VGA passed in stands exactly as it
@@ -53,7 +53,8 @@ public:
     virtual ~AudioSink() = default;
     // A block of samples that starts playing at virtual time `time_us`: the
     // DAC plays each block from the moment it is handed over.
-    virtual void samples(const AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) = 0;
+    virtual void samples(const AudioFormat& format, std::span<const std::int16_t> interleaved,
+                         std::uint64_t time_us) = 0;
 };
 
 // Sinks that drop everything: the defaults of a bare machine.

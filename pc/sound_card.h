@@ -35,9 +35,9 @@ class Machine;
 struct SoundCardConfig {
     std::uint16_t port = 0x220;
     int irq = 5;
-    int rate = 22050;      // sample frames a second
-    int channels = 1;      // 1 mono, 2 stereo
-    int bits = 8;          // 8 or 16
+    int rate = 22050;  // sample frames a second
+    int channels = 1;  // 1 mono, 2 stereo
+    int bits = 8;      // 8 or 16
     int block_frames = 512;
 };
 
@@ -65,7 +65,9 @@ public:
     std::uint64_t blocks_played() const { return blocks_played_; }
     std::uint64_t underruns() const { return underruns_; }
 
-    std::vector<PortRange> ports() const override { return {{config_.port, static_cast<std::uint16_t>(config_.port + 1)}}; }
+    std::vector<PortRange> ports() const override {
+        return {{config_.port, static_cast<std::uint16_t>(config_.port + 1)}};
+    }
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
 
@@ -80,7 +82,7 @@ private:
     int event_ = -1;
     bool playing_ = false;
     bool interrupt_pending_ = false;
-    bool submitted_ = false;  // this period's block has been given
+    bool submitted_ = false;    // this period's block has been given
     std::uint64_t period_ = 0;  // blocks since start
     Picoseconds started_at_ = 0;
     std::uint64_t blocks_played_ = 0, underruns_ = 0;

@@ -32,8 +32,14 @@ std::uint8_t Vga::port_in(std::uint16_t port) {
 
 void Vga::port_out(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-    case port::attribute_address: attr_.write(value); picture_dirty_ = true; break;
-    case port::misc_output_write: misc_output_ = value; picture_dirty_ = true; break;
+    case port::attribute_address:
+        attr_.write(value);
+        picture_dirty_ = true;
+        break;
+    case port::misc_output_write:
+        misc_output_ = value;
+        picture_dirty_ = true;
+        break;
     case port::sequencer_address: seq_.set_index(value); break;
     case port::sequencer_data:
         seq_.set_data(value);
@@ -41,7 +47,10 @@ void Vga::port_out(std::uint16_t port, std::uint8_t value) {
         break;
     case port::dac_read_address:
     case port::dac_write_address: dac_.port_out(port, value); break;
-    case port::dac_data: dac_.port_out(port, value); picture_dirty_ = true; break;
+    case port::dac_data:
+        dac_.port_out(port, value);
+        picture_dirty_ = true;
+        break;
     case port::graphics_address: gc_.set_index(value); break;
     case port::graphics_data:
         gc_.set_data(value);

@@ -7,10 +7,8 @@ namespace pc {
 
 std::uint8_t VgaDac::port_in(std::uint16_t port) {
     switch (port) {
-    case port::dac_read_address:
-        return read_mode_ ? 0x03 : 0x00;
-    case port::dac_write_address:
-        return write_index_;
+    case port::dac_read_address: return read_mode_ ? 0x03 : 0x00;
+    case port::dac_write_address: return write_index_;
     case port::dac_data: {
         const std::uint8_t v = entries_[read_index_ * 3u + static_cast<unsigned>(read_component_)];
         if (++read_component_ == 3) {
@@ -19,8 +17,7 @@ std::uint8_t VgaDac::port_in(std::uint16_t port) {
         }
         return v;
     }
-    default:
-        return 0xFF;
+    default: return 0xFF;
     }
 }
 
@@ -45,8 +42,7 @@ void VgaDac::port_out(std::uint16_t port, std::uint8_t value) {
             ++write_index_;  // wraps 255 -> 0
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -50,7 +50,8 @@ void Vga::scan_out_256(std::uint16_t start, Picture& out) const {
 
 bool Vga::scan_out_dac_indices(std::uint16_t start, std::vector<std::uint8_t>& out) const {
     const std::uint8_t mode_control = attr_.reg(VgaAttributeController::mode_control);
-    if (!(mode_control & VgaAttributeController::graphics_mode) || !(mode_control & VgaAttributeController::eight_bit_colour))
+    if (!(mode_control & VgaAttributeController::graphics_mode) ||
+        !(mode_control & VgaAttributeController::eight_bit_colour))
         return false;
     constexpr int width = 320, height = 200;
     out.resize(std::size_t{width} * height);
@@ -75,7 +76,8 @@ void Vga::scan_out_16(std::uint16_t start, Picture& out) const {
             const std::uint32_t a = (line + static_cast<std::uint32_t>(x / 8)) & 0xFFFF;
             const unsigned b0 = planes_[0][a], b1 = planes_[1][a], b2 = planes_[2][a], b3 = planes_[3][a];
             const auto at = [&](int bit) {
-                return colour[((b0 >> bit) & 1) | ((b1 >> bit) & 1) << 1 | ((b2 >> bit) & 1) << 2 | ((b3 >> bit) & 1) << 3];
+                return colour[((b0 >> bit) & 1) | ((b1 >> bit) & 1) << 1 | ((b2 >> bit) & 1) << 2 |
+                              ((b3 >> bit) & 1) << 3];
             };
             store_4_pixels(d, at(7), at(6), at(5), at(4));
             store_4_pixels(d + 12, at(3), at(2), at(1), at(0));
@@ -95,7 +97,8 @@ void Vga::scan_out_text(std::uint16_t start, Picture& out) const {
     const bool blink_enabled = attr_.reg(VgaAttributeController::mode_control) & VgaAttributeController::blink_enable;
     const bool blink_hidden = (frame / 16) & 1;
     const bool cursor_shown = !(crtc_.reg(VgaCrtc::cursor_start) & VgaCrtc::cursor_disable) && !((frame / 8) & 1);
-    const int cursor_first = crtc_.reg(VgaCrtc::cursor_start) & 0x1F, cursor_last = crtc_.reg(VgaCrtc::cursor_end) & 0x1F;
+    const int cursor_first = crtc_.reg(VgaCrtc::cursor_start) & 0x1F,
+              cursor_last = crtc_.reg(VgaCrtc::cursor_end) & 0x1F;
     const std::uint16_t cursor = crtc_.cursor_location();
     const std::uint16_t pitch = static_cast<std::uint16_t>(crtc_.pitch());
 
@@ -114,7 +117,8 @@ void Vga::scan_out_text(std::uint16_t start, Picture& out) const {
             for (int y = 0; y < glyph_rows; ++y) {
                 std::uint8_t bits = glyph[y];
                 if (cursor_here && y >= cursor_first && y <= cursor_last) bits = 0xFF;
-                std::uint8_t* d = out.rgb.data() + ((static_cast<std::size_t>(row) * glyph_rows + y) * width + column * 8) * 3;
+                std::uint8_t* d =
+                    out.rgb.data() + ((static_cast<std::size_t>(row) * glyph_rows + y) * width + column * 8) * 3;
                 for (int half = 0; half < 2; ++half, d += 12, bits = static_cast<std::uint8_t>(bits << 4)) {
                     const std::uint32_t c0 = bits & 0x80 ? f : b, c1 = bits & 0x40 ? f : b;
                     const std::uint32_t c2 = bits & 0x20 ? f : b, c3 = bits & 0x10 ? f : b;

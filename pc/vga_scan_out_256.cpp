@@ -16,7 +16,8 @@ constexpr std::uint32_t line_rgb_bytes = 320 * 3;
 void scan_line_portable(const std::uint8_t* const planes[4], std::uint32_t line, const ShownColours& colours,
                         std::uint8_t* d) {
     if (line + line_bytes <= plane_size) {
-        const std::uint8_t *a0 = planes[0] + line, *a1 = planes[1] + line, *a2 = planes[2] + line, *a3 = planes[3] + line;
+        const std::uint8_t *a0 = planes[0] + line, *a1 = planes[1] + line, *a2 = planes[2] + line,
+                           *a3 = planes[3] + line;
         for (std::uint32_t c = 0; c < line_bytes; ++c, d += 12)
             store_4_pixels(d, colours[a0[c]], colours[a1[c]], colours[a2[c]], colours[a3[c]]);
         return;
@@ -77,15 +78,15 @@ constexpr VectorConstants vector_constants;
 // One component of a DAC entry for 64 indices: the low 7 bits pick one of
 // 128 entries from each half of the table, the top bit picks the half.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i look_up(__m512i indices, __mmask64 upper,
-                                                                            const __m512i table[4]) {
+                                                                              const __m512i table[4]) {
     return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(table[0], indices, table[1]),
                                   _mm512_permutex2var_epi8(table[2], indices, table[3]));
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void scan_lines_vector(const std::uint8_t* const planes[4],
-                                                                            std::uint32_t start, std::uint32_t pitch,
-                                                                            int lines, const ShownColours& colours,
-                                                                            std::uint8_t* rgb) {
+                                                                              std::uint32_t start, std::uint32_t pitch,
+                                                                              int lines, const ShownColours& colours,
+                                                                              std::uint8_t* rgb) {
     alignas(64) std::uint8_t components[3][256];
     for (std::size_t i = 0; i < 256; ++i)
         for (std::size_t c = 0; c < 3; ++c) components[c][i] = static_cast<std::uint8_t>(colours[i] >> (8 * c));
@@ -125,8 +126,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void scan_lines_vector(co
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void scan_index_lines_vector(const std::uint8_t* const planes[4],
-                                                                                  std::uint32_t start, std::uint32_t pitch,
-                                                                                  int lines, std::uint8_t* indices) {
+                                                                                    std::uint32_t start,
+                                                                                    std::uint32_t pitch, int lines,
+                                                                                    std::uint8_t* indices) {
     const __m512i interleave = _mm512_load_si512(vector_constants.interleave);
     for (int y = 0; y < lines; ++y, indices += 320) {
         const std::uint32_t line = (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF;
@@ -164,8 +166,8 @@ ShownColours shown_colours(const std::array<std::uint8_t, 768>& dac) {
 
 bool vector_scan_available() {
 #if PC_VECTOR_SCAN
-    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                  __builtin_cpu_supports("avx512vbmi");
+    static const bool available =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
     return available;
 #else
     return false;

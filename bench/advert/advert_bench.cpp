@@ -51,8 +51,7 @@ void BM_AdvertHeadlessRun(benchmark::State& state) {
         advert::Advert advert;
         try {
             advert.run(machine);
-        } catch (const pc::HostStop&) {
-        }
+        } catch (const pc::HostStop&) {}
     }
     // Seconds of display per second of run time.
     state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) / frames_per_second,

@@ -20,8 +20,7 @@ void BM_IntroCycle(benchmark::State& state) {
         Intro intro(machine, " /s1");
         try {
             intro.run();
-        } catch (const pc::HostStop&) {
-        }
+        } catch (const pc::HostStop&) {}
     }
     const double shown_seconds = static_cast<double>(sink.frames()) / frames_per_second;
     // Seconds of intro per second of CPU: how many times faster than real time.

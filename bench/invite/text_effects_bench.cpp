@@ -23,13 +23,15 @@ std::vector<std::uint8_t> bench_font() {
 
 PageBuffer bench_page() {
     PageBuffer page;
-    for (int i = 0; i < page_buffer_size; ++i) page[i] = static_cast<std::uint8_t>(i % 6 == 5 ? ' ' : 0x21 + (i * 7) % 0x5A);
+    for (int i = 0; i < page_buffer_size; ++i)
+        page[i] = static_cast<std::uint8_t>(i % 6 == 5 ? ' ' : 0x21 + (i * 7) % 0x5A);
     return page;
 }
 
 void report_frames(benchmark::State& state, std::uint64_t frames) {
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames));
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // What a frame costs the emulated PC alone: waiting through it.
@@ -86,5 +88,3 @@ BENCHMARK(BM_PageDissolveFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace invite
-
-

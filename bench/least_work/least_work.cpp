@@ -73,8 +73,9 @@ int trace(long frames, long pictures, const char* file) {
             rgb[static_cast<std::size_t>(f) % rgb.size()] ^= 1;
             crc = crc32_of(rgb.data(), rgb.size());
         }
-        std::fprintf(out, "{\"frame\":%ld,\"us\":%ld,\"mode\":\"graphics\",\"start\":0,\"crc\":\"%08x\",\"dac\":\"%s\"}\n", f,
-                     f * 14268, crc, dac);
+        std::fprintf(out,
+                     "{\"frame\":%ld,\"us\":%ld,\"mode\":\"graphics\",\"start\":0,\"crc\":\"%08x\",\"dac\":\"%s\"}\n",
+                     f, f * 14268, crc, dac);
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }
@@ -113,8 +114,9 @@ int frames(long count, const char* file) {
             std::memcpy(d + 4, &w1, 4);
             std::memcpy(d + 8, &w2, 4);
         }
-        std::fprintf(out, "{\"frame\":%ld,\"us\":%ld,\"mode\":\"graphics\",\"start\":0,\"crc\":\"%08x\",\"dac\":\"%s\"}\n", f,
-                     f * 14268, crc32_of(rgb.data(), rgb.size()), dac);
+        std::fprintf(out,
+                     "{\"frame\":%ld,\"us\":%ld,\"mode\":\"graphics\",\"start\":0,\"crc\":\"%08x\",\"dac\":\"%s\"}\n",
+                     f, f * 14268, crc32_of(rgb.data(), rgb.size()), dac);
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -24,7 +24,8 @@ void one_second_of_music(benchmark::State& state) {
         invite::Extender extender(m, "");
         invite::SoundSystem sound(extender);
         const std::uint32_t offset = *extender.allocate_high(static_cast<std::uint32_t>(module.size()));
-        for (std::size_t i = 0; i < module.size(); ++i) extender.write8(offset + static_cast<std::uint32_t>(i), module[i]);
+        for (std::size_t i = 0; i < module.size(); ++i)
+            extender.write8(offset + static_cast<std::uint32_t>(i), module[i]);
         sound.card_port = 0x220;
         sound.card_irq = 5;
         sound.channel_count = 8;
@@ -37,7 +38,10 @@ void one_second_of_music(benchmark::State& state) {
         state.counters["samples"] = static_cast<double>(audio.count);
     }
 }
-BENCHMARK(one_second_of_music)->Arg(invite::SoundSystem::sound_blaster)->Arg(invite::SoundSystem::gravis_ultrasound)->Unit(benchmark::kMillisecond);
+BENCHMARK(one_second_of_music)
+    ->Arg(invite::SoundSystem::sound_blaster)
+    ->Arg(invite::SoundSystem::gravis_ultrasound)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -57,7 +57,8 @@ bool wav_samples(const std::vector<char>& file, std::vector<float>& out, int& ra
     return false;
 }
 
-double correlation(const std::vector<float>& a, std::size_t at_a, const std::vector<float>& b, long at_b, std::size_t n) {
+double correlation(const std::vector<float>& a, std::size_t at_a, const std::vector<float>& b, long at_b,
+                   std::size_t n) {
     if (at_b < 0 || static_cast<std::size_t>(at_b) + n > b.size() || at_a + n > a.size()) return -2;
     double ab = 0, aa = 0, bb = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -68,8 +69,8 @@ double correlation(const std::vector<float>& a, std::size_t at_a, const std::vec
 }
 
 // The lag in [from, to] where the window of `a` at `at` best matches `b`.
-long best_lag(const std::vector<float>& a, std::size_t at, const std::vector<float>& b, long from, long to, std::size_t n,
-              double& best) {
+long best_lag(const std::vector<float>& a, std::size_t at, const std::vector<float>& b, long from, long to,
+              std::size_t n, double& best) {
     long lag = from;
     best = -2;
     for (long l = from; l <= to; ++l) {
@@ -131,9 +132,11 @@ int main(int argc, char** argv) {
     }
     std::vector<double> sorted = correlations;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("map of the device's sound onto the program's: %zu steps of 50 ms, correlation median %.4f, 1st percentile %.4f; "
-                "largest step %ld samples, jumps %ld; moved %+.1f ms over the run\n",
-                steps, sorted[sorted.size() / 2], sorted[sorted.size() / 100], largest_step, jumps,
-                1000.0 * static_cast<double>(lag - first_lag) / rate);
+    std::printf(
+        "map of the device's sound onto the program's: %zu steps of 50 ms, correlation median %.4f, 1st percentile "
+        "%.4f; "
+        "largest step %ld samples, jumps %ld; moved %+.1f ms over the run\n",
+        steps, sorted[sorted.size() / 2], sorted[sorted.size() / 100], largest_step, jumps,
+        1000.0 * static_cast<double>(lag - first_lag) / rate);
     return 0;
 }

@@ -41,7 +41,8 @@ public:
                 continue;
             }
             last = sy;
-            const std::uint8_t* row = in.rgb.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(in.width) * 3;
+            const std::uint8_t* row =
+                in.rgb.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(in.width) * 3;
             for (int x = 0; x < width; ++x) {
                 const std::uint8_t* p = row + columns_[static_cast<std::size_t>(x)];
                 line[x] = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
@@ -55,9 +56,7 @@ private:
 
 // The picture's place in a 960x720 window, in 1920x1080 full screen (4:3,
 // with bars), and at 1280x800.
-void sizes(benchmark::internal::Benchmark* b) {
-    b->Args({960, 720})->Args({1440, 1080})->Args({1280, 800});
-}
+void sizes(benchmark::internal::Benchmark* b) { b->Args({960, 720})->Args({1440, 1080})->Args({1280, 800}); }
 
 template <typename Scale>
 void scale_frames(benchmark::State& state, Scale scale) {
@@ -74,7 +73,8 @@ void scale_frames(benchmark::State& state, Scale scale) {
 
 void BM_SharpScale(benchmark::State& state) {
     host::SharpScaler scaler;
-    scale_frames(state, [&](const pc::Picture& p, int w, int h, std::uint32_t* out) { scaler.scale(p, {}, w, h, out, w); });
+    scale_frames(state,
+                 [&](const pc::Picture& p, int w, int h, std::uint32_t* out) { scaler.scale(p, {}, w, h, out, w); });
 }
 BENCHMARK(BM_SharpScale)->Apply(sizes);
 

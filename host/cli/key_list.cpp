@@ -92,7 +92,8 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
         }
         when = when.substr(0, w);
     }
-    const auto frame = parse_number<std::uint64_t>(when, std::numeric_limits<std::uint64_t>::max() - release_after_frames);
+    const auto frame =
+        parse_number<std::uint64_t>(when, std::numeric_limits<std::uint64_t>::max() - release_after_frames);
     if (!frame) return false;
 
     if (name.substr(0, 6) == "typed:") {

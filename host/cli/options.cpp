@@ -102,7 +102,8 @@ std::string apply_keys(Options& o, std::string_view value) {
         char chunk[4096];
         // A list of keys is small; a device that never ends is not one.
         constexpr std::size_t longest_list = std::size_t{64} << 20;
-        for (std::size_t n; list.size() <= longest_list && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) list.append(chunk, n);
+        for (std::size_t n; list.size() <= longest_list && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            list.append(chunk, n);
         if (list.size() > longest_list) {
             std::fclose(in);
             return file.string() + " is longer than a list of keys can be";
@@ -112,8 +113,7 @@ std::string apply_keys(Options& o, std::string_view value) {
         std::fclose(in);
         if (failed) return "cannot read " + file.string() + ": " + std::strerror(error);
     }
-    if (const auto bad = parse_key_list(list, keys))
-        return "'" + *bad + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
+    if (const auto bad = parse_key_list(list, keys)) return "'" + *bad + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
     o.keys.insert(o.keys.end(), keys.begin(), keys.end());
     return {};
 }
@@ -121,7 +121,8 @@ std::string apply_keys(Options& o, std::string_view value) {
 std::string apply_screenshot(Options& o, std::string_view value) {
     const auto colon = value.find(':');
     if (colon == std::string_view::npos) return "FRAME:FILE.png";
-    const auto frame = parse_number<std::uint64_t>(value.substr(0, colon), 0, std::numeric_limits<std::uint64_t>::max());
+    const auto frame =
+        parse_number<std::uint64_t>(value.substr(0, colon), 0, std::numeric_limits<std::uint64_t>::max());
     const std::filesystem::path file = value.substr(colon + 1);
     if (!frame) return "FRAME:FILE.png, FRAME a frame number";
     if (!ends_with_png(file)) return "FRAME:FILE.png, FILE ending in .png";
@@ -234,16 +235,18 @@ constexpr OptionEntry options[] = {
     {"--keys", "LIST", K::keys, "",
      "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 3 frames "
      "later; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
-     "down, left, right, or a make code as `0x1d`, `0xe01d`; `1+@12w` at the BIOS's key wait before frame 12 and `typed:3102@12w` "
+     "down, left, right, or a make code as `0x1d`, `0xe01d`; `1+@12w` at the BIOS's key wait before frame 12 and "
+     "`typed:3102@12w` "
      "a typed keystroke (as `--save-keys` writes them); `@FILE` reads the list from a file",
      false, apply_keys},
     {"--save-keys", "FILE", K::file, "",
      "write every key that reached the program, at its frame, as a list for `--keys @FILE`", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::save_keys, o, v); }},
-    {"--screenshot", "N:FILE.png", K::screenshot, "",
-     "save frame N as shown (320x200, or the text screen); may repeat", false, apply_screenshot},
+    {"--screenshot", "N:FILE.png", K::screenshot, "", "save frame N as shown (320x200, or the text screen); may repeat",
+     false, apply_screenshot},
     {"--record", "FILE", K::file, "",
-     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
+     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the "
+     "music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
      false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
     {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
@@ -288,7 +291,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         if (arg == "--") {
-            o.dos_arguments.insert(o.dos_arguments.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+            o.dos_arguments.insert(o.dos_arguments.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                   arguments.end());
             break;
         }
         if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
@@ -302,7 +306,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
             inline_value = arg.substr(eq + 1);
         }
 
-        const auto entry = std::find_if(known.begin(), known.end(), [&](const OptionEntry* e) { return e->name == name; });
+        const auto entry =
+            std::find_if(known.begin(), known.end(), [&](const OptionEntry* e) { return e->name == name; });
         if (entry == known.end()) return fail("unknown option " + name);
         std::string value;
         if ((*entry)->value.empty()) {
@@ -318,11 +323,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
     }
 
     // Keys of one frame keep the order they were given in.
-    std::stable_sort(o.keys.begin(), o.keys.end(), [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+    std::stable_sort(o.keys.begin(), o.keys.end(),
+                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
     result.command_tail = dos_command_tail(o.dos_arguments);
     if (result.command_tail.size() > max_command_tail)
-        return fail("the DOS command line is " + std::to_string(result.command_tail.size()) + " characters long; DOS takes at most " +
-                    std::to_string(max_command_tail));
+        return fail("the DOS command line is " + std::to_string(result.command_tail.size()) +
+                    " characters long; DOS takes at most " + std::to_string(max_command_tail));
     return result;
 }
 
@@ -330,8 +336,9 @@ namespace {
 
 constexpr DocumentedItem window_key_table[] = {
     {"Alt+Enter", "toggles full screen"},
-    {"F12", "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from, or in the "
-            "pictures folder (XDG_PICTURES_DIR) when started from a desktop; the window shows where"},
+    {"F12",
+     "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from, or in the "
+     "pictures folder (XDG_PICTURES_DIR) when started from a desktop; the window shows where"},
     {"Closing the window", "acts as ESC"},
     {"Space", "pauses and resumes (the run waits; no sound)"},
     {". and ,", "step one frame forward and back, paused"},

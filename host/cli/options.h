@@ -56,8 +56,8 @@ struct Options {
     bool headless = false;
     ConsoleChoice console = ConsoleChoice::automatic;
     ColourChoice colour = ColourChoice::automatic;
-    bool vsync = false;  // present at each display refresh the frame due then
-    bool stats = false;  // print the pacing and sound figures at exit
+    bool vsync = false;                   // present at each display refresh the frame due then
+    bool stats = false;                   // print the pacing and sound figures at exit
     std::optional<std::uint64_t> frames;  // with --from, the clip's frames
     std::optional<ClipStart> from;
     std::vector<ScriptedKey> keys;  // in delivery order

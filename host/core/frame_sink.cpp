@@ -10,8 +10,8 @@ namespace host {
 
 namespace {
 
-constexpr auto frame_interval = std::chrono::nanoseconds(
-    1'000'000'000LL * pc::VgaCrtc::frame_rate_denominator / pc::VgaCrtc::frame_rate_numerator);
+constexpr auto frame_interval =
+    std::chrono::nanoseconds(1'000'000'000LL * pc::VgaCrtc::frame_rate_denominator / pc::VgaCrtc::frame_rate_numerator);
 
 }  // namespace
 
@@ -58,8 +58,7 @@ void FrameSink::present(const ShownFrame& frame) {
     const std::uint64_t version = frame.picture_version();
     if (held_.empty() || held_.back().version != version)
         held_.push_back({frame.info, std::make_shared<const pc::Picture>(frame.picture()), version});
-    else
-        held_.push_back({frame.info, held_.back().picture, version});
+    else held_.push_back({frame.info, held_.back().picture, version});
     // The machine goes on at its own schedule; until then the held frames are shown.
     const auto now = p.pacer.clock().now();
     const auto machine_due = now + p.pacer.delay(frame.info.time_us, now);

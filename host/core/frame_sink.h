@@ -61,8 +61,8 @@ struct RestartRun {};
 class FrameSink final : public pc::DisplaySink {
 public:
     // Frames go out only while `gate` is open (all of them without one).
-    FrameSink(FrameOutputs& outputs, std::optional<Presenting> presenting, RunLimit limit, StopCheck stop_check = nullptr,
-              ClipGate* gate = nullptr)
+    FrameSink(FrameOutputs& outputs, std::optional<Presenting> presenting, RunLimit limit,
+              StopCheck stop_check = nullptr, ClipGate* gate = nullptr)
         : outputs_(outputs), presenting_(presenting), limit_(limit), stop_check_(stop_check), gate_(gate) {}
 
     // Throws pc::HostStop: {0} at the run limit, {1} when an output fails

@@ -74,9 +74,9 @@ std::string PresentStats::line(double cpu_share) const {
         std::snprintf(audio, sizeof audio,
                       "audio latency p50 %.1f ms p99 %.1f ms, picture-to-sound offset p50 %+.1f ms p99 |%.1f| ms, "
                       "ratio %.4f..%.4f, samples dropped %llu, underruns %llu",
-                      quantile(sound_.latencies_ms, 0.5), quantile(sound_.latencies_ms, 0.99), quantile(sound_.offsets_ms, 0.5),
-                      quantile(apart, 0.99), sound_.lowest_ratio, sound_.highest_ratio,
-                      static_cast<unsigned long long>(sound_.dropped), underruns);
+                      quantile(sound_.latencies_ms, 0.5), quantile(sound_.latencies_ms, 0.99),
+                      quantile(sound_.offsets_ms, 0.5), quantile(apart, 0.99), sound_.lowest_ratio,
+                      sound_.highest_ratio, static_cast<unsigned long long>(sound_.dropped), underruns);
     }
     char buf[640];
     std::snprintf(buf, sizeof buf,

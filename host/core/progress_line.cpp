@@ -21,13 +21,15 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, double wall_s
         const double per_second = static_cast<double>(done) / wall_seconds;
         const double left = static_cast<double>(total > done ? total - done : 0) / per_second;
         const auto left_s = static_cast<unsigned long long>(std::llround(left));
-        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ", %.0f frames/s, %.1fx real time, %llu:%02llu left",
-                           per_second, virtual_seconds / wall_seconds, left_s / 60, left_s % 60);
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                           ", %.0f frames/s, %.1fx real time, %llu:%02llu left", per_second,
+                           virtual_seconds / wall_seconds, left_s / 60, left_s % 60);
     }
     return std::string(text, static_cast<std::size_t>(n));
 }
 
-ProgressLine::ProgressLine(int fd, std::uint64_t total_frames) : fd_(fd), terminal_(::isatty(fd) == 1), total_(total_frames) {}
+ProgressLine::ProgressLine(int fd, std::uint64_t total_frames)
+    : fd_(fd), terminal_(::isatty(fd) == 1), total_(total_frames) {}
 
 void ProgressLine::frame(std::uint64_t number, std::uint64_t time_us, Clock::time_point now) {
     if (!terminal_) return;

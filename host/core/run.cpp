@@ -34,7 +34,8 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       outputs_(open_run_outputs(frontend, options, viewer_, volume_, chapters_)),
       scripted_keys_(options.keys),
       gate_(options.from),
-      frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check(), &gate_),
+      frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check(),
+                  &gate_),
       sound_sink_(outputs_.sound, &gate_) {
     frame_sink_.follow(&viewer_);
     viewer_.on_settle([this] { frame_sink_.show_held_now(); });

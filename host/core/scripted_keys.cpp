@@ -11,7 +11,6 @@ void put_key(const ScriptedKey& k, pc::KeyQueue& queue) {
     }
     pc::send_set1({k.scan, k.extended}, k.press, [&](std::uint8_t b) { queue.scan_code(b); });
 }
-    
 
 ScriptedKeys::ScriptedKeys(const std::vector<ScriptedKey>& keys) {
     for (const ScriptedKey& k : keys) (k.at_wait ? at_wait_ : at_frame_).push_back(k);
@@ -21,7 +20,8 @@ void ScriptedKeys::after_frame(std::uint64_t frame, pc::KeyQueue& queue) {
     frames_shown_ = frame + 1;
     waits_ = 0;
     // A key meant for a wait that did not come before this frame comes now.
-    while (next_at_wait_ < at_wait_.size() && at_wait_[next_at_wait_].frame <= frame) put_key(at_wait_[next_at_wait_++], queue);
+    while (next_at_wait_ < at_wait_.size() && at_wait_[next_at_wait_].frame <= frame)
+        put_key(at_wait_[next_at_wait_++], queue);
     while (next_ < at_frame_.size() && at_frame_[next_].frame <= frame) put_key(at_frame_[next_++], queue);
 }
 

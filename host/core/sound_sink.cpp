@@ -6,7 +6,8 @@
 
 namespace host {
 
-void SoundSink::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) {
+void SoundSink::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                        std::uint64_t time_us) {
     if (!failure_.empty() || (gate_ && !gate_->is_open())) return;
     try {
         outputs_.samples(format, interleaved, time_us);

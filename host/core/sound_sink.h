@@ -20,7 +20,8 @@ public:
     // Sound goes out only while `gate` is open (all of it without one).
     explicit SoundSink(SoundOutputs& outputs, const ClipGate* gate = nullptr) : outputs_(outputs), gate_(gate) {}
     // Throws pc::HostStop{1} when an output fails (failure() says why).
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override;
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override;
     const std::string& failure() const { return failure_; }
 
 private:

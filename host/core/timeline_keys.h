@@ -44,6 +44,7 @@ public:
         go_live(frames_shown_);
         return pc::KeyWait::keys_later;
     }
+
 private:
     void go_live(std::uint64_t frames_shown) {
         replay_.reset();

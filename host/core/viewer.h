@@ -10,7 +10,19 @@
 
 namespace host {
 
-enum class ViewerKey { pause, step_forward, step_back, back_5s, forward_5s, back_60s, forward_60s, home, slower, faster, normal_speed };
+enum class ViewerKey {
+    pause,
+    step_forward,
+    step_back,
+    back_5s,
+    forward_5s,
+    back_60s,
+    forward_60s,
+    home,
+    slower,
+    faster,
+    normal_speed
+};
 
 class Viewer {
 public:

@@ -14,7 +14,9 @@ public:
     // for as long as it lives.
     class Shown {
     public:
-        Shown(Chapters& chapters, std::function<std::string()> read) : chapters_(chapters) { chapters_.read_ = std::move(read); }
+        Shown(Chapters& chapters, std::function<std::string()> read) : chapters_(chapters) {
+            chapters_.read_ = std::move(read);
+        }
         ~Shown() { chapters_.read_ = nullptr; }
         Shown(const Shown&) = delete;
         Shown& operator=(const Shown&) = delete;

@@ -54,8 +54,8 @@ void scale_to_record_size(const pc::Picture& in, pc::Picture& out) {
 }
 
 std::string y4m_header(int width, int height) {
-    return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" + std::to_string(record_rate_num) +
-           ":" + std::to_string(record_rate_den) + " Ip A5:6 C444\n";
+    return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" +
+           std::to_string(record_rate_num) + ":" + std::to_string(record_rate_den) + " Ip A5:6 C444\n";
 }
 
 namespace {
@@ -89,12 +89,15 @@ const std::vector<std::uint8_t>& Y4mEncoder::frame(const pc::Picture& picture, s
 
 const std::vector<std::uint8_t>& Y4mEncoder::frame(const ShownFrame& shown) {
     if (version_ == shown.picture_version()) return bytes_;
-    static_assert(record_width == 2 * 320 && record_height == 2 * 200, "a 256-colour frame doubles to the recording size");
-    if (!shown.vga.scan_out_dac_indices(shown.info.start, indices_)) return frame(shown.picture(), shown.picture_version());
+    static_assert(record_width == 2 * 320 && record_height == 2 * 200,
+                  "a 256-colour frame doubles to the recording size");
+    if (!shown.vga.scan_out_dac_indices(shown.info.start, indices_))
+        return frame(shown.picture(), shown.picture_version());
     version_ = shown.picture_version();
     bytes_.resize(y4m_tag_size + 3 * std::size_t{record_width} * record_height);
     std::copy_n(y4m_frame_tag, y4m_tag_size, bytes_.begin());
-    YCbCrConverter::convert_doubled(indices_.data(), record_width / 2, record_height / 2, pc::shown_colours(shown.vga.dac()),
+    YCbCrConverter::convert_doubled(indices_.data(), record_width / 2, record_height / 2,
+                                    pc::shown_colours(shown.vga.dac()),
                                     planes_444(bytes_.data() + y4m_tag_size, record_width, record_height));
     return bytes_;
 }
@@ -103,7 +106,9 @@ namespace {
 
 class Y4mRecorder final : public FrameRecorder {
 public:
-    explicit Y4mRecorder(const std::filesystem::path& file) : out_(file) { out_.write(y4m_header(record_width, record_height)); }
+    explicit Y4mRecorder(const std::filesystem::path& file) : out_(file) {
+        out_.write(y4m_header(record_width, record_height));
+    }
     void frame(const ShownFrame& shown) override {
         const std::vector<std::uint8_t>& bytes = encoder_.frame(shown);
         out_.write(bytes.data(), bytes.size());
@@ -135,7 +140,8 @@ public:
             chmod(name.c_str(), 0777 & ~current_umask());
             into_ = temporary_;
         } else if (!fs::is_directory(status)) {
-            throw OutputError(folder_.string() + ": not a folder (a recording is .y4m, .mp4, .mkv, .webm or a folder of PNGs)");
+            throw OutputError(folder_.string() +
+                              ": not a folder (a recording is .y4m, .mp4, .mkv, .webm or a folder of PNGs)");
         } else {
             if (access(folder_.c_str(), W_OK) != 0) throw OutputError(output_failure(folder_, errno));
             std::vector<std::string> old;
@@ -166,7 +172,8 @@ public:
             // Said of the folder the user named, not of a file in the temporary one.
             std::string message = e.what();
             const std::string frame_path = written_.back().string();
-            if (message.compare(0, frame_path.size(), frame_path) == 0) message.replace(0, frame_path.size(), folder_.string());
+            if (message.compare(0, frame_path.size(), frame_path) == 0)
+                message.replace(0, frame_path.size(), folder_.string());
             written_.pop_back();
             remove_written();
             throw OutputError(message);

@@ -20,7 +20,8 @@ std::string load_failure(const std::string& name) {
     const char* said = dlerror();
     std::string reason = said ? said : "";
     if (reason.compare(0, name.size() + 2, name + ": ") == 0) reason.erase(0, name.size() + 2);
-    if (reason.empty() || reason.find("No such file or directory") != std::string::npos) return name + " is not installed";
+    if (reason.empty() || reason.find("No such file or directory") != std::string::npos)
+        return name + " is not installed";
     return name + " cannot be loaded (" + reason + ")";
 }
 

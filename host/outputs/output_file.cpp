@@ -66,8 +66,8 @@ struct Destination {
         open_stream,     // a descriptor already open ("-", /dev/fd/N)
         stream,          // a FIFO, a device or a socket
     } kind;
-    fs::path path;  // the file, or the stream's path
-    int fd = -1;    // for an open stream
+    fs::path path;                        // the file, or the stream's path
+    int fd = -1;                          // for an open stream
     std::optional<struct stat> existing;  // the file that a replaced file replaces
 };
 
@@ -147,7 +147,8 @@ Destination destination_of(const fs::path& target) {
     if (const auto fd = open_stream_name(target)) {
         const int flags = fcntl(*fd, F_GETFL);
         if (flags < 0) throw OutputError(output_failure(target, errno));
-        if ((flags & O_ACCMODE) == O_RDONLY) throw OutputError(target.string() + ": cannot write (open for reading only)");
+        if ((flags & O_ACCMODE) == O_RDONLY)
+            throw OutputError(target.string() + ": cannot write (open for reading only)");
         return {Destination::Kind::open_stream, target, *fd, std::nullopt};
     }
 #ifdef __EMSCRIPTEN__
@@ -196,7 +197,8 @@ void check_output_path(const fs::path& target) {
     case Destination::Kind::open_stream:
     case Destination::Kind::rewritten_file: return;  // checked on the way
     case Destination::Kind::stream:
-        if (faccessat(AT_FDCWD, d.path.c_str(), W_OK, AT_EACCESS) != 0) throw OutputError(output_failure(target, errno));
+        if (faccessat(AT_FDCWD, d.path.c_str(), W_OK, AT_EACCESS) != 0)
+            throw OutputError(output_failure(target, errno));
         return;
     case Destination::Kind::replaced_file: {
         // The folder must take the temporary file; trying it is the one sure test.
@@ -213,7 +215,8 @@ void check_output_path(const fs::path& target) {
 bool same_destination(const fs::path& a, const fs::path& b) {
     const auto fd_a = open_stream_name(a), fd_b = open_stream_name(b);
     if (fd_a && fd_b && *fd_a == *fd_b) return true;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     const bool exists_a = fd_a ? fstat(*fd_a, &sa) == 0 : stat(a.c_str(), &sa) == 0;
     const bool exists_b = fd_b ? fstat(*fd_b, &sb) == 0 : stat(b.c_str(), &sb) == 0;
     if (exists_a && exists_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);

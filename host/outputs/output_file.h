@@ -80,7 +80,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path final_;    // where the temporary file is renamed to
     std::filesystem::path written_;  // the temporary file, or the stream's path
-    bool in_place_ = false;  // not renamed at the end
+    bool in_place_ = false;          // not renamed at the end
     bool stream_ = false;
     bool temporary_exists_ = false;
     std::FILE* file_ = nullptr;

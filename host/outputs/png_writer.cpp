@@ -53,7 +53,8 @@ int encode(std::FILE* f, const pc::Picture& picture) {
     }
     std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
     for (int y = 0; y < picture.height; ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(picture.rgb.data()) + std::size_t(y) * picture.width * 3;
+        rows[static_cast<std::size_t>(y)] =
+            const_cast<png_bytep>(picture.rgb.data()) + std::size_t(y) * picture.width * 3;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return sink.error ? sink.error : EIO;

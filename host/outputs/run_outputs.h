@@ -76,7 +76,8 @@ private:
 // a picture.
 class RecordingOutput final : public FrameOutput {
 public:
-    RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const std::filesystem::path& file, const Chapters& chapters)
+    RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const std::filesystem::path& file,
+                    const Chapters& chapters)
         : recorder_(std::move(recorder)), file_(file), stream_(names_a_stream(file)), chapters_(chapters) {}
     void frame(const ShownFrame& f) override {
         std::string name = chapters_.current();
@@ -102,7 +103,8 @@ private:
 class RecordingSound final : public SoundOutput {
 public:
     explicit RecordingSound(std::shared_ptr<FrameRecorder> recorder) : recorder_(std::move(recorder)) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override {
         recorder_->samples(format, interleaved, time_us);
     }
 

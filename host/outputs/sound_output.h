@@ -18,7 +18,8 @@ public:
     virtual ~SoundOutput() = default;
     // A block that starts playing at virtual time `time_us`. Throws
     // OutputError when it cannot write.
-    virtual void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) = 0;
+    virtual void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                         std::uint64_t time_us) = 0;
     // Puts what it wrote in place at the end of a run that went well;
     // throws OutputError.
     virtual void finish() {}

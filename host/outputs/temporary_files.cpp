@@ -14,6 +14,7 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 // A node program's main thread removes them if it has to end the run.
+// clang-format off
 EM_JS(void, announce_temporary_file, (const char* path, int listed), {
     if (typeof require !== 'function') return;
     const threads = require('worker_threads');
@@ -21,6 +22,7 @@ EM_JS(void, announce_temporary_file, (const char* path, int listed), {
     const name = UTF8ToString(path);
     threads.parentPort.postMessage(listed ? {listed: name} : {unlisted: name});
 });
+// clang-format on
 #else
 void announce_temporary_file(const char*, int) {}
 #endif

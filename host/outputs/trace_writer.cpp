@@ -15,7 +15,8 @@ std::uint32_t picture_crc(const pc::Picture& picture) {
     // Computed with carry-less multiplies, on the widest vectors the CPU has.
     return crc32_gzip_refl(0, picture.rgb.data(), picture.rgb.size());
 #else
-    return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), picture.rgb.data(), static_cast<uInt>(picture.rgb.size())));
+    return static_cast<std::uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), picture.rgb.data(), static_cast<uInt>(picture.rgb.size())));
 #endif
 }
 
@@ -23,7 +24,8 @@ std::string trace_line(const pc::FrameInfo& info, std::uint32_t crc, const std::
                        std::optional<int> volume) {
     static constexpr char hex[] = "0123456789abcdef";
     char head[160];
-    std::snprintf(head, sizeof head, "{\"frame\":%llu,\"us\":%llu,\"mode\":\"%s\",\"start\":%u,\"crc\":\"%08lx\",\"dac\":\"",
+    std::snprintf(head, sizeof head,
+                  "{\"frame\":%llu,\"us\":%llu,\"mode\":\"%s\",\"start\":%u,\"crc\":\"%08lx\",\"dac\":\"",
                   static_cast<unsigned long long>(info.number), static_cast<unsigned long long>(info.time_us),
                   info.mode == pc::FrameMode::graphics ? "graphics" : "text", unsigned{info.start},
                   static_cast<unsigned long>(crc));

@@ -22,8 +22,8 @@ std::uint32_t picture_crc(const pc::Picture& picture);
 
 std::string trace_line(const pc::FrameInfo& info, std::uint32_t crc, const std::array<std::uint8_t, 768>& dac,
                        std::optional<int> volume);
-inline std::string trace_line(const pc::FrameInfo& info, const pc::Picture& picture, const std::array<std::uint8_t, 768>& dac,
-                              std::optional<int> volume) {
+inline std::string trace_line(const pc::FrameInfo& info, const pc::Picture& picture,
+                              const std::array<std::uint8_t, 768>& dac, std::optional<int> volume) {
     return trace_line(info, picture_crc(picture), dac, volume);
 }
 

@@ -62,7 +62,8 @@ public:
     VideoRecorder& operator=(const VideoRecorder&) = delete;
 
     void frame(const ShownFrame& shown) override;
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override;
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override;
     void chapter(const std::string& name) override { chapters_.push_back({frames_, name}); }
     void finish() override;
 
@@ -99,7 +100,7 @@ private:
     bool muxing_ = false;
     std::uint64_t frames_ = 0;
     bool have_origin_ = false;
-    double origin_us_ = 0;  // virtual time at which frame 0 began to be scanned out
+    double origin_us_ = 0;                         // virtual time at which frame 0 began to be scanned out
     std::optional<std::uint64_t> filled_version_;  // the picture in picture_'s buffer
     pc::Picture scaled_;
     YCbCrConverter converter_;
@@ -284,7 +285,7 @@ void VideoRecorder::open_sound(const pc::AudioFormat& format) {
     AVChannelLayout in_layout{};
     av.av_channel_layout_default(&in_layout, format.channels);
     check(av.swr_alloc_set_opts2(&resampler_, &sound_->ch_layout, sound_->sample_fmt, sound_->sample_rate, &in_layout,
-                              AV_SAMPLE_FMT_S16, format.rate, 0, nullptr),
+                                 AV_SAMPLE_FMT_S16, format.rate, 0, nullptr),
           "resampler");
     check(av.swr_init(resampler_), "resampler");
     fifo_ = av.av_audio_fifo_alloc(sound_->sample_fmt, format.channels, 4096);
@@ -312,7 +313,7 @@ void VideoRecorder::start_muxing() {
 void VideoRecorder::write(AVPacket* packet) {
     const bool video = packet->stream_index == video_stream_->index;
     av.av_packet_rescale_ts(packet, video ? video_->time_base : sound_->time_base,
-                         video ? video_stream_->time_base : sound_stream_->time_base);
+                            video ? video_stream_->time_base : sound_stream_->time_base);
     check(av.av_interleaved_write_frame(format_, packet), "writing");
 }
 
@@ -347,8 +348,9 @@ void VideoRecorder::fill_frame(const pc::Picture& picture) {
         }
     }
     if (choice_.pixels == AV_PIX_FMT_YUV420P) {
-        converter_.convert(*in, factor, Chroma::half,
-                           {picture_->data[0], picture_->data[1], picture_->data[2], picture_->linesize[0], picture_->linesize[1]});
+        converter_.convert(
+            *in, factor, Chroma::half,
+            {picture_->data[0], picture_->data[1], picture_->data[2], picture_->linesize[0], picture_->linesize[1]});
         return;
     }
     // RGB as FFV1 takes it: blue, green, red and a byte unused, a pixel.
@@ -364,7 +366,9 @@ void VideoRecorder::fill_frame(const pc::Picture& picture) {
                 d[2] = p[0];
                 d[3] = 0;
             }
-        if (factor == 2) std::memcpy(plane + std::ptrdiff_t(y * 2 + 1) * pitch, plane + std::ptrdiff_t(y * 2) * pitch, record_width * 4);
+        if (factor == 2)
+            std::memcpy(plane + std::ptrdiff_t(y * 2 + 1) * pitch, plane + std::ptrdiff_t(y * 2) * pitch,
+                        record_width * 4);
     }
 }
 
@@ -390,19 +394,22 @@ void VideoRecorder::push_sound(const std::int16_t* interleaved, int sample_frame
     if (most > converted_capacity_) {
         if (converted_) av.av_freep(&converted_[0]);
         av.av_freep(&converted_);
-        check(av.av_samples_alloc_array_and_samples(&converted_, nullptr, sound_->ch_layout.nb_channels, most, sound_->sample_fmt, 0),
+        check(av.av_samples_alloc_array_and_samples(&converted_, nullptr, sound_->ch_layout.nb_channels, most,
+                                                    sound_->sample_fmt, 0),
               "sound buffer");
         converted_capacity_ = most;
     }
     const auto* in = reinterpret_cast<const std::uint8_t*>(interleaved);
     const int got = av.swr_convert(resampler_, converted_, most, interleaved ? &in : nullptr, sample_frames);
     check(got, "resampler");
-    if (got > 0 && av.av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted_), got) < got) fail("out of memory");
+    if (got > 0 && av.av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted_), got) < got)
+        fail("out of memory");
 }
 
 void VideoRecorder::encode_sound(bool last) {
     const int frame_size = sound_->frame_size > 0 ? sound_->frame_size : 1024;
-    const bool short_last = sound_->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    const bool short_last =
+        sound_->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     while (av.av_audio_fifo_size(fifo_) >= frame_size || (last && av.av_audio_fifo_size(fifo_) > 0)) {
         const int n = std::min(frame_size, av.av_audio_fifo_size(fifo_));
         av.av_frame_unref(sound_frame_);
@@ -412,16 +419,18 @@ void VideoRecorder::encode_sound(bool last) {
         check(av.av_channel_layout_copy(&sound_frame_->ch_layout, &sound_->ch_layout), "sound frame");
         check(av.av_frame_get_buffer(sound_frame_, 0), "sound frame");
         if (sound_frame_->nb_samples > n)
-            av.av_samples_set_silence(sound_frame_->extended_data, n, sound_frame_->nb_samples - n, sound_->ch_layout.nb_channels,
-                                   sound_->sample_fmt);
-        if (av.av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_frame_->extended_data), n) < n) fail("sound buffer");
+            av.av_samples_set_silence(sound_frame_->extended_data, n, sound_frame_->nb_samples - n,
+                                      sound_->ch_layout.nb_channels, sound_->sample_fmt);
+        if (av.av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_frame_->extended_data), n) < n)
+            fail("sound buffer");
         sound_frame_->pts = sound_pts_;
         sound_pts_ += sound_frame_->nb_samples;
         encode(sound_, sound_frame_);
     }
 }
 
-void VideoRecorder::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) {
+void VideoRecorder::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                            std::uint64_t time_us) {
     if (interleaved.empty() || format.channels <= 0 || format.rate <= 0) return;
     if (!sound_) {
         if (muxing_) {  // the header went out without a sound track
@@ -443,10 +452,12 @@ void VideoRecorder::samples(const pc::AudioFormat& format, std::span<const std::
     const int sample_frames = static_cast<int>(interleaved.size() / static_cast<std::size_t>(channels));
     // Silence up to where this block belongs: before the music starts, and
     // across any pause of the card longer than a couple of blocks.
-    const auto due = static_cast<std::int64_t>(std::llround((static_cast<double>(time_us) - origin_us_) * format.rate / 1e6));
+    const auto due =
+        static_cast<std::int64_t>(std::llround((static_cast<double>(time_us) - origin_us_) * format.rate / 1e6));
     if ((sound_in_ == 0 && due > 0) || due > sound_in_ + 2 * std::int64_t{sample_frames}) {
-        std::vector<std::int16_t> silence(static_cast<std::size_t>(std::min<std::int64_t>(due - sound_in_, format.rate)) *
-                                          static_cast<std::size_t>(channels));
+        std::vector<std::int16_t> silence(
+            static_cast<std::size_t>(std::min<std::int64_t>(due - sound_in_, format.rate)) *
+            static_cast<std::size_t>(channels));
         while (due > sound_in_) {
             const int n = static_cast<int>(std::min<std::int64_t>(due - sound_in_, format.rate));
             push_sound(silence.data(), n);
@@ -505,7 +516,9 @@ std::unique_ptr<FrameRecorder> open_video_recorder(const std::filesystem::path& 
 namespace host {
 
 std::unique_ptr<FrameRecorder> open_video_recorder(const std::filesystem::path& file, RecordFormat) {
-    throw OutputError(file.string() + ": this build records no videos (it was made without ffmpeg's libraries); record to .y4m instead");
+    throw OutputError(
+        file.string() +
+        ": this build records no videos (it was made without ffmpeg's libraries); record to .y4m instead");
 }
 
 }  // namespace host

@@ -62,15 +62,16 @@ void WavWriter::write_header(std::uint64_t data_bytes) {
 void WavWriter::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved) {
     if (!format_) format_ = format;
     if (!(*format_ == format))
-        throw OutputError(out_.target().string() + ": the sound changed from " + describe(*format_) + " to " + describe(format) +
-                          "; a WAV file holds one format");
+        throw OutputError(out_.target().string() + ": the sound changed from " + describe(*format_) + " to " +
+                          describe(format) + "; a WAV file holds one format");
     if (!note_.empty()) return;  // full
     if (!out_.is_stream() && data_bytes_ + interleaved.size() * 2 > capacity_) {
         // What still fits, in whole sample frames.
         const std::size_t frame_values = static_cast<std::size_t>(std::max(format.channels, 1));
         const std::size_t fit = (capacity_ - data_bytes_) / 2 / frame_values * frame_values;
         interleaved = interleaved.first(fit);
-        const double seconds = static_cast<double>(data_bytes_ + fit * 2) / (2.0 * format.rate * static_cast<double>(frame_values));
+        const double seconds =
+            static_cast<double>(data_bytes_ + fit * 2) / (2.0 * format.rate * static_cast<double>(frame_values));
         char held[32];
         std::snprintf(held, sizeof held, "%.1f", seconds);
         note_ = out_.target().string() + ": the sound is longer than a WAV file can hold; it has the first " + held +

@@ -30,7 +30,8 @@ class ColourLookup {
 public:
     explicit ColourLookup(YCbCrConverter& converter) : cache_(converter.cache_.data()) {}
     YCbCr operator()(const std::uint8_t* rgb) {
-        const std::uint32_t key = std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 | std::uint32_t{rgb[2]} << 16 | 1u << 24;
+        const std::uint32_t key =
+            std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 | std::uint32_t{rgb[2]} << 16 | 1u << 24;
         if (key == last_key_) return last_;  // runs of one colour are the common case
         last_key_ = key;
         YCbCrConverter::Entry& e = cache_[(key * 0x9E3779B1u) >> (32 - YCbCrConverter::cache_bits)];
@@ -147,9 +148,11 @@ void convert_doubled_portable(const std::uint8_t* indices, int width, int height
 // 64 entries at a time: a byte permute across each plane's 256-byte table
 // (the low 7 bits pick one of 128 entries of each half, the top bit the
 // half), then two permutes that double each byte, stored into both rows.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convert_doubled_vector(
-    const std::uint8_t* indices, int width, int height, const DoubledTables& tables, std::uint8_t* const bases[3],
-    const int pitches[3]) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convert_doubled_vector(const std::uint8_t* indices,
+                                                                                   int width, int height,
+                                                                                   const DoubledTables& tables,
+                                                                                   std::uint8_t* const bases[3],
+                                                                                   const int pitches[3]) {
     alignas(64) std::uint8_t bytes[3][256];
     alignas(64) std::uint8_t doubling[2][64];
     for (int i = 0; i < 256; ++i)
@@ -191,16 +194,16 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convert_doubled_vect
 }
 
 bool vector_way_available() {
-    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                  __builtin_cpu_supports("avx512vbmi");
+    static const bool available =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
     return available;
 }
 #endif
 
 }  // namespace
 
-void YCbCrConverter::convert_doubled(const std::uint8_t* indices, int width, int height, const pc::ShownColours& colours,
-                                     const PlanesOut& out, Way way) {
+void YCbCrConverter::convert_doubled(const std::uint8_t* indices, int width, int height,
+                                     const pc::ShownColours& colours, const PlanesOut& out, Way way) {
     const DoubledTables tables(colours);
     std::uint8_t* const bases[3] = {out.y, out.cb, out.cr};
     const int pitches[3] = {out.y_pitch, out.chroma_pitch, out.chroma_pitch};

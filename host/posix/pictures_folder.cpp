@@ -29,7 +29,8 @@ std::optional<std::filesystem::path> pictures_entry(std::string_view line, const
 
 std::optional<std::filesystem::path> pictures_folder(const std::string& home, const std::string& config_home) {
     if (home.empty()) return std::nullopt;
-    const std::filesystem::path config = config_home.empty() ? std::filesystem::path(home) / ".config" : std::filesystem::path(config_home);
+    const std::filesystem::path config =
+        config_home.empty() ? std::filesystem::path(home) / ".config" : std::filesystem::path(config_home);
     std::ifstream dirs(config / "user-dirs.dirs");
     std::optional<std::filesystem::path> found;
     for (std::string line; std::getline(dirs, line);)

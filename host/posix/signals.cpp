@@ -85,8 +85,8 @@ extern "C" void on_continue(int) {
 }  // namespace
 
 std::vector<int> SignalGuard::stopping_signals() {
-    std::vector<int> all = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT,
-                            SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,  SIGTRAP, SIGSTKFLT};
+    std::vector<int> all = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,  SIGABRT,
+                            SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP, SIGSTKFLT};
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) all.push_back(sig);
     return all;
 }

@@ -27,16 +27,26 @@ constexpr pc::KeyPress extended(std::uint8_t scan) { return {0x00, scan}; }
 // "ESC [ n ~" sequences by n.
 std::optional<pc::KeyPress> tilde_key(int n) {
     switch (n) {
-    case 1: case 7: return extended(0x47);   // Home
-    case 2: return extended(0x52);           // Insert
-    case 3: return extended(0x53);           // Delete
-    case 4: case 8: return extended(0x4F);   // End
-    case 5: return extended(0x49);           // Page Up
-    case 6: return extended(0x51);           // Page Down
-    case 11: case 12: case 13: case 14: case 15: return extended(static_cast<std::uint8_t>(0x3B + n - 11));  // F1-F5
-    case 17: case 18: case 19: case 20: case 21: return extended(static_cast<std::uint8_t>(0x40 + n - 17));  // F6-F10
-    case 23: return extended(0x85);          // F11
-    case 24: return extended(0x86);          // F12
+    case 1:
+    case 7: return extended(0x47);  // Home
+    case 2: return extended(0x52);  // Insert
+    case 3: return extended(0x53);  // Delete
+    case 4:
+    case 8: return extended(0x4F);  // End
+    case 5: return extended(0x49);  // Page Up
+    case 6: return extended(0x51);  // Page Down
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return extended(static_cast<std::uint8_t>(0x3B + n - 11));  // F1-F5
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return extended(static_cast<std::uint8_t>(0x40 + n - 17));  // F6-F10
+    case 23: return extended(0x85);                                      // F11
+    case 24: return extended(0x86);                                      // F12
     default: return std::nullopt;
     }
 }
@@ -134,7 +144,8 @@ std::optional<pc::KeyPress> read_terminal_key(const ByteSource& next, std::optio
             break;
         }
         std::optional<pc::KeyPress> key;
-        if (linux_function_key && final_byte >= 'A' && final_byte <= 'E') key = extended(static_cast<std::uint8_t>(0x3B + final_byte - 'A'));
+        if (linux_function_key && final_byte >= 'A' && final_byte <= 'E')
+            key = extended(static_cast<std::uint8_t>(0x3B + final_byte - 'A'));
         else if (final_byte == '~') key = tilde_key(first_number);
         else if (final_byte >= 0) key = letter_key(static_cast<char>(final_byte));
         if (key) return key;
@@ -150,7 +161,8 @@ Terminal::~Terminal() { restore(); }
 void Terminal::write(std::span<const std::uint8_t> cp437) {
     const std::string text = console_bytes_as_utf8(cp437);
     errno = 0;
-    if ((std::fwrite(text.data(), 1, text.size(), output_) != text.size() || std::fflush(output_) != 0) && !output_error_)
+    if ((std::fwrite(text.data(), 1, text.size(), output_) != text.size() || std::fflush(output_) != 0) &&
+        !output_error_)
         output_error_ = errno ? errno : EIO;
 }
 

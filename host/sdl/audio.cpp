@@ -35,7 +35,7 @@ AudioOutput::~AudioOutput() {
 
 bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
     if (!sdl_library::load(error)) return false;  // loaded with the window, which comes first
-    const QuietStderr quiet;  // the sound library's own lines; ours says what happened
+    const QuietStderr quiet;                      // the sound library's own lines; ours says what happened
     if (!subsystem_) {
         if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
@@ -166,7 +166,8 @@ void AudioOutput::push(std::span<const std::int16_t> interleaved) {
     dropped_ += (frames - fits) * channels;
 }
 
-void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) {
+void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                          std::uint64_t time_us) {
     if (failed_ || format.rate <= 0 || format.channels <= 0) return;
     if (!format_ || !(*format_ == format)) {
         stop();
@@ -219,7 +220,8 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
     }
     // The depth: what is queued and what of the last take the device has
     // not played yet. Read so, it does not drop by a take at each take.
-    const double unplayed_s = started ? std::max(0.0, buffer_s_ - std::chrono::duration<double>(now - last_take).count()) : 0;
+    const double unplayed_s =
+        started ? std::max(0.0, buffer_s_ - std::chrono::duration<double>(now - last_take).count()) : 0;
     const double depth_s = static_cast<double>(queued) / rate_ + unplayed_s;
     if (!started) return;
     latencies_ms_.push_back(depth_s * 1000);

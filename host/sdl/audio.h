@@ -91,12 +91,12 @@ private:
 
     // Shared with the device's callback, under the lock.
     std::mutex lock_;
-    std::vector<std::int16_t> ring_;  // interleaved frames; capacity queue_room_s
+    std::vector<std::int16_t> ring_;        // interleaved frames; capacity queue_room_s
     std::uint64_t written_ = 0, read_ = 0;  // frames ever put in and taken out
-    bool playing_ = false;  // the queue was filled: the callback plays it
-    bool muting_ = false;   // fading out; then frames before forget_upto_ are not heard
-    bool ending_ = false;   // no more sound comes: running dry is no underrun
-    std::uint64_t start_frames_ = 0;  // queued frames at which playing starts
+    bool playing_ = false;                  // the queue was filled: the callback plays it
+    bool muting_ = false;                   // fading out; then frames before forget_upto_ are not heard
+    bool ending_ = false;                   // no more sound comes: running dry is no underrun
+    std::uint64_t start_frames_ = 0;        // queued frames at which playing starts
     std::uint64_t forget_upto_ = 0;
     double gain_ = 0, gain_target_ = 1;
     std::uint64_t silent_takes_ = 0;  // takes that played only silence since the gain reached 0

@@ -38,7 +38,8 @@ namespace {
 class DeviceSound final : public SoundOutput {
 public:
     DeviceSound(AudioOutput& device, const Viewer* viewer) : device_(device), viewer_(viewer) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override {
         const bool audible = !viewer_ || viewer_->audible();
         if (audible != playing_) {
             // Fades at both edges: no clicks.
@@ -76,7 +77,8 @@ public:
         // (offscreen, dummy); that is no display unless the user asked for it.
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         const char* driver = ok_ ? sdl().SDL_GetCurrentVideoDriver() : nullptr;
-        if (ok_ && (!asked || !*asked) && driver && std::string_view(driver) != "x11" && std::string_view(driver) != "wayland") {
+        if (ok_ && (!asked || !*asked) && driver && std::string_view(driver) != "x11" &&
+            std::string_view(driver) != "wayland") {
             error_ = "no X11 or Wayland display could be opened";
             ok_ = false;
         } else if (!ok_) {
@@ -140,12 +142,15 @@ public:
             const char* x11 = std::getenv("DISPLAY");
             const char* wayland = std::getenv("WAYLAND_DISPLAY");
             if ((!x11 || !*x11) && (!wayland || !*wayland)) {
-                print_error(info, "no display (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless to go without a window");
+                print_error(
+                    info,
+                    "no display (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless to go without a window");
                 return exit_host_failure;
             }
             video_.emplace();
             if (!video_->ok()) {
-                print_error(info, "cannot open the display (" + video_->error() + "); run with --headless to go without a window");
+                print_error(info, "cannot open the display (" + video_->error() +
+                                      "); run with --headless to go without a window");
                 return exit_host_failure;
             }
             try {
@@ -191,7 +196,8 @@ public:
     void add_key_sources(pc::KeySources& keys, const ScriptedKeys& script) override {
         if (!console_window_) {
             // The script and a shown window answer the BIOS's key waits as well as the terminal.
-            terminal_->set_other_keys([&script, this] { return script.keys_left() || (window_keys_ && window_keys_->taking_keys()); });
+            terminal_->set_other_keys(
+                [&script, this] { return script.keys_left() || (window_keys_ && window_keys_->taking_keys()); });
             keys.add(*terminal_);
         }
         if (window_keys_) keys.add(*window_keys_);
@@ -204,7 +210,8 @@ public:
 
     void program_ended(const ProgramEnd& end, const pc::Machine& machine) override {
         if (device_) device_->stop();  // fades out what is left
-        if (console_window_ && end.program_ended && window_ && window_->shown()) hold_text_screen(machine, *window_, *window_keys_, keys_scripted_);
+        if (console_window_ && end.program_ended && window_ && window_->shown())
+            hold_text_screen(machine, *window_, *window_keys_, keys_scripted_);
         window_keys_.reset();
         presenter_.reset();
         window_.reset();

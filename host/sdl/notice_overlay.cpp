@@ -36,10 +36,11 @@ void draw_notice(std::string_view text, PixelLayout layout, int width, int heigh
     if (line.size() > fits) line = "..." + line.substr(line.size() - (fits - std::min<std::size_t>(fits, 3)));
     if (line.size() > fits) line.resize(fits);
 
-    const std::uint32_t white = (0xFFu << layout.red_shift) | (0xFFu << layout.green_shift) |
-                                (0xFFu << layout.blue_shift) | layout.alpha_mask;
+    const std::uint32_t white =
+        (0xFFu << layout.red_shift) | (0xFFu << layout.green_shift) | (0xFFu << layout.blue_shift) | layout.alpha_mask;
     // The band: the picture under it at a quarter of its brightness.
-    const std::uint32_t keep = (0x3Fu << layout.red_shift) | (0x3Fu << layout.green_shift) | (0x3Fu << layout.blue_shift);
+    const std::uint32_t keep =
+        (0x3Fu << layout.red_shift) | (0x3Fu << layout.green_shift) | (0x3Fu << layout.blue_shift);
     for (int y = height - band_h; y < height; ++y) {
         std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
         for (int x = 0; x < width; ++x) row[x] = ((row[x] >> 2) & keep) | layout.alpha_mask;

@@ -29,7 +29,8 @@ void PlaybackClock::taken(std::uint64_t index, std::uint64_t frames, time_point 
         clock_at_ = at;
         clock_index_ = first;
     } else {
-        const time_point predicted = *clock_at_ + std::chrono::duration_cast<time_point::duration>(seconds((first - clock_index_) / rate_));
+        const time_point predicted =
+            *clock_at_ + std::chrono::duration_cast<time_point::duration>(seconds((first - clock_index_) / rate_));
         const double error_s = seconds(at - predicted).count();
         clock_at_ = std::abs(error_s) > lost_after_s
                         ? at
@@ -68,7 +69,8 @@ std::optional<double> PlaybackClock::index_of(std::uint64_t time_us) const {
 std::optional<PlaybackClock::time_point> PlaybackClock::heard_at(std::uint64_t time_us) const {
     const auto index = index_of(time_us);
     if (!index || !clock_at_) return std::nullopt;
-    return *clock_at_ + std::chrono::duration_cast<time_point::duration>(seconds(buffer_s_ + (*index - clock_index_) / rate_));
+    return *clock_at_ +
+           std::chrono::duration_cast<time_point::duration>(seconds(buffer_s_ + (*index - clock_index_) / rate_));
 }
 
 void PlaybackClock::picture_shown(std::uint64_t time_us, time_point at) {
@@ -80,7 +82,8 @@ void PlaybackClock::picture_shown(std::uint64_t time_us, time_point at) {
         if (*index >= static_cast<double>(t->index + t->frames)) break;
         if (*index >= static_cast<double>(t->index)) return count_offset(picture, *t);
     }
-    if (!takes_.empty() && *index < static_cast<double>(takes_.back().index)) return;  // not heard: flushed, or before the clock
+    if (!takes_.empty() && *index < static_cast<double>(takes_.back().index))
+        return;                                                       // not heard: flushed, or before the clock
     if (!pending_.empty() && *index < pending_.back().index) return;  // out of order: not a figure
     pending_.push_back(picture);
 }

@@ -15,9 +15,11 @@ double RateControl::update(double depth_s, double elapsed_s) {
     const double wanted_unclamped = -(proportional_gain * error_s + integral_gain * integral_);
     // The integral stops while the ratio is held at its limit in the
     // direction the error pushes (no wind-up).
-    const bool held = (wanted_unclamped >= max_deviation && error_s < 0) || (wanted_unclamped <= -max_deviation && error_s > 0);
+    const bool held =
+        (wanted_unclamped >= max_deviation && error_s < 0) || (wanted_unclamped <= -max_deviation && error_s > 0);
     if (!held) integral_ += error_s * elapsed_s;
-    const double wanted = std::clamp(-(proportional_gain * error_s + integral_gain * integral_), -max_deviation, max_deviation);
+    const double wanted =
+        std::clamp(-(proportional_gain * error_s + integral_gain * integral_), -max_deviation, max_deviation);
     const double step = max_slew_per_s * elapsed_s;
     deviation_ = std::clamp(wanted, deviation_ - step, deviation_ + step);
     lowest_ = std::min(lowest_, deviation_);

@@ -19,13 +19,14 @@ Loaded open_libraries() {
         loaded.error = "libSDL2-2.0.so.0 is not installed";
         return loaded;
     }
-#define DEMOS_SDL_FIND(name)                                                                                                 \
-    loaded.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                     \
+#define DEMOS_SDL_FIND(name)                                                           \
+    loaded.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
     if (!loaded.functions.name && loaded.error.empty()) loaded.error = #name " is missing from libSDL2";
     DEMOS_SDL_FUNCTIONS(DEMOS_SDL_FIND)
 #undef DEMOS_SDL_FIND
     loaded.functions.SDL_GetWindowWMInfo = dlsym(handle, "SDL_GetWindowWMInfo");
-    if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)) loaded.functions.XGetGeometry = dlsym(x11, "XGetGeometry");
+    if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL))
+        loaded.functions.XGetGeometry = dlsym(x11, "XGetGeometry");
     return loaded;
 }
 

@@ -44,7 +44,8 @@ std::vector<SharpTap> sharp_taps(int source, int target) {
     return taps;
 }
 
-void SharpScaler::scale(const pc::Picture& in, PixelLayout layout, int width, int height, std::uint32_t* out, int stride) {
+void SharpScaler::scale(const pc::Picture& in, PixelLayout layout, int width, int height, std::uint32_t* out,
+                        int stride) {
     if (in.width <= 0 || in.height <= 0 || width <= 0 || height <= 0) return;
     if (in.width != in_w_ || in.height != in_h_ || width != out_w_ || height != out_h_) {
         in_w_ = in.width, in_h_ = in.height, out_w_ = width, out_h_ = height;
@@ -108,13 +109,15 @@ const std::uint32_t* SharpScaler::cached_row(int source_row) const {
     return nullptr;
 }
 
-const std::uint32_t* SharpScaler::scale_across(const pc::Picture& in, PixelLayout layout, int source_row, std::uint32_t* into) {
+const std::uint32_t* SharpScaler::scale_across(const pc::Picture& in, PixelLayout layout, int source_row,
+                                               std::uint32_t* into) {
     ScaledRow& r = scaled_[older_];
     older_ ^= 1;
     std::uint32_t* d = into ? into : r.own.data();
     r.source_row = source_row;
     r.pixels = d;
-    const std::uint8_t* rgb = in.rgb.data() + static_cast<std::size_t>(source_row) * static_cast<std::size_t>(in_w_) * 3;
+    const std::uint8_t* rgb =
+        in.rgb.data() + static_cast<std::size_t>(source_row) * static_cast<std::size_t>(in_w_) * 3;
     for (std::uint32_t& p : source_row_) {
         p = (std::uint32_t{rgb[0]} << layout.red_shift) | (std::uint32_t{rgb[1]} << layout.green_shift) |
             (std::uint32_t{rgb[2]} << layout.blue_shift) | layout.alpha_mask;

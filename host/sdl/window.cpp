@@ -32,7 +32,9 @@ constexpr Uint64 pointer_idle_ms = 2000;
 // A notice stays this long.
 constexpr Uint64 notice_ms = 2000;
 
-std::runtime_error sdl_failure(const char* what) { return std::runtime_error(std::string(what) + " (" + sdl().SDL_GetError() + ")"); }
+std::runtime_error sdl_failure(const char* what) {
+    return std::runtime_error(std::string(what) + " (" + sdl().SDL_GetError() + ")");
+}
 
 // The part of a window's surface of sw x sh that the display shows. SDL's
 // idea of the size can run ahead of the window's: asked for fullscreen with
@@ -100,7 +102,7 @@ struct Window::Sdl {
     // Full screen as asked for: without a window manager SDL's own flag may
     // not follow.
     bool fullscreen = false;
-    std::string notice;      // drawn over the picture while not empty
+    std::string notice;       // drawn over the picture while not empty
     Uint64 notice_until = 0;  // SDL_GetTicks64
 };
 
@@ -116,7 +118,8 @@ Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make
     const int w = 320 * scale, h = static_cast<int>(std::lround(200 * pixel_h * scale));
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl_->window = sdl().SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    sdl_->window =
+        sdl().SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sdl_->window) throw sdl_failure("cannot open a window");
     sdl().SDL_SetWindowMinimumSize(sdl_->window, 320, 200);
     // In full screen the pointer is gone from the start (SDL's pointer state
@@ -126,7 +129,8 @@ Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make
     sdl_->last_pointer_move = sdl().SDL_GetTicks64() - (options.fullscreen ? pointer_idle_ms : 0);
     update_pointer(false);
     if (options.vsync) {
-        sdl_->renderer = sdl().SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        sdl_->renderer =
+            sdl().SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (sdl_->renderer) return;
         std::fprintf(stderr, "%s: no renderer that waits for the display's refresh (%s); presenting without --vsync\n",
                      options.title.c_str(), sdl().SDL_GetError());
@@ -200,7 +204,8 @@ void Window::draw_texture() {
     const bool whole = w != sdl_->drawn_w || h != sdl_->drawn_h || !sdl_->texture;
     if (whole) {
         if (sdl_->texture) sdl().SDL_DestroyTexture(sdl_->texture);
-        sdl_->texture = sdl().SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        sdl_->texture =
+            sdl().SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!sdl_->texture) return;
         std::tie(sdl_->shown_w, sdl_->shown_h) = shown_size(sdl_->window, w, h);
     }
@@ -215,10 +220,12 @@ void Window::draw_texture() {
     if (sdl().SDL_LockTexture(sdl_->texture, whole ? &whole_rect : &place, &pixels, &pitch) != 0) return;
     auto* rows = static_cast<std::uint8_t*>(pixels);
     if (whole) {
-        for (int y = 0; y < h; ++y) std::memset(rows + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
+        for (int y = 0; y < h; ++y)
+            std::memset(rows + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
         rows += static_cast<std::ptrdiff_t>(r.y) * pitch + static_cast<std::ptrdiff_t>(r.x) * 4;
     }
-    sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
+    sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows),
+                       pitch / 4);
     draw_notice_over(PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
     sdl().SDL_UnlockTexture(sdl_->texture);
     sdl_->pending = true;
@@ -258,7 +265,7 @@ void Window::draw_surface() {
         sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         draw_notice_over(PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         if (SDL_Surface* tmp = sdl().SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
-                                                                  SDL_PIXELFORMAT_RGB888)) {
+                                                                        SDL_PIXELFORMAT_RGB888)) {
             SDL_Rect dst{r.x, r.y, r.w, r.h};
             sdl().SDL_UpperBlit(tmp, nullptr, surface, &dst);
             sdl().SDL_FreeSurface(tmp);

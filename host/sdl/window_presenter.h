@@ -18,7 +18,9 @@ public:
     // Screenshots go into `screenshot_folder` (empty: the current folder).
     WindowPresenter(Window& window, bool console_in_window, std::string program_name,
                     std::filesystem::path screenshot_folder = {})
-        : window_(window), console_in_window_(console_in_window), program_name_(std::move(program_name)),
+        : window_(window),
+          console_in_window_(console_in_window),
+          program_name_(std::move(program_name)),
           screenshot_folder_(std::move(screenshot_folder)) {}
 
     bool prepare(const ShownFrame& frame) override;

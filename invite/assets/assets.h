@@ -6,9 +6,9 @@
 
 namespace invite::assets {
 
-inline constexpr int text_page_bytes = 360;    // 12 lines of 30 codes
+inline constexpr int text_page_bytes = 360;  // 12 lines of 30 codes
 inline constexpr int page_count = 11;
-inline constexpr int glyph_bytes = 96;         // 12 rows of 8 pixels
+inline constexpr int glyph_bytes = 96;  // 12 rows of 8 pixels
 inline constexpr int logo_width = 300, logo_height = 20;
 
 std::span<const std::uint8_t> text_pages();          // 11 x 360 bytes, then one 0 byte

@@ -29,8 +29,10 @@ constexpr std::pair<std::uint32_t, std::uint32_t pc::Registers::*> dword_fields[
     {RegisterBlock::edx_field, &pc::Registers::edx}, {RegisterBlock::ecx_field, &pc::Registers::ecx},
     {RegisterBlock::eax_field, &pc::Registers::eax}};
 constexpr std::pair<std::uint32_t, std::uint16_t pc::Registers::*> word_fields[] = {
-    {RegisterBlock::flags_field, &pc::Registers::flags}, {RegisterBlock::es_field, &pc::Registers::es},
-    {RegisterBlock::ds_field, &pc::Registers::ds},       {RegisterBlock::fs_field, &pc::Registers::fs},
+    {RegisterBlock::flags_field, &pc::Registers::flags},
+    {RegisterBlock::es_field, &pc::Registers::es},
+    {RegisterBlock::ds_field, &pc::Registers::ds},
+    {RegisterBlock::fs_field, &pc::Registers::fs},
     {RegisterBlock::gs_field, &pc::Registers::gs}};
 
 }  // namespace

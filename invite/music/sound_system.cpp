@@ -20,7 +20,9 @@ constexpr std::size_t track_size = 192;  // 64 rows of 3 bytes
 constexpr std::size_t pattern_tracks = 32;
 constexpr int max_samples = 63;
 
-std::uint16_t word_at(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint16_t word_at(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
 std::uint32_t dword_at(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint32_t{word_at(b, at)} | (std::uint32_t{word_at(b, at + 2)} << 16);
 }
@@ -77,7 +79,8 @@ std::optional<std::string> SoundSystem::check_module(std::span<const std::uint8_
     const int channels = image[33];
     if (samples > max_samples) return "the module declares " + std::to_string(samples) + " samples (at most 63)";
     if (rows != 64) return "the module declares " + std::to_string(rows) + " rows per track (64 expected)";
-    if (channels < 1 || channels > 32) return "the module plays " + std::to_string(channels) + " channels (1 to 32 expected)";
+    if (channels < 1 || channels > 32)
+        return "the module plays " + std::to_string(channels) + " channels (1 to 32 expected)";
     if (patterns > 128) return "the module declares " + std::to_string(patterns) + " patterns (at most 128)";
     if (orders > 128) return "the module declares " + std::to_string(orders) + " orders (at most 128)";
 
@@ -89,23 +92,25 @@ std::optional<std::string> SoundSystem::check_module(std::span<const std::uint8_
     const std::size_t sample_data_at = comment_at + comment_length;
     std::uint64_t needed = sample_data_at;
     if (needed <= image.size()) {
-        for (int s = 0; s < samples; ++s) needed += dword_at(image, samples_at + sample_record_size * static_cast<std::size_t>(s) + 22);
+        for (int s = 0; s < samples; ++s)
+            needed += dword_at(image, samples_at + sample_record_size * static_cast<std::size_t>(s) + 22);
     }
     if (needed > image.size()) {
-        return "the module is truncated: its header declares at least " + std::to_string(needed) + " bytes, the file has " +
-               std::to_string(image.size());
+        return "the module is truncated: its header declares at least " + std::to_string(needed) +
+               " bytes, the file has " + std::to_string(image.size());
     }
     for (std::size_t o = 0; o < orders; ++o) {
         if (image[order_list_at + o] >= patterns) {
-            return "order " + std::to_string(o) + " names pattern " + std::to_string(image[order_list_at + o]) + " of " +
-                   std::to_string(patterns);
+            return "order " + std::to_string(o) + " names pattern " + std::to_string(image[order_list_at + o]) +
+                   " of " + std::to_string(patterns);
         }
     }
     for (std::size_t p = 0; p < patterns; ++p) {
         for (std::size_t t = 0; t < pattern_tracks; ++t) {
             const std::size_t track = word_at(image, pattern_table_at + (p * pattern_tracks + t) * 2);
             if (track > tracks) {
-                return "pattern " + std::to_string(p) + " names track " + std::to_string(track) + " of " + std::to_string(tracks);
+                return "pattern " + std::to_string(p) + " names track " + std::to_string(track) + " of " +
+                       std::to_string(tracks);
             }
         }
     }
@@ -171,7 +176,8 @@ std::optional<std::string> SoundSystem::load_module(std::uint32_t linear_address
     if (xmp_test_module_from_memory(image.data(), static_cast<long>(image.size()), &info) != 0)
         return rejected + "libxmp does not recognise it";
     info.type[sizeof info.type - 1] = 0;
-    if (strcasecmp(info.type, "Multitracker") != 0) return rejected + "libxmp reads it as " + info.type + ", not as MultiTracker";
+    if (strcasecmp(info.type, "Multitracker") != 0)
+        return rejected + "libxmp reads it as " + info.type + ", not as MultiTracker";
     if (xmp_load_module_from_memory(player_->context, image.data(), static_cast<long>(image.size())) != 0)
         return rejected + "libxmp cannot load it";
     player_->loaded = true;
@@ -185,7 +191,8 @@ void SoundSystem::start_music() {
     if (card_config_.channels == 1) format |= XMP_FORMAT_MONO;
     if (xmp_start_player(player_->context, card_config_.rate, format) != 0) return;
     player_->started = true;
-    xmp_set_player(player_->context, XMP_PLAYER_INTERP, driver_ == gravis_ultrasound ? XMP_INTERP_LINEAR : XMP_INTERP_NEAREST);
+    xmp_set_player(player_->context, XMP_PLAYER_INTERP,
+                   driver_ == gravis_ultrasound ? XMP_INTERP_LINEAR : XMP_INTERP_NEAREST);
     if (driver_ == gravis_ultrasound) xmp_set_player(player_->context, XMP_PLAYER_MIX, 100);
     // Mix no more channels than the intro asked for.
     int limit = channel_count;

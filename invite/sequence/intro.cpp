@@ -13,7 +13,8 @@ Intro::Intro(pc::Machine& machine, std::string_view command_tail)
     : machine_(machine),
       parts_(machine, command_tail),
       logo_scene_(parts_.context(), assets::logo_images()),
-      picture_scroll_scene_(parts_.context(), assets::scroll_picture(), assets::scroll_palette(), assets::scroll_path()),
+      picture_scroll_scene_(parts_.context(), assets::scroll_picture(), assets::scroll_palette(),
+                            assets::scroll_path()),
       background_fade_in_(parts_.context(), assets::background_picture(), assets::background_palette()),
       fire_text_page_(parts_.context(), text_bitmap_, assets::page_font()),
       page_dissolve_(parts_.context(), text_bitmap_) {}
@@ -32,7 +33,8 @@ std::string Intro::chapter() const {
     case Scene::picture: return "picture";
     case Scene::background: return "background";
     case Scene::page:
-        return "page " + std::to_string(page_number_) + (page_cycle_ > 1 ? ", cycle " + std::to_string(page_cycle_) : "");
+        return "page " + std::to_string(page_number_) +
+               (page_cycle_ > 1 ? ", cycle " + std::to_string(page_cycle_) : "");
     }
     return {};
 }

@@ -14,7 +14,9 @@
 #include "invite/visuals/scenes.h"
 #include "invite/visuals/text_bitmap.h"
 
-namespace pc { class Machine; }
+namespace pc {
+class Machine;
+}
 
 namespace invite {
 

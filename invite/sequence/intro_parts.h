@@ -18,7 +18,9 @@
 #include "invite/services/video.h"
 #include "invite/visuals/scenes.h"
 
-namespace pc { class Machine; }
+namespace pc {
+class Machine;
+}
 
 namespace invite {
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace pc { class Machine; }
+namespace pc {
+class Machine;
+}
 
 namespace invite {
 

@@ -22,10 +22,10 @@ void Video::set_video_mode() {
     extender_.real_mode_interrupt(0x10, regs.offset());
     regs.set_ax(0x0013);
     extender_.real_mode_interrupt(0x10, regs.offset());
-    machine_.out16(sequencer_address, 0x0604);            // memory mode: chain-4 and odd/even off
-    machine_.out16(graphics_address, 0x4005);  // graphics mode: 256-colour shift, write mode 0
-    machine_.out16(crtc_address, 0x0014);                 // underline location: doubleword addressing off
-    machine_.out16(crtc_address, 0xE317);                 // mode control: byte addressing
+    machine_.out16(sequencer_address, 0x0604);  // memory mode: chain-4 and odd/even off
+    machine_.out16(graphics_address, 0x4005);   // graphics mode: 256-colour shift, write mode 0
+    machine_.out16(crtc_address, 0x0014);       // underline location: doubleword addressing off
+    machine_.out16(crtc_address, 0xE317);       // mode control: byte addressing
 }
 
 void Video::set_display_start(std::uint16_t start) {

@@ -22,9 +22,9 @@ class FadeOut;
 
 class Video {
 public:
-    static constexpr std::uint32_t window = 0xA0000;         // linear address of the graphics window
-    static constexpr std::uint16_t page_size = 0x3E80;        // 200 lines of 80 bytes
-    static constexpr std::uint16_t fire_window_offset = 0x8D2; // line 28, byte 18
+    static constexpr std::uint32_t window = 0xA0000;            // linear address of the graphics window
+    static constexpr std::uint16_t page_size = 0x3E80;          // 200 lines of 80 bytes
+    static constexpr std::uint16_t fire_window_offset = 0x8D2;  // line 28, byte 18
     static constexpr int fire_window_bytes = 60;
     static constexpr int fire_window_lines = 152;
 

@@ -30,7 +30,8 @@ std::array<std::uint8_t, N> copy_of(std::span<const std::uint8_t> bytes) {
 
 struct BackgroundFadeIn::State {
     State(SceneContext c, std::span<const std::uint8_t> picture, std::span<const std::uint8_t> palette)
-        : context(c), background_picture(copy_of<picture_bytes>(picture)),
+        : context(c),
+          background_picture(copy_of<picture_bytes>(picture)),
           background_palette(copy_of<palette_bytes>(palette)) {}
 
     void shift_picture();

@@ -40,9 +40,9 @@ std::array<std::uint8_t, 40 * 3> make_cold_palette() {
         rgb[3 * entry + 1] = static_cast<std::uint8_t>(g);
         rgb[3 * entry + 2] = static_cast<std::uint8_t>(b);
     };
-    for (int i = 0; i < 16; ++i) set(i, 0, 0, 4 * i);             // black to blue
-    for (int i = 0; i < 16; ++i) set(16 + i, 4 * i, 4 * i, 63);   // blue to near white
-    for (int i = 32; i < 40; ++i) set(i, 63, 63, 63);              // white
+    for (int i = 0; i < 16; ++i) set(i, 0, 0, 4 * i);            // black to blue
+    for (int i = 0; i < 16; ++i) set(16 + i, 4 * i, 4 * i, 63);  // blue to near white
+    for (int i = 32; i < 40; ++i) set(i, 63, 63, 63);            // white
     return rgb;
 }
 
@@ -89,8 +89,8 @@ void FireTextPage::State::write_character_column(const PageBuffer& page_buffer) 
     for (int k = 0; k < page_lines; ++k) {
         const std::size_t code = page_buffer[page_columns * k + m];
         // A code beyond the font (255 has no glyph) writes an empty cell.
-        const std::uint8_t* glyph = (code + 1) * glyph_bytes <= page_font.size() ? &page_font[code * glyph_bytes]
-                                                                                 : empty_glyph.data();
+        const std::uint8_t* glyph =
+            (code + 1) * glyph_bytes <= page_font.size() ? &page_font[code * glyph_bytes] : empty_glyph.data();
         for (int r = 0; r < glyph_rows; ++r) {
             const std::uint8_t* pixels = glyph + 8 * r;
             std::memcpy(&text_bitmap[(4 + 12 * k + r) * text_bitmap_width + glyph_column], pixels, 8);

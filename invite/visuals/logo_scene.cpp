@@ -129,10 +129,8 @@ void LogoScene::run() {
     for (;;) {
         s.context.timer.wait_for_next_frame();
         if (s.logo_phase == 2) return;
-        if (s.logo_phase == 0)
-            s.phase_0_step();
-        else
-            s.phase_1_step();
+        if (s.logo_phase == 0) s.phase_0_step();
+        else s.phase_1_step();
         s.esc_test();
     }
 }

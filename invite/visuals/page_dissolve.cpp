@@ -21,8 +21,8 @@ namespace {
 constexpr int columns = PageDissolve::flame_columns;
 constexpr int rows = PageDissolve::flame_rows;
 constexpr int cells = PageDissolve::flame_cells;
-constexpr int zero_rows = 2;         // rows 42 and 43: the bottom neighbours of row 41
-constexpr int burnt_flame_rows = 38; // flame row j collects text rows 4j..4j+3
+constexpr int zero_rows = 2;          // rows 42 and 43: the bottom neighbours of row 41
+constexpr int burnt_flame_rows = 38;  // flame row j collects text rows 4j..4j+3
 constexpr int first_shown_flame_row = 2, last_shown_flame_row = 39;
 constexpr std::uint8_t brightest_drawn = 39;
 
@@ -38,9 +38,9 @@ std::array<std::uint8_t, 40 * 3> make_hot_palette() {
         rgb[3 * entry + 1] = static_cast<std::uint8_t>(g);
         rgb[3 * entry + 2] = static_cast<std::uint8_t>(b);
     };
-    for (int i = 0; i < 8; ++i) set(i, 8 * i, 0, 0);            // black to dark red
-    for (int i = 0; i < 16; ++i) set(8 + i, 60, 4 * i, 0);      // red to yellow
-    for (int i = 0; i < 16; ++i) set(24 + i, 60, 60, 4 * i);    // yellow to near white
+    for (int i = 0; i < 8; ++i) set(i, 8 * i, 0, 0);          // black to dark red
+    for (int i = 0; i < 16; ++i) set(8 + i, 60, 4 * i, 0);    // red to yellow
+    for (int i = 0; i < 16; ++i) set(24 + i, 60, 60, 4 * i);  // yellow to near white
     return rgb;
 }
 
@@ -102,16 +102,14 @@ void PageDissolve::State::find_burn_fronts() {
 }
 
 // Rows 1..41 take rows 3..43; the zero rows 42 and 43 empty rows 40 and 41.
-void PageDissolve::State::rise() {
-    std::memmove(flames() + columns, flames() + 3 * columns, (rows - 1) * columns);
-}
+void PageDissolve::State::rise() { std::memmove(flames() + columns, flames() + 3 * columns, (rows - 1) * columns); }
 
 // In flame row j the columns x <= left front - j and x > right front - j
 // burn: their four text pixels become heat, four times their sum.
 void PageDissolve::State::burn() {
     for (int j = 0; j < burnt_flame_rows; ++j) {
-        const int left_end = std::clamp(left_front - j + 1, 0, columns);   // burns [0, left_end)
-        const int right_start = std::clamp(right_front - j + 1, 0, columns); // burns [right_start, 240)
+        const int left_end = std::clamp(left_front - j + 1, 0, columns);      // burns [0, left_end)
+        const int right_start = std::clamp(right_front - j + 1, 0, columns);  // burns [right_start, 240)
         std::uint8_t* row0 = &text_bitmap[4 * j * text_bitmap_width];
         std::uint8_t* flame_row = flames() + j * columns;
         auto burn_columns = [&](int first, int last) {

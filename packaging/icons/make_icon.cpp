@@ -172,8 +172,8 @@ void write_png(const std::filesystem::path& file, const std::vector<std::uint8_t
         fail("cannot write " + file.string());
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < size; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y * size * 4)]);
     png_write_end(png, nullptr);
@@ -196,14 +196,16 @@ void write_svg(const std::filesystem::path& file, const std::vector<Rgba>& canva
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << side << "\" height=\"" << side << "\" viewBox=\"0 0 "
         << side << ' ' << side << "\" shape-rendering=\"crispEdges\">\n";
     auto same = [](const Rgba& a, const Rgba& b) { return a.a == b.a && hex_colour(a) == hex_colour(b); };
-    if (background.a > 0) out << "<rect width=\"" << side << "\" height=\"" << side << "\" fill=\"" << hex_colour(background) << "\"/>\n";
+    if (background.a > 0)
+        out << "<rect width=\"" << side << "\" height=\"" << side << "\" fill=\"" << hex_colour(background) << "\"/>\n";
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side;) {
             const Rgba& c = canvas[static_cast<std::size_t>(y * side + x)];
             int run = 1;
             while (x + run < side && same(canvas[static_cast<std::size_t>(y * side + x + run)], c)) ++run;
             if (c.a > 0 && !same(c, background))
-                out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << run << "\" height=\"1\" fill=\"" << hex_colour(c) << "\"/>\n";
+                out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << run << "\" height=\"1\" fill=\""
+                    << hex_colour(c) << "\"/>\n";
             x += run;
         }
     out << "</svg>\n";
@@ -225,14 +227,16 @@ int main(int argc, char** argv) {
         const std::vector<Rgba> canvas = draw_canvas(source, art, side);
         for (int i = 5; i < argc; ++i) {
             if (std::string(argv[i]) == "scalable") {
-                write_svg(std::filesystem::path(argv[3]) / "scalable" / "apps" / (std::string(argv[4]) + ".svg"), canvas, side, source.background);
+                write_svg(std::filesystem::path(argv[3]) / "scalable" / "apps" / (std::string(argv[4]) + ".svg"),
+                          canvas, side, source.background);
                 continue;
             }
             const int size = std::stoi(argv[i]);
             const std::string dir = std::to_string(size) + "x" + std::to_string(size);
             const auto drawn = source.drawn.find(size);
             write_png(std::filesystem::path(argv[3]) / dir / "apps" / (std::string(argv[4]) + ".png"),
-                      drawn != source.drawn.end() ? drawn_pixels(source, drawn->second) : scale(canvas, side, size), size);
+                      drawn != source.drawn.end() ? drawn_pixels(source, drawn->second) : scale(canvas, side, size),
+                      size);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_icon: %s\n", e.what());

@@ -40,10 +40,11 @@ std::string synopsis_section(const char* name) {
 }
 
 std::string options_section(const host::ProgramInfo& info) {
-    std::string t = ".SH OPTIONS\nOptions of the host begin with \\fB\\-\\-\\fR and may take their value after\n"
-                    "\\fB=\\fR. Every other argument is part of the DOS command line the program sees,\n"
-                    "joined by single spaces after one leading space, at most 126 characters;\n"
-                    "after \\fB\\-\\-\\fR every argument is.\n";
+    std::string t =
+        ".SH OPTIONS\nOptions of the host begin with \\fB\\-\\-\\fR and may take their value after\n"
+        "\\fB=\\fR. Every other argument is part of the DOS command line the program sees,\n"
+        "joined by single spaces after one leading space, at most 126 characters;\n"
+        "after \\fB\\-\\-\\fR every argument is.\n";
     for (const host::OptionEntry* o : host::options_of(info)) {
         t.append(".TP\n.B ").append(roff(o->name));
         if (!o->value.empty()) t.append(" \\fI").append(roff(o->value)).append("\\fR");
@@ -57,7 +58,8 @@ std::string tagged_items(std::span<const host::DocumentedItem> items) {
     std::string t;
     for (const host::DocumentedItem& item : items) {
         std::string meaning = roff(item.meaning);
-        if (!meaning.empty() && meaning[0] >= 'a' && meaning[0] <= 'z') meaning[0] = static_cast<char>(meaning[0] - 'a' + 'A');
+        if (!meaning.empty() && meaning[0] >= 'a' && meaning[0] <= 'z')
+            meaning[0] = static_cast<char>(meaning[0] - 'a' + 'A');
         t += ".TP\n.B " + roff(item.name) + "\n" + meaning + ".\n";
     }
     return t;
@@ -69,7 +71,8 @@ void replace_all(std::string& line, std::string_view name, std::string_view valu
     for (std::size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), value);
 }
 
-int write_manual(const std::string& template_file, const std::string& out_file, const host::ProgramInfo& info, const std::string& version) {
+int write_manual(const std::string& template_file, const std::string& out_file, const host::ProgramInfo& info,
+                 const std::string& version) {
     std::ifstream in(template_file);
     if (!in) {
         std::fprintf(stderr, "make_docs: cannot read %s\n", template_file.c_str());
@@ -108,7 +111,8 @@ std::string completion_script(const host::ProgramInfo& info) {
         case host::ValueKind::folder: folders += (folders.empty() ? "" : "|") + n; break;
         case host::ValueKind::file: files += (files.empty() ? "" : "|") + n; break;
         case host::ValueKind::choice:
-            choices += "        " + n + ") COMPREPLY=($(compgen -W \"" + std::string(o->choices) + "\" -- \"$cur\")); return ;;\n";
+            choices += "        " + n + ") COMPREPLY=($(compgen -W \"" + std::string(o->choices) +
+                       "\" -- \"$cur\")); return ;;\n";
             break;
         default: free_values += (free_values.empty() ? "" : "|") + n; break;
         }
@@ -118,8 +122,12 @@ std::string completion_script(const host::ProgramInfo& info) {
     s += "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
     s += "    COMPREPLY=()\n";
     s += "    case $prev in\n";
-    if (!folders.empty()) s += "        " + folders + ") compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n";
-    if (!files.empty()) s += "        " + files + ") compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
+    if (!folders.empty())
+        s += "        " + folders +
+             ") compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n";
+    if (!files.empty())
+        s += "        " + files +
+             ") compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
     s += choices;
     if (!free_values.empty()) s += "        " + free_values + ") return ;;\n";
     s += "    esac\n";

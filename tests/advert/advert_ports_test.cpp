@@ -20,7 +20,13 @@ namespace {
 
 bool is_program_port(std::uint16_t port) {
     switch (port) {
-    case 0x60: case 0x3C4: case 0x3C8: case 0x3C9: case 0x3CE: case 0x3D4: case 0x3DA: return true;
+    case 0x60:
+    case 0x3C4:
+    case 0x3C8:
+    case 0x3C9:
+    case 0x3CE:
+    case 0x3D4:
+    case 0x3DA: return true;
     default: return false;
     }
 }
@@ -71,7 +77,8 @@ TEST(AdvertPorts, StartUpThenOneFrameInRegisterOrder) {
         EXPECT_FALSE(log[i].write);
         EXPECT_EQ(log[i].port, 0x60) << "band " << band;
         ++i;
-        for (int p = 0; p < 4; ++p) ASSERT_TRUE(next_write(log, i, 0x3C4, static_cast<std::uint16_t>((1 << p) << 8 | 2), 16));
+        for (int p = 0; p < 4; ++p)
+            ASSERT_TRUE(next_write(log, i, 0x3C4, static_cast<std::uint16_t>((1 << p) << 8 | 2), 16));
     }
     // The text layer: map mask and read map select on each plane.
     for (int p = 0; p < 4; ++p) {
@@ -84,7 +91,8 @@ TEST(AdvertPorts, StartUpThenOneFrameInRegisterOrder) {
     while (i < log.size() && log[i].port == 0x3DA && !log[i].write) ++i, ++reads;
     ASSERT_GE(reads, 1u);
     EXPECT_EQ(log[i - 1].value & 0x01, 0) << "the start address is written while the display draws";
-    for (std::size_t k = i - reads; k + 1 < i; ++k) EXPECT_NE(log[k].value & 0x01, 0) << "the wait stops at the first clear bit 0";
+    for (std::size_t k = i - reads; k + 1 < i; ++k)
+        EXPECT_NE(log[k].value & 0x01, 0) << "the wait stops at the first clear bit 0";
     ASSERT_TRUE(next_write(log, i, 0x3D4, 0x000C, 16));
     ASSERT_TRUE(next_write(log, i, 0x3D4, 0x000D, 16));
     std::vector<int> retrace_bits;
@@ -95,7 +103,8 @@ TEST(AdvertPorts, StartUpThenOneFrameInRegisterOrder) {
     ASSERT_GE(retrace_bits.size(), 2u);
     EXPECT_EQ(retrace_bits.back(), 1) << "the frame ends at the first read in the retrace";
     EXPECT_EQ(retrace_bits[retrace_bits.size() - 2], 0);
-    EXPECT_EQ(std::count(retrace_bits.begin(), retrace_bits.end() - 1, 1), 0) << "no retrace was taken before the visible part";
+    EXPECT_EQ(std::count(retrace_bits.begin(), retrace_bits.end() - 1, 1), 0)
+        << "no retrace was taken before the visible part";
     EXPECT_EQ(a.page_index(), 1);
 }
 
@@ -123,9 +132,11 @@ TEST(AdvertPorts, TheDrawnPageIsAllThatChangesInVideoMemory) {
                     const int y = static_cast<int>(o - base) / 80, x = static_cast<int>(o - base) % 80 * 4 + p;
                     const bool tile_a = (y / 40) % 2 == 0;
                     const int tx = tile_a ? (x + offset) % 80 : (x + 80 - offset) % 80;
-                    expected = (tile_a ? advert::tile_a() : advert::tile_b())[static_cast<std::size_t>((y % 40) * 80 + tx)];
+                    expected =
+                        (tile_a ? advert::tile_a() : advert::tile_b())[static_cast<std::size_t>((y % 40) * 80 + tx)];
                     const int ly = y - top, lx = x - 4;
-                    if (ly >= 0 && ly < 48 && lx >= 0) expected += a.text_layer()[static_cast<std::size_t>(ly * 320 + lx)];
+                    if (ly >= 0 && ly < 48 && lx >= 0)
+                        expected += a.text_layer()[static_cast<std::size_t>(ly * 320 + lx)];
                 }
                 ASSERT_EQ(m.vga().plane(p)[o], expected & 0xFF) << "page " << page << " plane " << p << " offset " << o;
             }

@@ -64,13 +64,14 @@ protected:
         run->display.on_frame = [run](const test_kit::ShownFrame& shown, const pc::Vga& vga) {
             const pc::FrameInfo& info = shown.info;
             const advert::Advert& a = run->advert;
-            run->frames.push_back({info, a.page_index(), a.page_timer(), a.tile_offset(), a.message_position(), vga.dac()});
+            run->frames.push_back(
+                {info, a.page_index(), a.page_timer(), a.tile_offset(), a.message_position(), vga.dac()});
             if (info.number <= esc_frame && run->first_bad_page.empty()) {
                 const std::string bad = check_drawn_page(vga, a);
                 if (!bad.empty()) run->first_bad_page = "frame " + std::to_string(info.number) + ": " + bad;
             }
-            if (info.number == 10) run->machine.keyboard().deliver(0x1E);   // A pressed
-            if (info.number == 12) run->machine.keyboard().deliver(0x9E);   // A released
+            if (info.number == 10) run->machine.keyboard().deliver(0x1E);  // A pressed
+            if (info.number == 12) run->machine.keyboard().deliver(0x9E);  // A released
             if (info.number == esc_frame) {
                 run->machine.bus().start_recording();
                 run->machine.keyboard().deliver(0x01);
@@ -116,9 +117,7 @@ TEST_F(AdvertRun, DrawsTheHiddenPageAndShowsItAtTheNextRetrace) {
     }
 }
 
-TEST_F(AdvertRun, EveryPageDrawnIsTheTilesPlusTheTextLayer) {
-    EXPECT_EQ(run_->first_bad_page, "");
-}
+TEST_F(AdvertRun, EveryPageDrawnIsTheTilesPlusTheTextLayer) { EXPECT_EQ(run_->first_bad_page, ""); }
 
 TEST_F(AdvertRun, TileAMovesLeftAndTileBRightOnePixelAFrame) {
     for (std::uint64_t n = 0; n <= esc_frame; ++n)
@@ -162,17 +161,16 @@ TEST_F(AdvertRun, EscIsSeenAtTheFirstBandBlitPollAndNotPolledAgain) {
         if (a.port == 0x60 && !a.write) polls.push_back(a);
     // The BIOS keyboard handler reads each key byte; the advert polls once and leaves.
     ASSERT_FALSE(polls.empty());
-    const auto esc_poll = std::find_if(log.begin(), log.end(), [](const pc::PortAccess& a) {
-        return a.port == 0x60 && !a.write && a.value == 0x01;
-    });
+    const auto esc_poll = std::find_if(
+        log.begin(), log.end(), [](const pc::PortAccess& a) { return a.port == 0x60 && !a.write && a.value == 0x01; });
     ASSERT_NE(esc_poll, log.end());
-    const auto program_poll = std::find_if(esc_poll + 1, log.end(), [](const pc::PortAccess& a) {
-        return a.port == 0x60 || a.port == 0x3C4;
-    });
+    const auto program_poll = std::find_if(esc_poll + 1, log.end(),
+                                           [](const pc::PortAccess& a) { return a.port == 0x60 || a.port == 0x3C4; });
     ASSERT_NE(program_poll, log.end());
     EXPECT_EQ(program_poll->port, 0x60) << "the first band blit polls before it draws";
     EXPECT_EQ(program_poll->value, 0x01);
-    EXPECT_EQ(std::find_if(program_poll + 1, log.end(), [](const pc::PortAccess& a) { return a.port == 0x3C4; }), log.end())
+    EXPECT_EQ(std::find_if(program_poll + 1, log.end(), [](const pc::PortAccess& a) { return a.port == 0x3C4; }),
+              log.end())
         << "nothing is drawn after ESC";
 }
 
@@ -197,7 +195,8 @@ TEST_F(AdvertRun, TheFadeTakes63RetracesAndAComponentVIsZeroAfterVSteps) {
     for (std::size_t k = 0; k < steps.size(); ++k) {
         ASSERT_EQ(steps[k].size(), palette.size()) << "step " << k + 1;
         for (std::size_t i = 0; i < palette.size(); ++i)
-            ASSERT_EQ(steps[k][i], std::max(0, palette[i] - static_cast<int>(k + 1))) << "step " << k + 1 << " byte " << i;
+            ASSERT_EQ(steps[k][i], std::max(0, palette[i] - static_cast<int>(k + 1)))
+                << "step " << k + 1 << " byte " << i;
     }
     // What the display showed: frames 401..462 carry steps 1..62; step 63
     // is written after the last retrace, just before text mode.

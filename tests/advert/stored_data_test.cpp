@@ -91,7 +91,8 @@ TEST(BigFont, TellsDigitsFromTheLettersLikeThem) {
         return font.subspan((c - advert::first_glyph_code) * advert::glyph_bytes, advert::glyph_bytes);
     };
     constexpr int least_different_cells = 18;
-    for (const auto& [digit, letter] : {std::pair{'0', 'O'}, {'1', 'I'}, {'2', 'Z'}, {'5', 'S'}, {'6', 'G'}, {'8', 'B'}}) {
+    for (const auto& [digit, letter] :
+         {std::pair{'0', 'O'}, {'1', 'I'}, {'2', 'Z'}, {'5', 'S'}, {'6', 'G'}, {'8', 'B'}}) {
         const auto a = glyph(digit), b = glyph(letter);
         int different = 0;
         for (std::size_t i = 0; i < a.size(); ++i) different += (a[i] != 0) != (b[i] != 0);
@@ -131,7 +132,9 @@ TEST(ClosingScreen, DecodesToTheSixRowBanner) {
     std::uint8_t* text = machine.vga().text_memory();
     std::fill_n(text, pc::Vga::text_size, 0);
     advert::draw_closing_screen(machine, stream, 0);
-    auto cell = [&](int row, int column) { return std::pair<int, int>{text[(row * 80 + column) * 2], text[(row * 80 + column) * 2 + 1]}; };
+    auto cell = [&](int row, int column) {
+        return std::pair<int, int>{text[(row * 80 + column) * 2], text[(row * 80 + column) * 2 + 1]};
+    };
 
     for (int row = 0; row < 25; ++row) {
         int last_written = -1;

@@ -28,22 +28,25 @@ struct TempFolder : test_kit::ScratchFolder {
     TempFolder() : ScratchFolder("dos_test") {}
     void file(const std::string& name, const std::string& content, bool read_only = false) const {
         std::ofstream(path() / name, std::ios::binary) << content;
-        if (read_only) fs::permissions(path() / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (read_only)
+            fs::permissions(path() / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
 };
 
-constexpr std::uint16_t name_segment = 0x0500;  // the file name at 0500:0000
+constexpr std::uint16_t name_segment = 0x0500;    // the file name at 0500:0000
 constexpr std::uint16_t buffer_segment = 0x1000;  // reads into 1000:0000
 
 struct Dos {
-    explicit Dos(const fs::path& dir, pc::Console* console = nullptr) : m(pc::MachineConfig{.dos_directory = dir}, nullptr, console) {}
+    explicit Dos(const fs::path& dir, pc::Console* console = nullptr)
+        : m(pc::MachineConfig{.dos_directory = dir}, nullptr, console) {}
 
     pc::Registers call(pc::Registers r) {
         m.int86(0x21, r);
         return r;
     }
     pc::Registers open(const std::string& name, std::uint8_t mode) {
-        for (std::uint32_t i = 0; i <= name.size(); ++i) m.write8(name_segment * 16u + i, i < name.size() ? name[i] : 0);
+        for (std::uint32_t i = 0; i <= name.size(); ++i)
+            m.write8(name_segment * 16u + i, i < name.size() ? name[i] : 0);
         pc::Registers r;
         r.set_ax(static_cast<std::uint16_t>(0x3D00 | mode));
         r.ds = name_segment;
@@ -148,7 +151,7 @@ TEST(DosFiles, AnotherOwnersFileOpensForReadingAndWriting) {
     TempFolder dir;
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
-    dir.file("KALV.MTM", "module");  // 0644, root's
+    dir.file("KALV.MTM", "module");        // 0644, root's
     dir.file("FIXED.DAT", "fixed", true);  // 0444
     dir.file("SECRET.DAT", "secret");
     fs::permissions(dir.path() / "SECRET.DAT", fs::perms::owner_read | fs::perms::owner_write);
@@ -206,7 +209,8 @@ TEST(DosFiles, ReadsWrapInTheirSegmentAndReachVideoMemory) {
     r.ds = 0xB800;
     r.set_dx(0);
     ASSERT_EQ(dos.call(r).ax(), 600);
-    for (std::uint32_t i = 0; i < 600; ++i) ASSERT_EQ(dos.m.vga().text_memory()[i], static_cast<std::uint8_t>(content[i])) << i;
+    for (std::uint32_t i = 0; i < 600; ++i)
+        ASSERT_EQ(dos.m.vga().text_memory()[i], static_cast<std::uint8_t>(content[i])) << i;
 }
 
 TEST(DosFiles, ReadsInChunksAndSeeksWithTheSizeIdiom) {
@@ -267,7 +271,8 @@ TEST(DosFiles, HandlesAreFiniteAndReused) {
     TempFolder dir;
     dir.file("A.TXT", "a");
     Dos dos(dir.path());
-    for (std::uint16_t h = pc::Dos::first_file_handle; h < pc::Dos::handle_count; ++h) EXPECT_EQ(dos.open("A.TXT", 0).ax(), h);
+    for (std::uint16_t h = pc::Dos::first_file_handle; h < pc::Dos::handle_count; ++h)
+        EXPECT_EQ(dos.open("A.TXT", 0).ax(), h);
     const pc::Registers full = dos.open("A.TXT", 0);
     EXPECT_TRUE(full.carry());
     EXPECT_EQ(full.ax(), pc::Dos::error_too_many_open_files);
@@ -332,7 +337,7 @@ TEST(DosFiles, InterruptsAreTakenInRealModeDuringALongRead) {
     });
     const std::uint16_t h = dos.open("BIG.BIN", 0).ax();
     m.set_cpu_mode(pc::CpuMode::protected_mode);
-    m.cli();  // DOS enables interrupts for its own work
+    m.cli();             // DOS enables interrupts for its own work
     m.out8(0x43, 0x36);  // 1 ms square wave
     m.out8(0x40, 1193 & 0xFF);
     m.out8(0x40, 1193 >> 8);
@@ -344,7 +349,8 @@ TEST(DosFiles, InterruptsAreTakenInRealModeDuringALongRead) {
     ASSERT_GE(real_mode_ticks.size(), 16u);
     EXPECT_LT(real_mode_ticks.front(), t0 + 2 * pc::ps_per_second / 1000);
     for (std::size_t i = 1; i < real_mode_ticks.size(); ++i)
-        EXPECT_LT(real_mode_ticks[i] - real_mode_ticks[i - 1], 2 * pc::ps_per_second / 1000) << "interrupts were held back";
+        EXPECT_LT(real_mode_ticks[i] - real_mode_ticks[i - 1], 2 * pc::ps_per_second / 1000)
+            << "interrupts were held back";
     EXPECT_LE(real_mode_ticks.back(), t1);
 }
 

@@ -150,7 +150,8 @@ TEST(BiosKeyboard, Int16TakesTypedKeysWithoutTimeAndNoKeyToComeIsEsc) {
     m.set_key_source(&source);
     const pc::Picoseconds before = m.now();
     std::vector<std::uint16_t> got;
-    for (const std::uint8_t function : std::to_array<std::uint8_t>({0x00, 0x10, 0x00, 0x00, 0x00})) got.push_back(read_key(m, function));
+    for (const std::uint8_t function : std::to_array<std::uint8_t>({0x00, 0x10, 0x00, 0x00, 0x00}))
+        got.push_back(read_key(m, function));
     EXPECT_EQ(got, (std::vector<std::uint16_t>{0x0332, 0x4800, 0x1C0D, 0x011B, 0x011B}));
     EXPECT_EQ(m.now(), before);
     EXPECT_TRUE(source.frames_seen.empty());

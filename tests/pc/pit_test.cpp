@@ -64,7 +64,7 @@ TEST(Pit, ANewCountRestartsTheOneShot) {
 TEST(Pit, TheLowByteHoldsTheCountUntilTheHighByteFollows) {
     Timer timer;
     const pc::Picoseconds loaded = timer.program(0x30, 100);
-    timer.m.out8(0x40, 0x50);  // before the count runs out...
+    timer.m.out8(0x40, 0x50);                           // before the count runs out...
     timer.run_until(loaded + pc::ps_per_second / 100);  // ...and long after
     EXPECT_TRUE(timer.irqs.empty());
     const pc::Picoseconds t = timer.m.now();
@@ -123,7 +123,8 @@ TEST(Pit, ModeThreeWithCountZeroIsTheBiosRate) {
     const pc::Picoseconds loaded = timer.program(0x36, 0);
     timer.run_until(loaded + pc::ps_per_second);
     ASSERT_EQ(timer.irqs.size(), 18u);  // 18.2 Hz
-    for (std::size_t k = 0; k < timer.irqs.size(); ++k) EXPECT_EQ(timer.irqs[k], Timer::tick_after(loaded, 65536 * (k + 1)));
+    for (std::size_t k = 0; k < timer.irqs.size(); ++k)
+        EXPECT_EQ(timer.irqs[k], Timer::tick_after(loaded, 65536 * (k + 1)));
     EXPECT_EQ(timer.m.pit().mode(), 3);
     EXPECT_EQ(timer.m.pit().reload(), 65536u);
 }

@@ -18,7 +18,8 @@ struct Card {
             irqs.push_back(m.now());
             status.push_back(m.in8(static_cast<std::uint16_t>(config.port + 1)));
             if (fill) {
-                std::vector<std::int16_t> block(card.block_samples(), static_cast<std::int16_t>(irqs.size() * 1000 + 0x1234));
+                std::vector<std::int16_t> block(card.block_samples(),
+                                                static_cast<std::int16_t>(irqs.size() * 1000 + 0x1234));
                 card.submit(block);
             }
             if (config.irq == 2) m.out8(0xA0, 0x20);
@@ -46,7 +47,8 @@ TEST(SoundCard, InterruptsOncePerBlockOfVirtualTime) {
     // The first request comes with the start command (taken once the port
     // write is done), each next one as its block begins.
     EXPECT_EQ(c.irqs[0], started + pc::port_access_cost);
-    for (std::size_t k = 1; k < c.irqs.size(); ++k) EXPECT_EQ(c.irqs[k], started + pc::time_of_tick(k * 512, 22050)) << k;
+    for (std::size_t k = 1; k < c.irqs.size(); ++k)
+        EXPECT_EQ(c.irqs[k], started + pc::time_of_tick(k * 512, 22050)) << k;
     for (const std::uint8_t s : c.status) EXPECT_EQ(s, 0x01);
     EXPECT_EQ(c.m.in8(0x221), 0x00) << "acknowledged";
     EXPECT_EQ(c.m.in8(0x220), 0x01) << "playing";

@@ -80,13 +80,15 @@ TEST_F(VgaDac, StateTellsWhichIndexWasSetLast) {
 }
 
 TEST_F(VgaDac, ModeSetsLoadTheDefaultPalettes) {
-    struct Case { int index, r, g, b; };
+    struct Case {
+        int index, r, g, b;
+    };
     machine.bios().set_video_mode(0x13);
-    for (const Case c : {Case{0, 0, 0, 0},       Case{1, 0, 0, 42},     Case{6, 42, 21, 0},    Case{15, 63, 63, 63},
-                         Case{16, 0, 0, 0},      Case{23, 24, 24, 24},  Case{31, 63, 63, 63},  Case{32, 0, 0, 63},
-                         Case{34, 31, 0, 63},    Case{40, 63, 0, 0},    Case{44, 63, 63, 0},   Case{55, 0, 16, 63},
-                         Case{56, 31, 31, 63},   Case{81, 49, 45, 63},  Case{104, 0, 0, 28},   Case{129, 17, 14, 28},
-                         Case{176, 0, 0, 16},    Case{247, 11, 12, 16}, Case{248, 0, 0, 0},    Case{255, 0, 0, 0}})
+    for (const Case c :
+         {Case{0, 0, 0, 0},      Case{1, 0, 0, 42},    Case{6, 42, 21, 0},    Case{15, 63, 63, 63}, Case{16, 0, 0, 0},
+          Case{23, 24, 24, 24},  Case{31, 63, 63, 63}, Case{32, 0, 0, 63},    Case{34, 31, 0, 63},  Case{40, 63, 0, 0},
+          Case{44, 63, 63, 0},   Case{55, 0, 16, 63},  Case{56, 31, 31, 63},  Case{81, 49, 45, 63}, Case{104, 0, 0, 28},
+          Case{129, 17, 14, 28}, Case{176, 0, 0, 16},  Case{247, 11, 12, 16}, Case{248, 0, 0, 0},   Case{255, 0, 0, 0}})
         EXPECT_EQ(entry(c.index), (std::array<int, 3>{c.r, c.g, c.b})) << "mode 13h entry " << c.index;
     machine.bios().set_video_mode(0x03);
     // The 64 EGA colours; the attribute controller maps text colour 6 to 14h.

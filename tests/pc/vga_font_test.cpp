@@ -8,7 +8,10 @@
 namespace {
 
 TEST(Cp437, MapsGraphicSymbolsAndLettersToUnicode) {
-    struct Case { std::uint8_t byte; char32_t unicode; };
+    struct Case {
+        std::uint8_t byte;
+        char32_t unicode;
+    };
     for (const Case c : {Case{0x00, U' '}, Case{0x01, U'☺'}, Case{0x0F, U'☼'}, Case{0x1F, U'▼'}, Case{0x41, U'A'},
                          Case{0x7F, U'⌂'}, Case{0x87, U'ç'}, Case{0xB0, U'░'}, Case{0xCD, U'═'}, Case{0xDB, U'█'},
                          Case{0xE1, U'ß'}, Case{0xF9, U'∙'}, Case{0xFF, U'\u00A0'}})

@@ -109,7 +109,8 @@ TEST_F(VgaMemory, WriteModesCombineTheByteTheLatchesAndTheSetReset) {
         vga.read_window(0x40);
         for (const auto& [index, value] : c.graphics) gc(index, value);
         vga.write_window(0x80, 0xC3);
-        for (int p = 0; p < 4; ++p) EXPECT_EQ(vga.plane(p)[0x80], c.planes[static_cast<std::size_t>(p)]) << c.name << ", plane " << p;
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(vga.plane(p)[0x80], c.planes[static_cast<std::size_t>(p)]) << c.name << ", plane " << p;
     }
 }
 
@@ -121,8 +122,10 @@ TEST_F(VgaMemory, RunsWriteAndReadWhatTheSingleAccessesDo) {
         std::uint8_t memory_mode, map_mask, write_mode, bit_mask;
     };
     const State states[] = {
-        {"unchained, two planes", 0x06, 0x05, 0x00, 0xFF}, {"unchained, all planes", 0x06, 0x0F, 0x00, 0xFF},
-        {"chain-4", 0x0E, 0x0F, 0x00, 0xFF},               {"write mode 1", 0x06, 0x0F, 0x01, 0xFF},
+        {"unchained, two planes", 0x06, 0x05, 0x00, 0xFF},
+        {"unchained, all planes", 0x06, 0x0F, 0x00, 0xFF},
+        {"chain-4", 0x0E, 0x0F, 0x00, 0xFF},
+        {"write mode 1", 0x06, 0x0F, 0x01, 0xFF},
         {"a bit mask", 0x06, 0x0F, 0x00, 0x3C},
     };
     std::vector<std::uint8_t> run(300);
@@ -136,10 +139,13 @@ TEST_F(VgaMemory, RunsWriteAndReadWhatTheSingleAccessesDo) {
                 pc::Vga* v = &mm->vga();
                 v->port_out(0x3C4, 0x02);
                 v->port_out(0x3C5, 0x0F);
-                for (std::uint32_t o = 0; o < pc::Vga::plane_size; o += 3) v->write_window(o, static_cast<std::uint8_t>(o));
+                for (std::uint32_t o = 0; o < pc::Vga::plane_size; o += 3)
+                    v->write_window(o, static_cast<std::uint8_t>(o));
                 const std::tuple<std::uint16_t, std::uint8_t, std::uint8_t> registers[] = {
-                    {0x3C4, 0x04, st.memory_mode}, {0x3C4, 0x02, st.map_mask},
-                    {0x3CE, 0x05, st.write_mode}, {0x3CE, 0x08, st.bit_mask}};
+                    {0x3C4, 0x04, st.memory_mode},
+                    {0x3C4, 0x02, st.map_mask},
+                    {0x3CE, 0x05, st.write_mode},
+                    {0x3CE, 0x08, st.bit_mask}};
                 for (const auto& [port, index, value] : registers) {
                     v->port_out(port, index);
                     v->port_out(static_cast<std::uint16_t>(port + 1), value);
@@ -156,7 +162,8 @@ TEST_F(VgaMemory, RunsWriteAndReadWhatTheSingleAccessesDo) {
 
             std::vector<std::uint8_t> read(run.size()), read_singly(run.size());
             vga.read_window_run(offset, read);
-            for (std::size_t i = 0; i < run.size(); ++i) read_singly[i] = singles.read_window(static_cast<std::uint32_t>(offset + i));
+            for (std::size_t i = 0; i < run.size(); ++i)
+                read_singly[i] = singles.read_window(static_cast<std::uint32_t>(offset + i));
             EXPECT_EQ(read, read_singly) << st.name << " at " << offset;
             // Both leave the latches of the last byte read: a latch copy shows it.
             for (pc::Vga* v : {&vga, &singles}) {
@@ -169,7 +176,10 @@ TEST_F(VgaMemory, RunsWriteAndReadWhatTheSingleAccessesDo) {
 }
 
 TEST_F(VgaMemory, IndexPortsReadBackTheIndexAndDataPortsTheRegister) {
-    struct Case { std::uint16_t index_port; std::uint8_t index, value; };
+    struct Case {
+        std::uint16_t index_port;
+        std::uint8_t index, value;
+    };
     for (const Case c : {Case{0x3C4, 0x02, 0x05}, Case{0x3CE, 0x05, 0x40}, Case{0x3D4, 0x13, 0x28}}) {
         vga.port_out(c.index_port, c.index);
         vga.port_out(c.index_port + 1, c.value);

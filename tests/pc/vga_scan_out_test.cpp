@@ -143,7 +143,8 @@ TEST(VgaScanLines256, TheVectorWayMatchesThePortableWayByteForByte) {
         ASSERT_EQ(vector_entries, entries);
         std::vector<std::uint8_t> looked_up(portable.size());
         for (std::size_t i = 0; i < entries.size(); ++i)
-            for (std::size_t k = 0; k < 3; ++k) looked_up[3 * i + k] = static_cast<std::uint8_t>(colours[entries[i]] >> (8 * k));
+            for (std::size_t k = 0; k < 3; ++k)
+                looked_up[3 * i + k] = static_cast<std::uint8_t>(colours[entries[i]] >> (8 * k));
         ASSERT_EQ(looked_up, portable);
     }
 }
@@ -162,7 +163,8 @@ TEST_F(VgaScanOut, TheDacEntriesOfA256ColourFrameAreThoseItsPixelsShow) {
         ASSERT_TRUE(vga.scan_out_dac_indices(start, entries));
         ASSERT_EQ(entries.size(), 320u * 200);
         for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) ASSERT_EQ(entries[static_cast<std::size_t>(y) * 320 + x], pattern(x, y)) << x << "," << y;
+            for (int x = 0; x < 320; ++x)
+                ASSERT_EQ(entries[static_cast<std::size_t>(y) * 320 + x], pattern(x, y)) << x << "," << y;
     }
     for (const std::uint8_t mode : std::to_array<std::uint8_t>({0x12, 0x03})) {
         machine.bios().set_video_mode(mode);
@@ -206,10 +208,22 @@ struct VgaTextScanOut : VgaScanOut {
 };
 
 // The 16 text colours of the BIOS, as the monitor shows them.
-const std::array<Rgb, 16> text_colours{{{0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-                                        {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-                                        {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-                                        {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}}};
+const std::array<Rgb, 16> text_colours{{{0, 0, 0},
+                                        {0, 0, 170},
+                                        {0, 170, 0},
+                                        {0, 170, 170},
+                                        {170, 0, 0},
+                                        {170, 0, 170},
+                                        {170, 85, 0},
+                                        {170, 170, 170},
+                                        {85, 85, 85},
+                                        {85, 85, 255},
+                                        {85, 255, 85},
+                                        {85, 255, 255},
+                                        {255, 85, 85},
+                                        {255, 85, 255},
+                                        {255, 255, 85},
+                                        {255, 255, 255}}};
 
 TEST_F(VgaTextScanOut, CellsShowForegroundAndBackgroundColours) {
     // A full block shows only foreground, a space only background.
@@ -245,7 +259,10 @@ TEST_F(VgaTextScanOut, GlyphsComeFromTheFont) {
 TEST_F(VgaTextScanOut, BlinkingCellsShowTheirCharacter16FramesOutOf32) {
     const TextCell blinking{3, 4, 0xDB, 0x9C};  // light red on blue, blinking
     put(blinking);
-    struct Case { int frame; bool visible; };
+    struct Case {
+        int frame;
+        bool visible;
+    };
     for (const Case c : {Case{0, true}, Case{15, true}, Case{16, false}, Case{31, false}, Case{32, true}}) {
         scan_frame(c.frame);
         EXPECT_EQ(cell_pixel(blinking, 2, 2), c.visible ? text_colours[12] : text_colours[1]) << "frame " << c.frame;
@@ -267,12 +284,16 @@ TEST_F(VgaTextScanOut, WithBlinkOffBit7BrightensTheBackground) {
 TEST_F(VgaTextScanOut, TheCursorIsABlinkingUnderline) {
     machine.bios().set_cursor(7, 0);
     const TextCell under{7, 0, 0x20, 0x07};
-    struct Case { int frame; bool on; };
+    struct Case {
+        int frame;
+        bool on;
+    };
     for (const Case c : {Case{0, true}, Case{7, true}, Case{8, false}, Case{16, true}}) {
         scan_frame(c.frame);
         for (int y = 0; y < 16; ++y) {
             const bool lit = c.on && (y == 13 || y == 14);  // the BIOS cursor shape 0D..0Eh
-            EXPECT_EQ(cell_pixel(under, 5, y), lit ? text_colours[7] : text_colours[0]) << "frame " << c.frame << " line " << y;
+            EXPECT_EQ(cell_pixel(under, 5, y), lit ? text_colours[7] : text_colours[0])
+                << "frame " << c.frame << " line " << y;
         }
     }
 }

@@ -58,11 +58,11 @@ TEST(VgaTiming, AFrameShowsTheStartAddressLatchedAtTheRetraceBeforeIt) {
     RecordingDisplay display;
     pc::Machine m({}, &display);
     const auto idle_until_frames = [&](std::size_t n) { display.idle_until_frames(m, n); };
-    set_start_address(m, 0x3E80);    // during frame 0: taken at its retrace, shown by frame 1
+    set_start_address(m, 0x3E80);  // during frame 0: taken at its retrace, shown by frame 1
     idle_until_frames(1);
-    set_start_address(m, 0x7D00);    // during frame 1
-    set_start_address(m, 0x1F40);    // a later write in the same frame wins
-    idle_until_frames(3);    // frame 2 shows it; nothing written during frame 2
+    set_start_address(m, 0x7D00);  // during frame 1
+    set_start_address(m, 0x1F40);  // a later write in the same frame wins
+    idle_until_frames(3);          // frame 2 shows it; nothing written during frame 2
     ASSERT_EQ(display.frames.size(), 3u);
     const std::uint16_t shown[] = {0x0000, 0x3E80, 0x1F40};
     const std::uint16_t latched[] = {0x3E80, 0x1F40, 0x1F40};

@@ -66,7 +66,8 @@ TEST(VgaUnchangedMark, NamesTheChangesTheScanOutCanShow) {
         {"a DAC component", [](pc::Machine& m) { m.out8(0x3C8, 0), m.out8(0x3C9, 0x3F); }, true},
         {"the start address", [](pc::Machine& m) { m.out16(0x3D4, 0x500D); }, true},
         {"the CRTC offset", [](pc::Machine& m) { m.out16(0x3D4, 0x1413); }, true},
-        {"an attribute register", [](pc::Machine& m) { (void)m.in8(0x3DA), m.out8(0x3C0, 0x01), m.out8(0x3C0, 0x05); }, true},
+        {"an attribute register", [](pc::Machine& m) { (void)m.in8(0x3DA), m.out8(0x3C0, 0x01), m.out8(0x3C0, 0x05); },
+         true},
         {"a mode set", [](pc::Machine& m) { test_kit::set_video_mode(m, 0x13); }, true},
     };
     for (const Case& c : cases) {
@@ -96,7 +97,7 @@ TEST(VgaUnchangedMark, ATextScreenChangesWithTheCursorPhaseAlone) {
     expect_the_mark_holds(recorder);
     int changes = 0;
     for (std::size_t i = 1; i < recorder.frames.size(); ++i) changes += !recorder.frames[i].unchanged;
-    EXPECT_GE(changes, 4);   // the cursor blinks every 8 frames
+    EXPECT_GE(changes, 4);  // the cursor blinks every 8 frames
     EXPECT_LE(changes, 6);
 }
 

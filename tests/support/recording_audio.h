@@ -19,7 +19,7 @@ public:
         if (record) received.insert(received.end(), interleaved.begin(), interleaved.end());
     }
 
-    bool record = true;                   // false only counts (benchmarks)
+    bool record = true;                    // false only counts (benchmarks)
     std::vector<pc::AudioFormat> formats;  // each format in the order played, once per change
     std::vector<std::int16_t> received;    // every sample, interleaved, while recording
     std::vector<std::uint64_t> times_us;   // each block's start in virtual time, while recording

@@ -37,9 +37,9 @@ public:
         while (shown < count) machine.idle();
     }
 
-    bool record = true;               // false keeps no frames (benchmarks)
-    std::vector<ShownFrame> frames;   // every frame shown while recording
-    std::uint64_t shown = 0;          // frames shown, recorded or not
+    bool record = true;                      // false keeps no frames (benchmarks)
+    std::vector<ShownFrame> frames;          // every frame shown while recording
+    std::uint64_t shown = 0;                 // frames shown, recorded or not
     std::function<std::uint32_t()> counter;  // fills ShownFrame::frame_counter
     // Called after each frame is recorded; it may deliver keys, or throw
     // (pc::HostStop) to end the run.

@@ -73,7 +73,8 @@ public:
 
 private:
     static const host::ProgramInfo& info_of(const std::string& program) {
-        static const host::ProgramInfo invite_info{"invite", "the intro", true}, advert_info{"advert", "the advert", false};
+        static const host::ProgramInfo invite_info{"invite", "the intro", true},
+            advert_info{"advert", "the advert", false};
         return program == "invite" ? invite_info : advert_info;
     }
     host::Program invite_program() {
@@ -98,7 +99,8 @@ private:
     public:
         explicit FrameCatcher(ReplayRig& rig) : rig_(rig) {}
         void frame(const host::ShownFrame& f) override {
-            const std::optional<int> volume = rig_.intro ? std::optional<int>(rig_.intro->master_volume()) : std::nullopt;
+            const std::optional<int> volume =
+                rig_.intro ? std::optional<int>(rig_.intro->master_volume()) : std::nullopt;
             rig_.caught.frames.push_back({f.info.number, host::trace_line(f.info, f.picture(), f.vga.dac(), volume)});
             if (rig_.hook_) rig_.hook_(*rig_.run_, f.info.number);
         }

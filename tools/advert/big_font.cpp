@@ -47,8 +47,9 @@ std::vector<std::uint8_t> big_font(const std::filesystem::path& file) {
     const auto lines = read_lines(file);
     auto finish = [&](int line) {
         if (code >= 0 && row != size)
-            fail(file, line, "glyph '" + std::string(1, static_cast<char>(code)) + "' has " + std::to_string(row) +
-                                 " rows, a glyph has " + std::to_string(size));
+            fail(file, line,
+                 "glyph '" + std::string(1, static_cast<char>(code)) + "' has " + std::to_string(row) +
+                     " rows, a glyph has " + std::to_string(size));
     };
     for (const SourceLine& line : lines) {
         const std::string& t = line.text;
@@ -76,8 +77,9 @@ std::vector<std::uint8_t> big_font(const std::filesystem::path& file) {
             const bool on = t[x] == '#';
             // The shadow falls one pixel down and right: keep it in the cell.
             if (on && (x == size - 1 || row == size - 1))
-                fail(file, line.number, "column " + std::to_string(x + 1) +
-                                            ": keep the last column and row empty (the shadow falls there)");
+                fail(file, line.number,
+                     "column " + std::to_string(x + 1) +
+                         ": keep the last column and row empty (the shadow falls there)");
             shapes[code][row][x] = on;
         }
         ++row;

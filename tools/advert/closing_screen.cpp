@@ -20,15 +20,16 @@ struct Cell {
 
 const std::map<std::string, int>& colour_names() {
     static const std::map<std::string, int> names = {
-        {"black", 0},     {"blue", 1},        {"green", 2},       {"cyan", 3},
-        {"red", 4},       {"magenta", 5},     {"brown", 6},       {"grey", 7},
-        {"darkgrey", 8},  {"lightblue", 9},   {"lightgreen", 10}, {"lightcyan", 11},
-        {"lightred", 12}, {"lightmagenta", 13}, {"yellow", 14},   {"white", 15}};
+        {"black", 0},     {"blue", 1},          {"green", 2},       {"cyan", 3},
+        {"red", 4},       {"magenta", 5},       {"brown", 6},       {"grey", 7},
+        {"darkgrey", 8},  {"lightblue", 9},     {"lightgreen", 10}, {"lightcyan", 11},
+        {"lightred", 12}, {"lightmagenta", 13}, {"yellow", 14},     {"white", 15}};
     return names;
 }
 
 // "{FG}" or "{FG on BG}": the new attribute.
-std::uint8_t parse_colour(const std::filesystem::path& file, int line, const std::string& what, std::uint8_t attribute) {
+std::uint8_t parse_colour(const std::filesystem::path& file, int line, const std::string& what,
+                          std::uint8_t attribute) {
     std::string fg = what, bg;
     if (const std::size_t on = what.find(" on "); on != std::string::npos) {
         fg = what.substr(0, on);
@@ -59,7 +60,8 @@ void parse_character(const std::filesystem::path& file, int line, const std::str
     if (star != std::string::npos) {
         const std::string n = what.substr(star + 1);
         count = std::strtol(n.c_str(), &end, 10);
-        if (n.empty() || *end != '\0' || count < 1) fail(file, line, "[" + what + "]: a count is a whole number from 1");
+        if (n.empty() || *end != '\0' || count < 1)
+            fail(file, line, "[" + what + "]: a count is a whole number from 1");
     }
     for (long i = 0; i < count; ++i) row.push_back({static_cast<std::uint8_t>(code), attribute});
 }
@@ -69,10 +71,13 @@ void crunch_row(const std::vector<Cell>& row, std::uint8_t& attribute, std::vect
     for (std::size_t i = 0; i < row.size();) {
         const Cell c = row[i];
         if ((c.attribute & 0x0F) != (attribute & 0x0F)) out.push_back(c.attribute & 0x0F);
-        if ((c.attribute & 0x70) != (attribute & 0x70)) out.push_back(static_cast<std::uint8_t>(0x10 | ((c.attribute >> 4) & 7)));
+        if ((c.attribute & 0x70) != (attribute & 0x70))
+            out.push_back(static_cast<std::uint8_t>(0x10 | ((c.attribute >> 4) & 7)));
         attribute = c.attribute;
         std::size_t n = 1;
-        while (i + n < row.size() && n < 256 && row[i + n].character == c.character && row[i + n].attribute == c.attribute) ++n;
+        while (i + n < row.size() && n < 256 && row[i + n].character == c.character &&
+               row[i + n].attribute == c.attribute)
+            ++n;
         if (c.character == 0x20 && n >= 3) {
             out.insert(out.end(), {0x19, static_cast<std::uint8_t>(n - 1)});
         } else if (n >= 4) {
@@ -100,7 +105,8 @@ std::vector<std::uint8_t> closing_screen(const std::filesystem::path& file) {
         if (t.rfind("end ", 0) == 0) {
             char* end = nullptr;
             const long n = std::strtol(t.c_str() + 4, &end, 10);
-            if (*end != '\0' || n < 0 || n > 255) fail(file, line.number, "\"end N\" takes a count of new lines, 0..255");
+            if (*end != '\0' || n < 0 || n > 255)
+                fail(file, line.number, "\"end N\" takes a count of new lines, 0..255");
             out.insert(out.end(), static_cast<std::size_t>(n), 0x18);
             ended = true;
             continue;
@@ -124,8 +130,8 @@ std::vector<std::uint8_t> closing_screen(const std::filesystem::path& file) {
             ++i;
         }
         if (static_cast<int>(row.size()) > screen_columns)
-            fail(file, line.number, "the row is " + std::to_string(row.size()) + " cells, the screen " +
-                                        std::to_string(screen_columns));
+            fail(file, line.number,
+                 "the row is " + std::to_string(row.size()) + " cells, the screen " + std::to_string(screen_columns));
         if (rows++ > 0) out.push_back(0x18);
         crunch_row(row, decoder_attribute, out);
     }

@@ -34,37 +34,43 @@ std::vector<std::uint8_t> message_text(const std::filesystem::path& file) {
         if (t.empty()) {
             if (line_in_page == 0) continue;
             if (line_in_page != lines_per_page)
-                fail(file, line.number, "page " + std::to_string(pages.size()) + " has " + std::to_string(line_in_page) +
-                                            " lines, a page has " + std::to_string(lines_per_page));
+                fail(file, line.number,
+                     "page " + std::to_string(pages.size()) + " has " + std::to_string(line_in_page) +
+                         " lines, a page has " + std::to_string(lines_per_page));
             pages.emplace_back();
             line_in_page = 0;
             continue;
         }
         if (line_in_page == lines_per_page)
-            fail(file, line.number, "page " + std::to_string(pages.size()) + " has more than " +
-                                        std::to_string(lines_per_page) + " lines (a blank line ends a page)");
+            fail(file, line.number,
+                 "page " + std::to_string(pages.size()) + " has more than " + std::to_string(lines_per_page) +
+                     " lines (a blank line ends a page)");
         if (t.front() != '|') fail(file, line.number, where(0) + ": a page line starts with '|'");
         std::vector<std::uint8_t> codes;
         std::size_t i = 1;
         for (; i < t.size() && t[i] != '|'; ++i) {
             const int column = static_cast<int>(codes.size()) + 1;
             const unsigned char c = static_cast<unsigned char>(t[i]);
-            if (c >= 0x80) fail(file, line.number, where(column) + ": a character outside ASCII has no glyph in the big font");
+            if (c >= 0x80)
+                fail(file, line.number, where(column) + ": a character outside ASCII has no glyph in the big font");
             if (c >= 'a' && c <= 'z')
-                fail(file, line.number, where(column) + ": '" + std::string(1, static_cast<char>(c)) +
-                                            "' is lowercase; the big font has capitals only");
+                fail(file, line.number,
+                     where(column) + ": '" + std::string(1, static_cast<char>(c)) +
+                         "' is lowercase; the big font has capitals only");
             const std::uint8_t code = code_of(c);
             if (code == 0)
-                fail(file, line.number, where(column) + ": '" + std::string(1, static_cast<char>(c)) +
-                                            "' has no glyph in the big font");
+                fail(file, line.number,
+                     where(column) + ": '" + std::string(1, static_cast<char>(c)) + "' has no glyph in the big font");
             codes.push_back(code);
         }
-        if (i >= t.size()) fail(file, line.number, where(static_cast<int>(codes.size())) + ": the line has no closing '|'");
-        if (i + 1 != t.size()) fail(file, line.number, where(static_cast<int>(codes.size()) + 1) + ": text after the closing '|'");
+        if (i >= t.size())
+            fail(file, line.number, where(static_cast<int>(codes.size())) + ": the line has no closing '|'");
+        if (i + 1 != t.size())
+            fail(file, line.number, where(static_cast<int>(codes.size()) + 1) + ": text after the closing '|'");
         if (static_cast<int>(codes.size()) != cells_per_line)
-            fail(file, line.number, where(static_cast<int>(codes.size()) + 1) + ": the line holds " +
-                                        std::to_string(codes.size()) + " characters, a line holds exactly " +
-                                        std::to_string(cells_per_line));
+            fail(file, line.number,
+                 where(static_cast<int>(codes.size()) + 1) + ": the line holds " + std::to_string(codes.size()) +
+                     " characters, a line holds exactly " + std::to_string(cells_per_line));
         auto& page = pages.back();
         if (line_in_page > 0) page.push_back(new_line);
         page.insert(page.end(), codes.begin(), codes.end());
@@ -72,8 +78,9 @@ std::vector<std::uint8_t> message_text(const std::filesystem::path& file) {
     }
     if (line_in_page == 0) pages.pop_back();
     else if (line_in_page != lines_per_page)
-        fail(file, last_line, "page " + std::to_string(pages.size()) + " has " + std::to_string(line_in_page) +
-                                  " lines, a page has " + std::to_string(lines_per_page));
+        fail(file, last_line,
+             "page " + std::to_string(pages.size()) + " has " + std::to_string(line_in_page) + " lines, a page has " +
+                 std::to_string(lines_per_page));
     if (pages.empty()) fail(file, last_line, "no pages");
 
     std::vector<std::uint8_t> text;

@@ -86,15 +86,25 @@ Font parse(const std::vector<std::uint8_t>& d) {
             if (at >= d.size()) throw std::runtime_error("Unicode table cut short");
             char32_t c;
             if (psf2) {
-                if (d[at] == 0xFF) { ++at; break; }
-                if (d[at] == 0xFE) { ++at; in_sequence = true; continue; }
+                if (d[at] == 0xFF) {
+                    ++at;
+                    break;
+                }
+                if (d[at] == 0xFE) {
+                    ++at;
+                    in_sequence = true;
+                    continue;
+                }
                 c = next_utf8(d, at);
             } else {
                 if (at + 2 > d.size()) throw std::runtime_error("Unicode table cut short");
                 c = static_cast<char32_t>(d[at] | d[at + 1] << 8);
                 at += 2;
                 if (c == 0xFFFF) break;
-                if (c == 0xFFFE) { in_sequence = true; continue; }
+                if (c == 0xFFFE) {
+                    in_sequence = true;
+                    continue;
+                }
             }
             if (!in_sequence) f.glyph_of.emplace(c, g);
         }
@@ -123,7 +133,8 @@ std::map<char32_t, Glyph> read_extra_glyphs(const std::string& path) {
         for (int r = 0; r < rows; ++r) {
             if (!std::getline(in, line)) fail("glyph cut short");
             ++line_number;
-            if (line.size() != 8 || line.find_first_not_of("#.") != std::string::npos) fail("expected 8 of '#' and '.'");
+            if (line.size() != 8 || line.find_first_not_of("#.") != std::string::npos)
+                fail("expected 8 of '#' and '.'");
             for (int x = 0; x < 8; ++x)
                 if (line[x] == '#') g[r] |= static_cast<std::uint8_t>(0x80 >> x);
         }
@@ -151,8 +162,7 @@ int main(int argc, char** argv) {
         for (int c = 0; c < 256; ++c) {
             const char32_t u = pc::cp437_to_unicode(static_cast<std::uint8_t>(c));
             const std::uint8_t* g = nullptr;
-            if (const auto e = extra.find(u); e != extra.end())
-                g = e->second.data();
+            if (const auto e = extra.find(u); e != extra.end()) g = e->second.data();
             else if (const auto it = font.glyph_of.find(u); it != font.glyph_of.end())
                 g = data.data() + font.glyphs_at + it->second * font.glyph_bytes;
             if (!g) {
@@ -162,7 +172,8 @@ int main(int argc, char** argv) {
             }
             char line[160];
             int n = std::snprintf(line, sizeof line, "    {{");
-            for (int r = 0; r < rows; ++r) n += std::snprintf(line + n, sizeof line - n, "0x%02X%s", g[r], r + 1 < rows ? ", " : "");
+            for (int r = 0; r < rows; ++r)
+                n += std::snprintf(line + n, sizeof line - n, "0x%02X%s", g[r], r + 1 < rows ? ", " : "");
             std::snprintf(line + n, sizeof line - n, "}},  // %02X\n", c);
             out += line;
         }

@@ -8,8 +8,8 @@
 namespace invite_assets {
 
 struct Embedded {
-  std::string function;  // accessor name in invite::assets
-  std::vector<std::uint8_t> bytes;
+    std::string function;  // accessor name in invite::assets
+    std::vector<std::uint8_t> bytes;
 };
 
 // Writes one source file defining every accessor; exits with a message on failure.

@@ -20,16 +20,16 @@ inline constexpr int reference_note = 24;
 
 // Sample numbers as the tracks name them (1-based).
 enum Instrument : uint8_t {
-  kick = 1,
-  snare,
-  closed_hat,
-  open_hat,
-  crash,
-  bass,
-  pad,
-  lead,
-  pluck,
-  instrument_count = pluck
+    kick = 1,
+    snare,
+    closed_hat,
+    open_hat,
+    crash,
+    bass,
+    pad,
+    lead,
+    pluck,
+    instrument_count = pluck
 };
 
 // The note each drum is written at; it fixes the rate the drum was made for.

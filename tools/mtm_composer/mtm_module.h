@@ -29,34 +29,34 @@ inline constexpr int max_channels = 32;
 inline constexpr int max_samples = 63;
 
 struct Cell {
-  uint8_t note = 0;        // 0 = none, else 1..63
-  uint8_t instrument = 0;  // 0 = none, else 1..63
-  uint8_t effect = 0;      // 0..15, the usual module effects
-  uint8_t param = 0;
+    uint8_t note = 0;        // 0 = none, else 1..63
+    uint8_t instrument = 0;  // 0 = none, else 1..63
+    uint8_t effect = 0;      // 0..15, the usual module effects
+    uint8_t param = 0;
 
-  bool operator==(const Cell&) const = default;
+    bool operator==(const Cell&) const = default;
 };
 
 using Track = std::array<Cell, rows_per_track>;
 
 struct Sample {
-  std::string name;
-  std::vector<uint8_t> data;  // unsigned 8-bit, 0x80 = silence
-  uint32_t loop_start = 0;
-  uint32_t loop_end = 0;  // exclusive; 0 = the sample does not loop
-  int8_t finetune = 0;
-  uint8_t volume = 64;
+    std::string name;
+    std::vector<uint8_t> data;  // unsigned 8-bit, 0x80 = silence
+    uint32_t loop_start = 0;
+    uint32_t loop_end = 0;  // exclusive; 0 = the sample does not loop
+    int8_t finetune = 0;
+    uint8_t volume = 64;
 };
 
 struct Module {
-  std::string song_name;
-  int channels = 0;
-  std::array<uint8_t, max_channels> pan{};
-  std::vector<Sample> samples;
-  std::vector<Track> tracks;  // stored tracks; track number i + 1
-  std::vector<std::array<uint16_t, max_channels>> patterns;
-  std::vector<uint8_t> orders;
-  std::string comment;  // lines of 40 bytes, as the tracker keeps it
+    std::string song_name;
+    int channels = 0;
+    std::array<uint8_t, max_channels> pan{};
+    std::vector<Sample> samples;
+    std::vector<Track> tracks;  // stored tracks; track number i + 1
+    std::vector<std::array<uint16_t, max_channels>> patterns;
+    std::vector<uint8_t> orders;
+    std::string comment;  // lines of 40 bytes, as the tracker keeps it
 };
 
 // Adds a track unless an equal one is stored; returns its number (0 for an

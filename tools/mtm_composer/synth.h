@@ -11,19 +11,19 @@ namespace mtm {
 
 // A small xorshift generator for noise.
 class Prng {
- public:
-  explicit Prng(uint32_t seed) : state_(seed ? seed : 0x9E3779B9u) {}
-  uint32_t next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-  }
-  // Uniform in [-1, 1).
-  double bipolar() { return static_cast<double>(next() >> 8) / 8388608.0 - 1.0; }
+public:
+    explicit Prng(uint32_t seed) : state_(seed ? seed : 0x9E3779B9u) {}
+    uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    // Uniform in [-1, 1).
+    double bipolar() { return static_cast<double>(next() >> 8) / 8388608.0 - 1.0; }
 
- private:
-  uint32_t state_;
+private:
+    uint32_t state_;
 };
 
 // sin(2 pi turns).
@@ -40,8 +40,8 @@ double decay_factor(double seconds, double rate);
 // period is about `period` samples: the nearest whole-sample loop to
 // `cycles` periods, so that the loop joins without a step.
 struct LoopFit {
-  uint32_t length;
-  uint32_t cycles;
+    uint32_t length;
+    uint32_t cycles;
 };
 LoopFit fit_loop(double period, uint32_t cycles);
 

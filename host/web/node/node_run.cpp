@@ -22,11 +22,15 @@ namespace {
 
 // The runtime starts with every permission masked, which would leave the
 // files a run writes unreadable: node's runs take node's umask.
+// clang-format off
 EM_JS(int, surrounding_umask, (), { return typeof process === 'object' && process.umask ? process.umask() : 0o022; });
+// clang-format on
 
 // Node's own look at its standard output: the runtime's isatty takes every
 // stream for a terminal.
+// clang-format off
 EM_JS(int, stdout_is_terminal, (), { return require('tty').isatty(1) ? 1 : 0; });
+// clang-format on
 
 bool text_in_colour(ColourChoice choice) {
     if (choice == ColourChoice::automatic) return stdout_is_terminal() != 0;
@@ -34,10 +38,12 @@ bool text_in_colour(ColourChoice choice) {
 }
 
 // The signal the main thread took (node_wasm.js), or 0.
+// clang-format off
 EM_JS(int, pending_signal, (), {
     const shared = require('worker_threads').workerData;
     return shared && shared.signalled ? Atomics.load(shared.signalled, 0) : 0;
 });
+// clang-format on
 
 void stop_if_node_signalled() {
     if (const int sig = pending_signal()) throw pc::HostStop{128 + sig};

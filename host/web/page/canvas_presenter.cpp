@@ -6,15 +6,18 @@ namespace host::web {
 
 namespace {
 
+// clang-format off
 EM_JS(void, page_present, (const unsigned char* rgb, int size, int width, int height), {
     webHost.present(HEAPU8.subarray(rgb, rgb + size), width, height);
 });
+// clang-format on
 
 }  // namespace
 
 bool CanvasPresenter::prepare(const ShownFrame& frame) {
     const pc::Picture& picture = frame.picture();
-    if (picture.width == prepared_.width && picture.height == prepared_.height && picture.rgb == prepared_.rgb) return false;
+    if (picture.width == prepared_.width && picture.height == prepared_.height && picture.rgb == prepared_.rgb)
+        return false;
     prepared_ = picture;
     prepared_choices_ = waiting_menu_choices(frame.vga);
     shown_ = false;

@@ -8,7 +8,9 @@ namespace host::web {
 
 namespace {
 
+// clang-format off
 EM_JS(void, page_menu_choices, (const char* digits), { webHost.menuChoices(UTF8ToString(digits)); });
+// clang-format on
 
 // The menus are DOS's, on the 80-column text screen.
 constexpr int columns = 80;

@@ -6,7 +6,9 @@ namespace host::web {
 
 namespace {
 
+// clang-format off
 EM_JS(int, take_key_byte, (), { return webHost.takeKeyByte(); });
+// clang-format on
 
 void take_page_keys(pc::KeyQueue& keys) {
     for (int b = take_key_byte(); b >= 0; b = take_key_byte()) keys.scan_code(static_cast<std::uint8_t>(b));

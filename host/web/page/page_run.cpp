@@ -22,13 +22,16 @@ namespace host {
 
 namespace {
 
+// clang-format off
 EM_JS(void, page_program_ended, (int code), { webHost.exited(code); });
+// clang-format on
 
 // Web Audio as the last of the sound outputs.
 class PageSound final : public SoundOutput {
 public:
     explicit PageSound(web::WebAudioOutput& audio) : audio_(audio) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) override {
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override {
         audio_.samples(format, interleaved, time_us);
     }
 
@@ -44,7 +47,8 @@ public:
         if (options.console == ConsoleChoice::terminal) return "--console terminal is not available in the page";
         // The page offers the files a run wrote by their names, from one folder.
         const auto in_a_folder = [](const std::filesystem::path& file) { return file.has_parent_path(); };
-        if (options.trace && in_a_folder(*options.trace)) return "--trace takes a file name without a folder in the page";
+        if (options.trace && in_a_folder(*options.trace))
+            return "--trace takes a file name without a folder in the page";
         if (options.wav && in_a_folder(*options.wav)) return "--wav takes a file name without a folder in the page";
         for (const Screenshot& s : options.screenshots)
             if (in_a_folder(s.file)) return "--screenshot takes a file name without a folder in the page";

@@ -8,25 +8,32 @@ namespace host::web {
 
 namespace {
 
+// clang-format off
 EM_JS(double, page_samples, (const std::int16_t* pcm, int count, int rate, int channels), {
     return webHost.samples(HEAP16.subarray(pcm >> 1, (pcm >> 1) + count), rate, channels);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, page_audio_underruns, (), { return webHost.audioUnderruns; });
 EM_JS(double, page_audio_dropped, (), { return webHost.audioDropped; });
+// clang-format on
 
 // A block's sound stands for the moments up to this far past its start.
 constexpr std::uint64_t anchor_reach_us = 100'000;
 
 WallClock::time_point from_ms(double ms) {
-    return WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double, std::milli>(ms)));
+    return WallClock::time_point(
+        std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double, std::milli>(ms)));
 }
 
 }  // namespace
 
-void WebAudioOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) {
+void WebAudioOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                             std::uint64_t time_us) {
     if (interleaved.empty()) return;
-    const double heard_ms = page_samples(interleaved.data(), static_cast<int>(interleaved.size()), format.rate, format.channels);
+    const double heard_ms =
+        page_samples(interleaved.data(), static_cast<int>(interleaved.size()), format.rate, format.channels);
     if (heard_ms < 0) {
         anchors_.clear();  // not playing: the pictures follow the machine
         return;

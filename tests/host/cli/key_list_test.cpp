@@ -33,10 +33,14 @@ TEST(KeyList, EveryKindOfKeyReadsBackAsItWasWritten) {
     ScriptedKey typed{0x02, false, true, 12, true, 0, true, '1'};
     ScriptedKey typed_at_frame{0x50, false, true, 90, false, 0, true, 0x00};
     const Row rows[] = {
-        {{0x01, false, true, 300}, "esc+@300"},      {up, "up-@7"},
-        {ctrl, "0x1d+@40"},                          {right_ctrl, "0xe01d+@40"},
-        {lone_prefix, "0x60-@41"},                   {at_wait, "1+@12w"},
-        {third_wait, "1-@12w2"},                     {typed, "typed:3102@12w"},
+        {{0x01, false, true, 300}, "esc+@300"},
+        {up, "up-@7"},
+        {ctrl, "0x1d+@40"},
+        {right_ctrl, "0xe01d+@40"},
+        {lone_prefix, "0x60-@41"},
+        {at_wait, "1+@12w"},
+        {third_wait, "1-@12w2"},
+        {typed, "typed:3102@12w"},
         {typed_at_frame, "typed:0050@90"},
     };
     std::vector<ScriptedKey> all;
@@ -55,13 +59,11 @@ TEST(KeyList, ATapIsAPressAndAReleaseThreeFramesLaterAndCaseDoesNotMatter) {
     EXPECT_EQ(host::key_item(keys[1]), "esc-@303");
 }
 
-TEST(KeyList, AFileMayPartItemsByLinesAndSpaces) {
-    EXPECT_EQ(parsed("esc+@1,\n  a+@2\tb+@3\r\n").size(), 3u);
-}
+TEST(KeyList, AFileMayPartItemsByLinesAndSpaces) { EXPECT_EQ(parsed("esc+@1,\n  a+@2\tb+@3\r\n").size(), 3u); }
 
 TEST(KeyList, BadItemsAreNamed) {
-    const char* bad[] = {"esc",          "esc@",        "0x80+@1",  "0xe0+@1",   "0x1+@1",     "typed:31@1",
-                         "typed:3102x@1", "esc@1w",      "esc+@1w-", "esc+@w",    "esc+@1,,a+@2", ""};
+    const char* bad[] = {"esc",           "esc@",   "0x80+@1",  "0xe0+@1", "0x1+@1",       "typed:31@1",
+                         "typed:3102x@1", "esc@1w", "esc+@1w-", "esc+@w",  "esc+@1,,a+@2", ""};
     for (const char* list : bad) {
         std::vector<ScriptedKey> keys;
         EXPECT_TRUE(host::parse_key_list(list, keys)) << "'" << list << "' should be refused";
@@ -87,8 +89,13 @@ TEST(ClipStart, FromTakesAFrameOrATime) {
         std::uint64_t time_us;
     };
     const Row good[] = {
-        {"0", 0, 0}, {"4205", 4205, 0}, {"1:23.5", std::nullopt, 83'500'000}, {"0:00.000001", std::nullopt, 1},
-        {"2:00", std::nullopt, 120'000'000}, {"1:02:03", std::nullopt, 3'723'000'000}, {"90:00", std::nullopt, 5'400'000'000},
+        {"0", 0, 0},
+        {"4205", 4205, 0},
+        {"1:23.5", std::nullopt, 83'500'000},
+        {"0:00.000001", std::nullopt, 1},
+        {"2:00", std::nullopt, 120'000'000},
+        {"1:02:03", std::nullopt, 3'723'000'000},
+        {"90:00", std::nullopt, 5'400'000'000},
     };
     const host::ProgramInfo info{"advert", "an advert", false};
     for (const Row& r : good) {

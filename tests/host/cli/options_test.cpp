@@ -23,21 +23,29 @@ TEST(Options, GoodCommandLines) {
         const char* shows;
     };
     const std::vector<Row> rows = {
-        {{}, [](const host::Options& o) { return !o.headless && !o.frames && o.xms_kb == 16384 && o.scale == 0 && !o.dos_directory; },
+        {{},
+         [](const host::Options& o) {
+             return !o.headless && !o.frames && o.xms_kb == 16384 && o.scale == 0 && !o.dos_directory;
+         },
          "defaults: no DOS directory, the host picks"},
-        {{"--headless", "--frames", "10"}, [](const host::Options& o) { return o.headless && o.frames == 10u; }, "value as next argument"},
+        {{"--headless", "--frames", "10"},
+         [](const host::Options& o) { return o.headless && o.frames == 10u; },
+         "value as next argument"},
         {{"--frames=10"}, [](const host::Options& o) { return o.frames == 10u; }, "value after ="},
         {{"--scale", "3", "--square-pixels", "--integer-scaling", "--fullscreen"},
-         [](const host::Options& o) { return o.scale == 3 && o.square_pixels && o.integer_scaling && o.fullscreen; }, "window options"},
+         [](const host::Options& o) { return o.scale == 3 && o.square_pixels && o.integer_scaling && o.fullscreen; },
+         "window options"},
         {{"--xms=2048"}, [](const host::Options& o) { return o.xms_kb == 2048; }, "xms"},
         {{"--dir", "."}, [](const host::Options& o) { return o.dos_directory == "."; }, "dir"},
         {{"--trace", "t.jsonl", "--wav=s.wav", "--record", "r.y4m"},
-         [](const host::Options& o) { return o.trace == "t.jsonl" && o.wav == "s.wav" && o.record == "r.y4m"; }, "outputs"},
+         [](const host::Options& o) { return o.trace == "t.jsonl" && o.wav == "s.wav" && o.record == "r.y4m"; },
+         "outputs"},
         {{"--screenshot", "5:a.png", "--screenshot=7:dir/b.PNG"},
          [](const host::Options& o) {
              return o.screenshots.size() == 2 && o.screenshots[0].frame == 5 && o.screenshots[0].file == "a.png" &&
                     o.screenshots[1].frame == 7 && o.screenshots[1].file == "dir/b.PNG";
-         }, "repeated screenshots"},
+         },
+         "repeated screenshots"},
         {{"--help"}, [](const host::Options& o) { return o.help; }, "help"},
         {{"--version"}, [](const host::Options& o) { return o.version; }, "version"},
     };
@@ -107,12 +115,26 @@ TEST(Options, KeysGrammar) {
     const auto& k = p.options.keys;
     ASSERT_EQ(k.size(), 6u);
     // in delivery order: by frame, stable
-    EXPECT_EQ(k[0].frame, 0u);  EXPECT_EQ(k[0].scan, 0x39); EXPECT_TRUE(k[0].press);
-    EXPECT_EQ(k[1].frame, 3u);  EXPECT_EQ(k[1].scan, 0x39); EXPECT_FALSE(k[1].press);
-    EXPECT_EQ(k[2].frame, 5u);  EXPECT_EQ(k[2].scan, 0x48); EXPECT_TRUE(k[2].extended); EXPECT_TRUE(k[2].press);
-    EXPECT_EQ(k[3].frame, 7u);  EXPECT_EQ(k[3].scan, 0x3B); EXPECT_FALSE(k[3].extended); EXPECT_FALSE(k[3].press);
-    EXPECT_EQ(k[4].frame, 300u); EXPECT_EQ(k[4].scan, 0x01); EXPECT_TRUE(k[4].press);
-    EXPECT_EQ(k[5].frame, 303u); EXPECT_EQ(k[5].scan, 0x01); EXPECT_FALSE(k[5].press);
+    EXPECT_EQ(k[0].frame, 0u);
+    EXPECT_EQ(k[0].scan, 0x39);
+    EXPECT_TRUE(k[0].press);
+    EXPECT_EQ(k[1].frame, 3u);
+    EXPECT_EQ(k[1].scan, 0x39);
+    EXPECT_FALSE(k[1].press);
+    EXPECT_EQ(k[2].frame, 5u);
+    EXPECT_EQ(k[2].scan, 0x48);
+    EXPECT_TRUE(k[2].extended);
+    EXPECT_TRUE(k[2].press);
+    EXPECT_EQ(k[3].frame, 7u);
+    EXPECT_EQ(k[3].scan, 0x3B);
+    EXPECT_FALSE(k[3].extended);
+    EXPECT_FALSE(k[3].press);
+    EXPECT_EQ(k[4].frame, 300u);
+    EXPECT_EQ(k[4].scan, 0x01);
+    EXPECT_TRUE(k[4].press);
+    EXPECT_EQ(k[5].frame, 303u);
+    EXPECT_EQ(k[5].scan, 0x01);
+    EXPECT_FALSE(k[5].press);
 }
 
 TEST(Options, KeyNames) {
@@ -121,10 +143,10 @@ TEST(Options, KeyNames) {
         std::uint8_t scan;
         bool extended;
     };
-    const Row rows[] = {{"esc", 0x01, false},  {"enter", 0x1C, false}, {"space", 0x39, false}, {"a", 0x1E, false},
-                        {"z", 0x2C, false},    {"1", 0x02, false},     {"0", 0x0B, false},     {"f10", 0x44, false},
-                        {"f11", 0x57, false},  {"f12", 0x58, false},   {"up", 0x48, true},     {"down", 0x50, true},
-                        {"left", 0x4B, true},  {"right", 0x4D, true}};
+    const Row rows[] = {{"esc", 0x01, false}, {"enter", 0x1C, false}, {"space", 0x39, false}, {"a", 0x1E, false},
+                        {"z", 0x2C, false},   {"1", 0x02, false},     {"0", 0x0B, false},     {"f10", 0x44, false},
+                        {"f11", 0x57, false}, {"f12", 0x58, false},   {"up", 0x48, true},     {"down", 0x50, true},
+                        {"left", 0x4B, true}, {"right", 0x4D, true}};
     for (const Row& r : rows) {
         const auto k = host::scripted_key_named(r.name);
         ASSERT_TRUE(k) << r.name;
@@ -140,14 +162,12 @@ TEST(Options, RecordFormatFromTheName) {
         std::optional<F> format;
     };
     const Row rows[] = {
-        {"a.y4m", F::y4m},
-        {"a.MP4", F::ffmpeg_mp4},
-        {"a.mkv", F::ffmpeg_mkv},
-        {"a.webm", F::ffmpeg_webm},
-        {"frames.y4m/", F::png_folder},  // a name ending in '/' is a folder, whatever it looks like
-        {".", F::png_folder},            // an existing folder
-        {"a.avi", std::nullopt},         // a mistyped or unknown kind
-        {"frames", std::nullopt},        // no folder yet and no '/': not taken for one
+        {"a.y4m", F::y4m},          {"a.MP4", F::ffmpeg_mp4},       {"a.mkv", F::ffmpeg_mkv},
+        {"a.webm", F::ffmpeg_webm}, {"frames.y4m/", F::png_folder},  // a name ending in '/' is a folder, whatever it
+                                                                     // looks like
+        {".", F::png_folder},                                        // an existing folder
+        {"a.avi", std::nullopt},                                     // a mistyped or unknown kind
+        {"frames", std::nullopt},                                    // no folder yet and no '/': not taken for one
     };
     for (const Row& r : rows) EXPECT_EQ(host::record_format(r.name), r.format) << r.name;
 }

@@ -25,7 +25,9 @@ class LiveKeys final : public pc::KeySource {
 public:
     explicit LiveKeys(const std::vector<Call>& calls) : calls_(calls) {}
     void after_frame(std::uint64_t, pc::KeyQueue& q) override { give(q); }
-    pc::KeyWait key_wanted(pc::KeyQueue& q) override { return give(q) ? pc::KeyWait::key_given : pc::KeyWait::keys_later; }
+    pc::KeyWait key_wanted(pc::KeyQueue& q) override {
+        return give(q) ? pc::KeyWait::key_given : pc::KeyWait::keys_later;
+    }
 
 private:
     bool give(pc::KeyQueue& q) {
@@ -55,15 +57,15 @@ std::vector<std::vector<KeyEvent>> drive(pc::KeySource& keys, const std::vector<
 
 TEST(KeyLog, AReplayOfTheLogGivesEveryKeyAtTheSameCall) {
     const std::vector<Call> calls = {
-        {-1, {}},                                  // a wait before the first frame
-        {-1, {typed('2', 0x03)}},                  // a terminal's keystroke there
+        {-1, {}},                  // a wait before the first frame
+        {-1, {typed('2', 0x03)}},  // a terminal's keystroke there
         {0, {}},
-        {1, {scan(0x03)}},                         // a window's press...
+        {1, {scan(0x03)}},  // a window's press...
         {-1, {}},
         {-1, {}},
-        {-1, {scan(0x83)}},                        // ...and a page's release at the third wait
-        {2, {scan(0xE0), scan(0x48), scan(0x1D)}}, // an extended key and a plain one together
-        {3, {scan(0xE0)}},                         // a prefix alone
+        {-1, {scan(0x83)}},                         // ...and a page's release at the third wait
+        {2, {scan(0xE0), scan(0x48), scan(0x1D)}},  // an extended key and a plain one together
+        {3, {scan(0xE0)}},                          // a prefix alone
         {4, {scan(0xE0), scan(0xC8), typed(0, 0x50)}},
         {5, {}},
         {6, {scan(0x01)}},

@@ -37,8 +37,7 @@ std::string drain(int fd) {
 // Frames 0..9 a tenth of a second apart on the wall clock, 1/70 s apart in virtual time.
 void run_frames(host::ProgressLine& line) {
     const Clock::time_point t0 = Clock::now();
-    for (std::uint64_t i = 0; i < 10; ++i)
-        line.frame(i, 13'000 + i * 14'268, t0 + std::chrono::milliseconds(100 * i));
+    for (std::uint64_t i = 0; i < 10; ++i) line.frame(i, 13'000 + i * 14'268, t0 + std::chrono::milliseconds(100 * i));
     line.clear();
 }
 

@@ -42,7 +42,8 @@ struct FakeClock final : host::WallClock {
 };
 
 struct CountingOutput final : host::FrameOutput {
-    explicit CountingOutput(std::vector<std::uint64_t>& log, bool wants_pixels) : log_(log), wants_pixels_(wants_pixels) {}
+    explicit CountingOutput(std::vector<std::uint64_t>& log, bool wants_pixels)
+        : log_(log), wants_pixels_(wants_pixels) {}
     void frame(const host::ShownFrame& f) override {
         log_.push_back(f.info.number);
         if (wants_pixels_) {
@@ -129,7 +130,8 @@ struct LoopRig {
     // for frame i takes `work(i)` of wall time. Returns the exit code the
     // run limit threw, or -1.
     template <typename Work>
-    int run(std::uint64_t n, bool vsync, std::optional<std::uint64_t> limit, Work work, host::SoundTiming* sound = nullptr) {
+    int run(std::uint64_t n, bool vsync, std::optional<std::uint64_t> limit, Work work,
+            host::SoundTiming* sound = nullptr) {
         host::FrameSink loop(outputs, host::Presenting{presenter, pacer, stats, vsync, sound}, host::RunLimit(limit));
         try {
             for (std::uint64_t i = 0; i < n; ++i) {
@@ -151,7 +153,9 @@ TEST(FrameSink, PresentsOnTheAbsoluteScheduleCatchesUpAndSkipsUnchangedPictures)
     LoopRig rig;
     rig.presenter.same = {3, 4};
     // Frame 6's work takes 30 ms: it and the next are late, then the schedule holds again.
-    EXPECT_EQ(rig.run(12, false, std::nullopt, [](std::uint64_t i) { return i == 6 ? milliseconds(30) : milliseconds(2); }), -1);
+    EXPECT_EQ(
+        rig.run(12, false, std::nullopt, [](std::uint64_t i) { return i == 6 ? milliseconds(30) : milliseconds(2); }),
+        -1);
     const auto t0 = rig.presenter.shown.front().second;
     std::vector<std::uint64_t> numbers;
     for (const auto& [n, at] : rig.presenter.shown) {
@@ -208,7 +212,9 @@ struct FakeSound final : host::SoundTiming {
         if (time_us >= frame_us(silent_from)) return std::nullopt;
         return start + latency + microseconds(time_us);
     }
-    void picture_shown(std::uint64_t time_us, host::WallClock::time_point at) override { pictures.emplace_back(time_us, at); }
+    void picture_shown(std::uint64_t time_us, host::WallClock::time_point at) override {
+        pictures.emplace_back(time_us, at);
+    }
     void ending() override { ended = true; }
 };
 
@@ -217,7 +223,9 @@ TEST(FrameSink, HoldsEachPictureUntilItsSoundIsHeardWhileTheMachineKeepsItsSched
     FakeSound sound;
     sound.start = rig.wall.t + milliseconds(1);  // the first frame's time on the wall clock
     sound.silent_from = 30;
-    EXPECT_EQ(rig.run(40, false, std::nullopt, [](std::uint64_t) { return milliseconds(1); }, &sound), -1);
+    EXPECT_EQ(rig.run(
+                  40, false, std::nullopt, [](std::uint64_t) { return milliseconds(1); }, &sound),
+              -1);
     const auto& shown = rig.presenter.shown;
     ASSERT_EQ(shown.size(), 40u) << "every picture shown, the held ones at the end too";
     for (std::uint64_t i = 0; i < 40; ++i) EXPECT_EQ(shown[i].first, i) << "in order";
@@ -262,10 +270,14 @@ TEST(ConsoleChoice, FollowsStandardInputUnlessTold) {
         const char* what;
     };
     const Row rows[] = {
-        {dev_null, true, "/dev/null"},      {closed_fd, true, "a closed descriptor"},
-        {open_file("empty"), true, "an empty file"}, {closed_pipe[0], true, "a pipe closed with nothing in it"},
-        {pty_side, false, "a terminal"},    {open_file("keys"), false, "a file of keys"},
-        {full_pipe[0], false, "a pipe with data"}, {open_pipe[0], false, "a pipe still open"},
+        {dev_null, true, "/dev/null"},
+        {closed_fd, true, "a closed descriptor"},
+        {open_file("empty"), true, "an empty file"},
+        {closed_pipe[0], true, "a pipe closed with nothing in it"},
+        {pty_side, false, "a terminal"},
+        {open_file("keys"), false, "a file of keys"},
+        {full_pipe[0], false, "a pipe with data"},
+        {open_pipe[0], false, "a pipe still open"},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(host::input_is_desktop_start(r.fd), r.desktop) << r.what;

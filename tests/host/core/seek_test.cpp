@@ -46,7 +46,8 @@ TEST(Seek, EverySeekLandsOnTheFramesAndSoundOfTheRunThatNeverSeeked) {
 
         ReplayRig straight;
         std::vector<std::string> straight_args = args;
-        straight_args.insert(straight_args.end(), {"--frames", std::to_string(std::max(c.seek_at, c.lands_on) + frames_after + 1)});
+        straight_args.insert(straight_args.end(),
+                             {"--frames", std::to_string(std::max(c.seek_at, c.lands_on) + frames_after + 1)});
         straight.run(c.program, straight_args);
 
         ReplayRig seeking;
@@ -72,15 +73,16 @@ TEST(Seek, EverySeekLandsOnTheFramesAndSoundOfTheRunThatNeverSeeked) {
         EXPECT_EQ(first.number, c.lands_on);
 
         // Frames: line for line, from where it landed.
-        std::vector<test_kit::CaughtFrame> expected_frames, got_frames(seeking.caught.frames.begin() + static_cast<std::ptrdiff_t>(frames_before),
-                                                                           seeking.caught.frames.end());
+        std::vector<test_kit::CaughtFrame> expected_frames,
+            got_frames(seeking.caught.frames.begin() + static_cast<std::ptrdiff_t>(frames_before),
+                       seeking.caught.frames.end());
         for (const auto& f : straight.caught.frames)
             if (f.number >= first.number && expected_frames.size() < got_frames.size()) expected_frames.push_back(f);
         EXPECT_EQ(got_frames, expected_frames);
 
         // Sound: the blocks after the seek are the straight run's from the first of them on.
-        const std::vector<test_kit::CaughtSound> got_sound(seeking.caught.sound.begin() + static_cast<std::ptrdiff_t>(sound_before),
-                                                               seeking.caught.sound.end());
+        const std::vector<test_kit::CaughtSound> got_sound(
+            seeking.caught.sound.begin() + static_cast<std::ptrdiff_t>(sound_before), seeking.caught.sound.end());
         if (c.program == "invite" && c.args.front() == "/s2222") {
             ASSERT_FALSE(got_sound.empty());
         }
@@ -88,7 +90,8 @@ TEST(Seek, EverySeekLandsOnTheFramesAndSoundOfTheRunThatNeverSeeked) {
             const auto start = std::find_if(straight.caught.sound.begin(), straight.caught.sound.end(),
                                             [&](const auto& b) { return b.time_us == got_sound.front().time_us; });
             ASSERT_NE(start, straight.caught.sound.end());
-            const std::size_t n = std::min<std::size_t>(got_sound.size(), static_cast<std::size_t>(straight.caught.sound.end() - start));
+            const std::size_t n =
+                std::min<std::size_t>(got_sound.size(), static_cast<std::size_t>(straight.caught.sound.end() - start));
             EXPECT_GT(n, 10u);
             EXPECT_TRUE(std::equal(got_sound.begin(), got_sound.begin() + static_cast<std::ptrdiff_t>(n), start));
         }

@@ -48,10 +48,13 @@ TEST(FrameRecorder, GraphicsPixelsAreDoubledToTheRecordingSize) {
 struct Y4mFrame {
     explicit Y4mFrame(const std::vector<std::uint8_t>& frame) : bytes(frame) {}
     static constexpr std::size_t plane = 640 * 400;
-    std::uint8_t y(int x, int row) const { return bytes[6 + static_cast<std::size_t>(row) * 640 + static_cast<std::size_t>(x)]; }
+    std::uint8_t y(int x, int row) const {
+        return bytes[6 + static_cast<std::size_t>(row) * 640 + static_cast<std::size_t>(x)];
+    }
     std::size_t count(std::size_t first, std::uint8_t value) const {
         return static_cast<std::size_t>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(6 + first),
-                                                   bytes.begin() + static_cast<std::ptrdiff_t>(6 + first + plane), value));
+                                                   bytes.begin() + static_cast<std::ptrdiff_t>(6 + first + plane),
+                                                   value));
     }
     const std::vector<std::uint8_t>& bytes;
 };
@@ -60,7 +63,8 @@ TEST(Y4mEncoder, FramesAreBt601LimitedRange444AtTheRecordingSize) {
     struct Row {
         std::uint8_t r, g, b, y, cb, cr;
     };
-    const Row rows[] = {{0, 0, 0, 16, 128, 128}, {255, 255, 255, 235, 128, 128}, {255, 0, 0, 82, 90, 240}, {0, 0, 255, 41, 240, 110}};
+    const Row rows[] = {
+        {0, 0, 0, 16, 128, 128}, {255, 255, 255, 235, 128, 128}, {255, 0, 0, 82, 90, 240}, {0, 0, 255, 41, 240, 110}};
     host::Y4mEncoder encoder;
     std::uint64_t version = 0;
     for (const Row& r : rows) {
@@ -94,7 +98,8 @@ TEST(Y4mEncoder, EverySizeLandsOnTheRecordingSize) {
     for (const Case& c : cases) {
         pc::Picture p = picture(c.width, c.height, 0, 0, 0);
         if (!p.rgb.empty()) {
-            const std::size_t at = (static_cast<std::size_t>(c.y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(c.x)) * 3;
+            const std::size_t at =
+                (static_cast<std::size_t>(c.y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(c.x)) * 3;
             p.rgb[at] = p.rgb[at + 1] = p.rgb[at + 2] = 255;
         }
         const Y4mFrame f(encoder.frame(p, ++version));
@@ -129,7 +134,9 @@ pc::Picture colourful(int w, int h) {
 struct Planes {
     std::vector<std::uint8_t> y, cb, cr;
     Planes(int w, int h, int cw, int ch)
-        : y(static_cast<std::size_t>(w) * h), cb(static_cast<std::size_t>(cw) * ch), cr(static_cast<std::size_t>(cw) * ch) {}
+        : y(static_cast<std::size_t>(w) * h),
+          cb(static_cast<std::size_t>(cw) * ch),
+          cr(static_cast<std::size_t>(cw) * ch) {}
     host::PlanesOut out(int w, int cw) { return {y.data(), cb.data(), cr.data(), w, cw}; }
 };
 
@@ -156,10 +163,17 @@ TEST(FrameRecorder, HalfChromaIsTheMeanOfEachBlockOfFour) {
     // red, red, blue, blue in the second, whose means end in one half.
     pc::Picture p = picture(4, 2, 0, 0, 0);
     const std::array<std::array<std::uint8_t, 3>, 8> rgb = {{
-        {0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {255, 0, 0},
-        {255, 0, 0}, {0, 0, 255}, {0, 0, 255}, {0, 0, 255},
+        {0, 0, 0},
+        {255, 255, 255},
+        {255, 0, 0},
+        {255, 0, 0},
+        {255, 0, 0},
+        {0, 0, 255},
+        {0, 0, 255},
+        {0, 0, 255},
     }};
-    for (std::size_t i = 0; i < rgb.size(); ++i) std::copy_n(rgb[i].begin(), 3, p.rgb.begin() + static_cast<std::ptrdiff_t>(3 * i));
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        std::copy_n(rgb[i].begin(), 3, p.rgb.begin() + static_cast<std::ptrdiff_t>(3 * i));
     Planes planes(4, 2, 2, 1);
     host::YCbCrConverter converter;
     converter.convert(p, 1, host::Chroma::half, planes.out(4, 2));
@@ -196,8 +210,8 @@ TEST(FrameRecorder, Y4mFromTheDacEntriesEqualsY4mFromThePicture) {
         std::vector<std::uint8_t> entries;
         ASSERT_TRUE(vga.scan_out_dac_indices(start, entries));
         Planes portable(640, 400, 640, 400);
-        host::YCbCrConverter::convert_doubled(entries.data(), 320, 200, pc::shown_colours(vga.dac()), portable.out(640, 640),
-                                              host::YCbCrConverter::Way::portable);
+        host::YCbCrConverter::convert_doubled(entries.data(), 320, 200, pc::shown_colours(vga.dac()),
+                                              portable.out(640, 640), host::YCbCrConverter::Way::portable);
         std::vector<std::uint8_t> planes = portable.y;
         planes.insert(planes.end(), portable.cb.begin(), portable.cb.end());
         planes.insert(planes.end(), portable.cr.begin(), portable.cr.end());

@@ -57,9 +57,14 @@ TEST_F(OutputFileTest, FilesAndSymlinksAreReplacedOnlyWhenComplete) {
              put(d / "real", "old");
              fs::create_symlink("real", d / "link");
          },
-         "link", "real", {"link", "real"}},
+         "link",
+         "real",
+         {"link", "real"}},
         {"a dangling symlink makes its target",
-         [](const fs::path& d) { fs::create_symlink("made", d / "link"); }, "link", "made", {"link", "made"}},
+         [](const fs::path& d) { fs::create_symlink("made", d / "link"); },
+         "link",
+         "made",
+         {"link", "made"}},
         {"a chain of links across folders, relative to each link",
          [](const fs::path& d) {
              fs::create_directory(d / "sub");
@@ -67,7 +72,9 @@ TEST_F(OutputFileTest, FilesAndSymlinksAreReplacedOnlyWhenComplete) {
              fs::create_symlink("sub/hop", d / "link");
              fs::create_symlink("real", d / "sub" / "hop");
          },
-         "link", "sub/real", {"link", "sub"}},
+         "link",
+         "sub/real",
+         {"link", "sub"}},
     };
     for (const Row& r : rows) {
         fs::remove_all(dir);
@@ -78,7 +85,8 @@ TEST_F(OutputFileTest, FilesAndSymlinksAreReplacedOnlyWhenComplete) {
             host::OutputFile out(dir / r.target);
             EXPECT_FALSE(out.is_stream()) << r.shows;
             out.write("new bytes");
-            EXPECT_EQ(fs::exists(dir / r.written) ? contents(dir / r.written) : "", before) << r.shows << ": changed early";
+            EXPECT_EQ(fs::exists(dir / r.written) ? contents(dir / r.written) : "", before)
+                << r.shows << ": changed early";
             out.commit();
         }
         EXPECT_EQ(contents(dir / r.written), "new bytes") << r.shows;
@@ -123,10 +131,10 @@ TEST_F(OutputFileTest, AFileWrittenStaysTheFileItWas) {
         const char* shows;
         std::function<void(const fs::path&)> make;  // as root, in `dir`
         const char* target;
-        uid_t writer;          // 0: root
-        mode_t mode;           // of the target afterwards
-        uid_t owner;           // of the target afterwards
-        bool same_inode;       // written in place
+        uid_t writer;     // 0: root
+        mode_t mode;      // of the target afterwards
+        uid_t owner;      // of the target afterwards
+        bool same_inode;  // written in place
         std::vector<std::string> after;
     };
     const auto file = [](const char* name, mode_t mode, uid_t owner) {
@@ -145,7 +153,12 @@ TEST_F(OutputFileTest, AFileWrittenStaysTheFileItWas) {
              file("out", 0644, 0)(d);
              fs::create_hard_link(d / "out", d / "other");
          },
-         "out", 0, 0644, 0, true, {"other", "out"}},
+         "out",
+         0,
+         0644,
+         0,
+         true,
+         {"other", "out"}},
         {"an own file in a folder one may not write",
          [&](const fs::path& d) {
              fs::create_directory(d / "fixed");
@@ -153,14 +166,24 @@ TEST_F(OutputFileTest, AFileWrittenStaysTheFileItWas) {
              if (chown((d / "fixed").c_str(), someone, someone) != 0) throw std::runtime_error("chown");
              chmod((d / "fixed").c_str(), 0555);
          },
-         "fixed/out", someone, 0644, someone, true, {"fixed"}},
+         "fixed/out",
+         someone,
+         0644,
+         someone,
+         true,
+         {"fixed"}},
         {"root's writable file in a sticky world-writable folder",
          [&](const fs::path& d) {
              fs::create_directory(d / "tmp");
              chmod((d / "tmp").c_str(), 01777);
              file("tmp/out", 0666, 0)(d);
          },
-         "tmp/out", someone, 0666, 0, true, {"tmp"}},
+         "tmp/out",
+         someone,
+         0666,
+         0,
+         true,
+         {"tmp"}},
     };
     for (const Row& r : rows) {
         for (const auto& e : fs::directory_iterator(dir)) {

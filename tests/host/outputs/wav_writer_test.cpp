@@ -34,7 +34,8 @@ TEST(WavWriter, AFullFileKeepsWhatFitsAndTheRunGoesOn) {
         EXPECT_TRUE(wav.note().empty());
         wav.samples({22050, 2}, block);
         wav.samples({22050, 2}, block);
-        EXPECT_EQ(wav.note(), file.string() + ": the sound is longer than a WAV file can hold; it has the first 0.0 seconds");
+        EXPECT_EQ(wav.note(),
+                  file.string() + ": the sound is longer than a WAV file can hold; it has the first 0.0 seconds");
         wav.finish();
     }
     std::ifstream in(file, std::ios::binary);

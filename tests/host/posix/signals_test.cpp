@@ -102,7 +102,8 @@ TEST(SignalGuard, OurOwnWriteToABrokenPipeFailsWithoutAStop) {
 extern "C" void count_usr1(int) {}
 
 TEST(SignalGuard, TheHandlersBeforeComeBackAfterTheRun) {
-    struct sigaction mine {}, before {}, after {};
+    struct sigaction mine {
+    }, before{}, after{};
     mine.sa_handler = count_usr1;
     sigemptyset(&mine.sa_mask);
     ASSERT_EQ(sigaction(SIGUSR1, &mine, &before), 0);

@@ -26,12 +26,18 @@ TEST(ScanCodes, SdlKeysBecomeSet1Codes) {
         std::vector<std::uint8_t> bytes;
     };
     const Row rows[] = {
-        {SDL_SCANCODE_ESCAPE, true, {0x01}},       {SDL_SCANCODE_ESCAPE, false, {0x81}},
-        {SDL_SCANCODE_A, true, {0x1E}},            {SDL_SCANCODE_RETURN, true, {0x1C}},
-        {SDL_SCANCODE_KP_ENTER, true, {0xE0, 0x1C}}, {SDL_SCANCODE_UP, true, {0xE0, 0x48}},
-        {SDL_SCANCODE_UP, false, {0xE0, 0xC8}},    {SDL_SCANCODE_RCTRL, false, {0xE0, 0x9D}},
-        {SDL_SCANCODE_KP_8, true, {0x48}},         {SDL_SCANCODE_F12, true, {0x58}},
-        {SDL_SCANCODE_SPACE, false, {0xB9}},       {SDL_SCANCODE_DELETE, true, {0xE0, 0x53}},
+        {SDL_SCANCODE_ESCAPE, true, {0x01}},
+        {SDL_SCANCODE_ESCAPE, false, {0x81}},
+        {SDL_SCANCODE_A, true, {0x1E}},
+        {SDL_SCANCODE_RETURN, true, {0x1C}},
+        {SDL_SCANCODE_KP_ENTER, true, {0xE0, 0x1C}},
+        {SDL_SCANCODE_UP, true, {0xE0, 0x48}},
+        {SDL_SCANCODE_UP, false, {0xE0, 0xC8}},
+        {SDL_SCANCODE_RCTRL, false, {0xE0, 0x9D}},
+        {SDL_SCANCODE_KP_8, true, {0x48}},
+        {SDL_SCANCODE_F12, true, {0x58}},
+        {SDL_SCANCODE_SPACE, false, {0xB9}},
+        {SDL_SCANCODE_DELETE, true, {0xE0, 0x53}},
     };
     for (const Row& r : rows) {
         const auto key = host::set1_key(r.key);
@@ -47,7 +53,8 @@ TEST(ScanCodes, EveryKeyHasItsOwnCode) {
     std::set<std::pair<int, bool>> seen;
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
         if (const auto k = host::set1_key(static_cast<SDL_Scancode>(sc))) {
-            EXPECT_TRUE(seen.insert({k->make, k->extended}).second) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
+            EXPECT_TRUE(seen.insert({k->make, k->extended}).second)
+                << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
             EXPECT_LT(k->make, 0x80);
         }
     EXPECT_GE(seen.size(), 101u);
@@ -75,7 +82,6 @@ std::vector<pc::KeyPress> keys_from(std::vector<int> bytes) {
     while (auto k = host::read_terminal_key(next, pending)) keys.push_back(*k);
     return keys;
 }
-
 
 // The page reads key positions from its own two tables (make codes, and
 // the keys sent after E0h): they hold every key of the keyboard's table
@@ -147,7 +153,9 @@ TEST(TerminalKeys, LongNestedAndBrokenSequences) {
         {bytes_of("\x1b[1" + digits + ";5Ax"), {{0, 0x48}, {'x', 0x2D}}, "a huge modifier still gives Up"},
         {bytes_of("\x1b[99999999999~\x1b[24~"), {{0, 0x86}}, "an overflowing number, then F12"},
         {bytes_of("\x1b[24;99999999999~"), {{0, 0x86}}, "the number restarts at ';'"},
-        {bytes_of("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;2Bq"), {{0, 0x50}, {'q', 0x10}}, "many parameters: none leak as keys"},
+        {bytes_of("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;2Bq"),
+         {{0, 0x50}, {'q', 0x10}},
+         "many parameters: none leak as keys"},
         {bytes_of("\x1b[?2004hq"), {{'q', 0x10}}, "private parameters are skipped"},
         {bytes_of("\x1b[\x1b[A"), {{0, 0x48}}, "ESC inside a sequence starts a new one"},
         {bytes_of("\x1b[1;\x1b\x1bOB"), {{0x1B, 0x01}, {0, 0x50}}, "ESC ESC inside a sequence: ESC, then Down"},

@@ -18,8 +18,8 @@ TEST(PlaybackClock, TellsWhenAMomentIsHeardFromTheAnchorsAndTheTakes) {
     PlaybackClock clock(1000, 0.1);
     const time_point t0 = time_point{} + hours(1);
     EXPECT_FALSE(clock.heard_at(0)) << "no take yet";
-    clock.queued(0, 1'000'000, 1.0);       // frame 0 holds virtual 1 s
-    clock.queued(100, 1'100'000, 0.995);   // a block later, resampled a little slower
+    clock.queued(0, 1'000'000, 1.0);      // frame 0 holds virtual 1 s
+    clock.queued(100, 1'100'000, 0.995);  // a block later, resampled a little slower
     clock.taken(0, 100, t0);
     ASSERT_TRUE(clock.heard_at(1'000'000));
     EXPECT_NEAR(ms_between(t0, *clock.heard_at(1'000'000)), 100, 0.01);
@@ -43,11 +43,11 @@ TEST(PlaybackClock, CountsEachPictureAgainstItsSound) {
     clock.queued(0, 0, 1.0);
     clock.taken(0, 100, t0);
     // Frame 20 (virtual 20 ms) was taken at t0 and is heard at t0 + 120 ms.
-    clock.picture_shown(20'000, t0 + milliseconds(120));  // with its sound
-    clock.picture_shown(30'000, t0 + milliseconds(120));  // 10 ms before its sound
-    clock.picture_shown(150'000, t0 + milliseconds(255)); // not taken yet: counted at its take
+    clock.picture_shown(20'000, t0 + milliseconds(120));   // with its sound
+    clock.picture_shown(30'000, t0 + milliseconds(120));   // 10 ms before its sound
+    clock.picture_shown(150'000, t0 + milliseconds(255));  // not taken yet: counted at its take
     EXPECT_EQ(clock.offsets_ms().size(), 2u);
-    clock.taken(100, 100, t0 + milliseconds(100));         // holds frame 150, heard at t0 + 250 ms
+    clock.taken(100, 100, t0 + milliseconds(100));  // holds frame 150, heard at t0 + 250 ms
     ASSERT_EQ(clock.offsets_ms().size(), 3u);
     EXPECT_NEAR(clock.offsets_ms()[0], 0, 1e-6);
     EXPECT_NEAR(clock.offsets_ms()[1], 10, 1e-6);

@@ -60,7 +60,8 @@ Outcome simulate(const std::vector<Stretch>& stretches, double jitter_s) {
                     const double before = ratio;
                     ratio = control.update((queued + unplayed) / rate, now - last_update);
                     if (now > last_update)
-                        out.largest_step_per_s = std::max(out.largest_step_per_s, std::abs(ratio - before) / (now - last_update));
+                        out.largest_step_per_s =
+                            std::max(out.largest_step_per_s, std::abs(ratio - before) / (now - last_update));
                     last_update = now;
                     out.lowest_ratio = std::min(out.lowest_ratio, ratio);
                     out.highest_ratio = std::max(out.highest_ratio, ratio);

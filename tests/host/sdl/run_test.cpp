@@ -153,7 +153,8 @@ TEST_F(RunTest, TwoOutputsOnOneDestinationAreABadOption) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, r.code) << r.options[0] << " " << r.options[1] << " " << r.options[3];
         if (r.code == 2) {
-            EXPECT_NE(said.find(r.options[0] + " and " + r.options[2] + " write to one place"), std::string::npos) << said;
+            EXPECT_NE(said.find(r.options[0] + " and " + r.options[2] + " write to one place"), std::string::npos)
+                << said;
         }
     }
     EXPECT_EQ(files(), (std::vector<std::string>{"a", "b", "file", "link"}));
@@ -169,7 +170,8 @@ TEST_F(RunTest, EveryOutputsFateIsDecidedBeforeTheRun) {
     fs::create_directory(sticky);
     fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
     std::ofstream(sticky / "t.jsonl") << "old";
-    fs::permissions(sticky / "t.jsonl", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    fs::permissions(sticky / "t.jsonl",
+                    fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
     const pid_t child = fork();
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
@@ -205,7 +207,8 @@ TEST_F(RunTest, TraceHasOneLineAFrameInTheFormat) {
     ASSERT_EQ(run_with({"--headless", "--frames", "3", "--trace", trace.string()}), 0);
     const auto lines = lines_of(trace);
     ASSERT_EQ(lines.size(), 3u);
-    const std::regex format(R"(\{"frame":(\d+),"us":(\d+),"mode":"graphics","start":0,"crc":"[0-9a-f]{8}","dac":"[0-9a-f]{1536}"\})");
+    const std::regex format(
+        R"(\{"frame":(\d+),"us":(\d+),"mode":"graphics","start":0,"crc":"[0-9a-f]{8}","dac":"[0-9a-f]{1536}"\})");
     std::uint64_t previous_us = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::smatch m;
@@ -245,7 +248,8 @@ TEST_F(RunTest, ScriptedKeysReachTheKeyboardAtTheirFrame) {
             last = code;
         }
     });
-    const std::vector<std::pair<std::uint64_t, std::uint8_t>> expected{{2, 0xE0}, {2, 0x48}, {5, 0xE0}, {5, 0xC8}, {5, 0x81}};
+    const std::vector<std::pair<std::uint64_t, std::uint8_t>> expected{
+        {2, 0xE0}, {2, 0x48}, {5, 0xE0}, {5, 0xC8}, {5, 0x81}};
     EXPECT_EQ(seen, expected);
 }
 
@@ -383,7 +387,9 @@ TEST_F(RunTest, AFolderRecordingNeverMixesOrLosesFrames) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_with({"--headless", "--frames", "2", "--record", folder.string()}), 1);
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("holds 4 frames of an earlier recording (frame_000000.png to frame_000003.png)"), std::string::npos) << said;
+    EXPECT_NE(said.find("holds 4 frames of an earlier recording (frame_000000.png to frame_000003.png)"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4);
 
     // An empty folder takes the frames.
@@ -399,14 +405,16 @@ TEST_F(RunTest, AFolderRecordingNeverMixesOrLosesFrames) {
     small.rlim_cur = 4 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     testing::internal::CaptureStderr();
-    const int code = run_with({"--headless", "--frames", "200", "--record", (dir / "full").string() + "/"}, [](host::Session& s) {
-        pc::Registers r;
-        r.eax = 0x0013;
-        s.machine.int86(0x10, r);
-        // A picture that does not compress to nothing.
-        for (std::uint32_t i = 0; i < 64000; ++i) s.machine.write8(0xA0000 + i, static_cast<std::uint8_t>(i * 2654435761u >> 13));
-        for (;;) s.machine.idle();
-    });
+    const int code =
+        run_with({"--headless", "--frames", "200", "--record", (dir / "full").string() + "/"}, [](host::Session& s) {
+            pc::Registers r;
+            r.eax = 0x0013;
+            s.machine.int86(0x10, r);
+            // A picture that does not compress to nothing.
+            for (std::uint32_t i = 0; i < 64000; ++i)
+                s.machine.write8(0xA0000 + i, static_cast<std::uint8_t>(i * 2654435761u >> 13));
+            for (;;) s.machine.idle();
+        });
     said = testing::internal::GetCapturedStderr();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
@@ -431,7 +439,9 @@ TEST_F(RunTest, WavHeaderIsFixedUpAtClose) {
     const std::string bytes = read.str();
     const std::vector<unsigned char> b(bytes.begin(), bytes.end());
     ASSERT_EQ(b.size(), 44u + 32u);
-    auto u32 = [&](int at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24; };
+    auto u32 = [&](int at) {
+        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    };
     auto u16 = [&](int at) { return b[at] | b[at + 1] << 8; };
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(u32(4), 36u + 32u);
@@ -492,8 +502,8 @@ TEST_F(RunTest, WavToAStreamHasItsHeaderFirstAndNoLength) {
         const auto* b = reinterpret_cast<const unsigned char*>(wav.data());
         return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
     };
-    EXPECT_EQ(u32(4), 0xFFFFFFFFu);   // as long as a WAV can be
-    EXPECT_EQ(u32(24), 22050u);       // the format of the first block
+    EXPECT_EQ(u32(4), 0xFFFFFFFFu);  // as long as a WAV can be
+    EXPECT_EQ(u32(24), 22050u);      // the format of the first block
     EXPECT_EQ(u32(40), 0xFFFFFFDBu);
     // With no sound at all the one header is exact.
     std::thread silent_reader([&] { wav = read_all(fifo); });
@@ -524,10 +534,11 @@ TEST_F(RunTest, AReaderGoingAwayIsAnOutputErrorNotASignal) {
 // machine's /dev/null.
 TEST_F(RunTest, DevNullTakesEveryOutput) {
     for (const char* name : {"trace", "wav", "record", "shot.png"}) fs::create_symlink("/dev/null", dir / name);
-    EXPECT_EQ(run_with({"--headless", "--frames", "2", "--trace", (dir / "trace").string(), "--wav", (dir / "wav").string(),
-                        "--record", (dir / "record").string(), "--screenshot", "1:" + (dir / "shot.png").string()},
-                       two_sound_blocks),
-              0);
+    EXPECT_EQ(
+        run_with({"--headless", "--frames", "2", "--trace", (dir / "trace").string(), "--wav", (dir / "wav").string(),
+                  "--record", (dir / "record").string(), "--screenshot", "1:" + (dir / "shot.png").string()},
+                 two_sound_blocks),
+        0);
     for (const char* name : {"trace", "wav", "record", "shot.png"}) EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }

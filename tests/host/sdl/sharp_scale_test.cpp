@@ -69,8 +69,8 @@ TEST(SharpScale, ScalesIntoTheLayoutAndStrideAsked) {
         std::vector<std::uint32_t> out(8, 0x12345678u);
         host::SharpScaler scaler;
         scaler.scale(in, c.layout, 3, 2, out.data(), 4);
-        EXPECT_EQ(out, (std::vector<std::uint32_t>{c.row[0], c.row[1], c.row[2], 0x12345678u, c.row[0], c.row[1], c.row[2],
-                                                   0x12345678u}));
+        EXPECT_EQ(out, (std::vector<std::uint32_t>{c.row[0], c.row[1], c.row[2], 0x12345678u, c.row[0], c.row[1],
+                                                   c.row[2], 0x12345678u}));
     }
 }
 
@@ -97,9 +97,12 @@ std::uint32_t blend_channels(std::uint32_t a, std::uint32_t b, std::uint32_t w) 
 }
 
 std::vector<std::uint32_t> defined_scale(const pc::Picture& in, host::PixelLayout layout, int width, int height) {
-    const std::vector<host::SharpTap> columns = host::sharp_taps(in.width, width), rows = host::sharp_taps(in.height, height);
+    const std::vector<host::SharpTap> columns = host::sharp_taps(in.width, width),
+                                      rows = host::sharp_taps(in.height, height);
     const auto source = [&](int x, int y) {
-        const std::uint8_t* p = &in.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(in.width) + static_cast<std::size_t>(x)) * 3];
+        const std::uint8_t* p =
+            &in.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(in.width) + static_cast<std::size_t>(x)) *
+                    3];
         return std::uint32_t{p[0]} << layout.red_shift | std::uint32_t{p[1]} << layout.green_shift |
                std::uint32_t{p[2]} << layout.blue_shift | layout.alpha_mask;
     };
@@ -109,13 +112,15 @@ std::vector<std::uint32_t> defined_scale(const pc::Picture& in, host::PixelLayou
     std::vector<std::uint32_t> out;
     for (const host::SharpTap& r : rows)
         for (const host::SharpTap& c : columns)
-            out.push_back(r.weight == 0 ? across(c, r.first) : blend_channels(across(c, r.first), across(c, r.second), r.weight));
+            out.push_back(r.weight == 0 ? across(c, r.first)
+                                        : blend_channels(across(c, r.first), across(c, r.second), r.weight));
     return out;
 }
 
 pc::Picture noise(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
-    pc::Picture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)};
+    pc::Picture p{width, height,
+                  std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)};
     for (auto& b : p.rgb) b = static_cast<std::uint8_t>(random());
     return p;
 }
@@ -144,17 +149,21 @@ TEST(SharpScale, EveryPixelIsTheBlendItsTapsDefine) {
                                               {7, 5, 3, 2}})) {
         for (const host::PixelLayout& layout : layouts) {
             for (int frame = 0; frame < 2; ++frame) {
-                SCOPED_TRACE(testing::Message() << c.in_w << "x" << c.in_h << " to " << c.width << "x" << c.height << ", alpha "
-                                                << layout.alpha_mask << ", frame " << frame);
+                SCOPED_TRACE(testing::Message() << c.in_w << "x" << c.in_h << " to " << c.width << "x" << c.height
+                                                << ", alpha " << layout.alpha_mask << ", frame " << frame);
                 const pc::Picture picture = noise(c.in_w, c.in_h, seed++);
                 const int stride = c.width + 3;
-                std::vector<std::uint32_t> out(static_cast<std::size_t>(stride) * static_cast<std::size_t>(c.height), 0xDEADBEEF);
+                std::vector<std::uint32_t> out(static_cast<std::size_t>(stride) * static_cast<std::size_t>(c.height),
+                                               0xDEADBEEF);
                 scaler.scale(picture, layout, c.width, c.height, out.data(), stride);
                 const std::vector<std::uint32_t> expected = defined_scale(picture, layout, c.width, c.height);
                 for (int y = 0; y < c.height; ++y) {
                     const auto row = out.begin() + static_cast<std::ptrdiff_t>(y) * stride;
-                    ASSERT_TRUE(std::equal(row, row + c.width, expected.begin() + static_cast<std::ptrdiff_t>(y) * c.width)) << "row " << y;
-                    ASSERT_TRUE(std::all_of(row + c.width, row + stride, [](std::uint32_t p) { return p == 0xDEADBEEF; }))
+                    ASSERT_TRUE(
+                        std::equal(row, row + c.width, expected.begin() + static_cast<std::ptrdiff_t>(y) * c.width))
+                        << "row " << y;
+                    ASSERT_TRUE(
+                        std::all_of(row + c.width, row + stride, [](std::uint32_t p) { return p == 0xDEADBEEF; }))
                         << "row " << y << " written past its width";
                 }
             }

@@ -20,12 +20,20 @@ TEST(PictureRect, FourThreeBySquarePixelsAndWholeFactors) {
         {1920, 1080, 640, 400, false, false, {240, 0, 1440, 1080}, "text frames at 4:3 too"},
         {1920, 1080, 320, 200, true, false, {96, 0, 1728, 1080}, "square pixels: 16:10"},
         {1000, 1000, 320, 200, false, false, {0, 125, 1000, 750}, "letterbox on a tall window"},
-        {1920, 1080, 320, 200, false, true, {320, 40, 1280, 1000}, "whole factors 4 by 5, the nearest to 4:3 that fits"},
+        {1920,
+         1080,
+         320,
+         200,
+         false,
+         true,
+         {320, 40, 1280, 1000},
+         "whole factors 4 by 5, the nearest to 4:3 that fits"},
         {1920, 1200, 320, 200, false, true, {160, 0, 1600, 1200}, "whole factors 5 by 6: exactly 4:3"},
         {1000, 700, 320, 200, true, true, {20, 50, 960, 600}, "square and whole: 3x"},
         {100, 100, 320, 200, false, true, {0, 12, 100, 75}, "too small for 1x: fit"},
     };
-    for (const Row& r : rows) EXPECT_EQ(host::picture_rect(r.ww, r.wh, r.pw, r.ph, r.square, r.integer), r.rect) << r.shows;
+    for (const Row& r : rows)
+        EXPECT_EQ(host::picture_rect(r.ww, r.wh, r.pw, r.ph, r.square, r.integer), r.rect) << r.shows;
 }
 
 TEST(Pacer, WaitsWhileAheadAndResynchronisesWhenFarBehind) {

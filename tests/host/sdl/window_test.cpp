@@ -140,7 +140,8 @@ public:
         const Window w = find(title);
         XWindowAttributes a{};
         if (!w || !XGetWindowAttributes(x_, w, &a) || a.map_state != IsViewable) return false;
-        image_ = XGetImage(x_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        image_ =
+            XGetImage(x_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
         width_ = a.width;
         height_ = a.height;
         return image_ != nullptr;
@@ -232,8 +233,12 @@ protected:
                     continue;
                 }
                 // Source pixels under this target pixel and its neighbours.
-                const auto src_x = [&](double tx) { return std::clamp(static_cast<int>((tx - r.x) * picture.width / r.w), 0, picture.width - 1); };
-                const auto src_y = [&](double ty) { return std::clamp(static_cast<int>((ty - r.y) * picture.height / r.h), 0, picture.height - 1); };
+                const auto src_x = [&](double tx) {
+                    return std::clamp(static_cast<int>((tx - r.x) * picture.width / r.w), 0, picture.width - 1);
+                };
+                const auto src_y = [&](double ty) {
+                    return std::clamp(static_cast<int>((ty - r.y) * picture.height / r.h), 0, picture.height - 1);
+                };
                 const int x0 = src_x(x - 0.5), x1 = src_x(x + 1.5), y0 = src_y(y - 0.5), y1 = src_y(y + 1.5);
                 Rgb lo{255, 255, 255}, hi{0, 0, 0};
                 for (int sy = y0; sy <= y1; ++sy)
@@ -242,8 +247,8 @@ protected:
                         lo = {std::min(lo.r, s.r), std::min(lo.g, s.g), std::min(lo.b, s.b)};
                         hi = {std::max(hi.r, s.r), std::max(hi.g, s.g), std::max(hi.b, s.b)};
                     }
-                const bool ok = got.r >= lo.r && got.r <= hi.r && got.g >= lo.g && got.g <= hi.g && got.b >= lo.b &&
-                                got.b <= hi.b;
+                const bool ok =
+                    got.r >= lo.r && got.r <= hi.r && got.g >= lo.g && got.g <= hi.g && got.b >= lo.b && got.b <= hi.b;
                 if (!ok) {
                     ADD_FAILURE() << "pixel " << x << "," << y << " is " << got.r << "," << got.g << "," << got.b
                                   << (x0 == x1 && y0 == y1 ? ", not its source pixel" : ", outside its neighbours");
@@ -372,7 +377,8 @@ TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
         for (const pc::KeyEvent& e : taken(queue)) events.push_back(e);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(events, (std::vector<pc::KeyEvent>{scan(0x1E), scan(0x9E), scan(0xE0), scan(0x53), scan(0xE0), scan(0xD3)}));
+    EXPECT_EQ(events,
+              (std::vector<pc::KeyEvent>{scan(0x1E), scan(0x9E), scan(0xE0), scan(0x53), scan(0xE0), scan(0xD3)}));
     EXPECT_FALSE(keys.closed());
 }
 
@@ -384,8 +390,8 @@ TEST_F(WindowTest, TheViewersKeysGoToTheViewerNotToTheProgram) {
     host::Viewer viewer([&](std::uint64_t frame) { seeks.push_back(frame); });
     keys.follow(viewer);
     show_and_grab(window, blocks(), titled("viewer"));
-    const std::string key = "xdotool key --window " + std::to_string(grab.find(titled("viewer"))) +
-                            " bracketright Left Up Home BackSpace";
+    const std::string key =
+        "xdotool key --window " + std::to_string(grab.find(titled("viewer"))) + " bracketright Left Up Home BackSpace";
     ASSERT_EQ(std::system(key.c_str()), 0);
     pc::KeyQueue queue;
     for (std::uint64_t frame = 1000; frame < 1300 && seeks.size() < 3; ++frame) {
@@ -444,7 +450,8 @@ TEST_F(WindowTest, ThePointerHidesInFullScreenAndWhenStillAndComesBackOnAMove) {
     host::Window window(options(titled("pointer"), 2));
     show_and_grab(window, blocks(), titled("pointer"));
     const std::string move = "xdotool mousemove --window " + std::to_string(grab.find(titled("pointer")));
-    ASSERT_EQ(std::system((move + " 20 20").c_str()), 0) << "xdotool is missing (scripts/install-deps test installs it)";
+    ASSERT_EQ(std::system((move + " 20 20").c_str()), 0)
+        << "xdotool is missing (scripts/install-deps test installs it)";
     EXPECT_TRUE(pointer_shown_after(window, 300)) << "hidden just after a move";
     EXPECT_FALSE(pointer_shown_after(window, 2200)) << "still shown after 2 s without a move";
     ASSERT_EQ(std::system((move + " 60 40").c_str()), 0);

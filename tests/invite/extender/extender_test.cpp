@@ -19,7 +19,8 @@ struct RecordingConsole final : pc::Console {
 std::string command_tail_in_psp(pc::Machine& m) {
     std::string tail;
     const std::uint8_t length = m.read8(Extender::psp_address + 0x80);
-    for (std::uint32_t i = 0; i <= length; ++i) tail.push_back(static_cast<char>(m.read8(Extender::psp_address + 0x81 + i)));
+    for (std::uint32_t i = 0; i <= length; ++i)
+        tail.push_back(static_cast<char>(m.read8(Extender::psp_address + 0x81 + i)));
     return tail;
 }
 

@@ -15,10 +15,10 @@ std::vector<uint8_t> read_file(const std::string& path);
 std::vector<uint8_t> kalv_bytes();
 
 struct XmpRender {
-  std::vector<int16_t> stereo;             // interleaved left, right
-  std::vector<int> audible_frames;         // per channel: frames with a voice at volume > 0
-  int frames = 0;
-  double total_seconds = 0;                // libxmp's own idea of the length
+    std::vector<int16_t> stereo;      // interleaved left, right
+    std::vector<int> audible_frames;  // per channel: frames with a voice at volume > 0
+    int frames = 0;
+    double total_seconds = 0;  // libxmp's own idea of the length
 };
 
 // One pass through the song with libxmp, stopping where it loops. With

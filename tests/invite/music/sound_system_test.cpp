@@ -26,7 +26,8 @@ struct Intro {
     // Places the module in high memory, as the module loader does.
     std::optional<std::string> load(const std::vector<std::uint8_t>& module) {
         const std::uint32_t offset = *extender.allocate_high(static_cast<std::uint32_t>(module.size()));
-        for (std::size_t i = 0; i < module.size(); ++i) extender.write8(offset + static_cast<std::uint32_t>(i), module[i]);
+        for (std::size_t i = 0; i < module.size(); ++i)
+            extender.write8(offset + static_cast<std::uint32_t>(i), module[i]);
         return sound.load_module(extender.linear(offset), static_cast<std::uint32_t>(module.size()));
     }
     void play(std::uint8_t driver, std::uint16_t port, std::uint8_t irq, std::uint16_t rate,

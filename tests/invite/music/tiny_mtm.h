@@ -66,7 +66,8 @@ inline std::vector<std::uint8_t> tiny_mtm(const TinyModule& m = {}) {
         b[r + 35] = 64;
         b[r + 36] = 0;
         const int period = 20 + 10 * s;
-        for (int i = 0; i < m.sample_length; ++i) b[data_at + s * m.sample_length + i] = (i % period) < period / 2 ? 0xE0 : 0x20;
+        for (int i = 0; i < m.sample_length; ++i)
+            b[data_at + s * m.sample_length + i] = (i % period) < period / 2 ? 0xE0 : 0x20;
     }
     for (const TinyNote& n : m.notes) {
         const std::size_t cell = tracks_at + 192 * n.channel + 3 * n.row;

@@ -16,8 +16,8 @@
 namespace {
 
 using test_kit::credits_message;
-using test_kit::ScriptedConsole;
 using test_kit::ScratchFolder;
+using test_kit::ScriptedConsole;
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -56,8 +56,7 @@ struct IntroRun {
             intro->run();
         } catch (const pc::ProgramExit& e) {
             exited = e.return_code == 0;
-        } catch (const pc::HostStop&) {
-        }
+        } catch (const pc::HostStop&) {}
     }
 };
 
@@ -70,7 +69,7 @@ TEST(Intro, BadModuleFilesEndWithTheirMessageOrPlaySilent) {
         const char* what;
         std::optional<std::vector<std::uint8_t>> file;
         std::uint32_t xms_kb;
-        const char* message;  // nullptr: the intro goes on
+        const char* message;    // nullptr: the intro goes on
         bool rejected = false;  // by the sound system's check: silent, with a warning
     };
     const std::vector<Case> cases = {
@@ -126,7 +125,8 @@ TEST(Intro, StartUpRunsInItsFixedOrder) {
         original();
     });
     r.run(30);
-    const std::vector<std::string> expected = {"mode 18 timer keyboard", "mode 19 timer keyboard", "open timer keyboard"};
+    const std::vector<std::string> expected = {"mode 18 timer keyboard", "mode 19 timer keyboard",
+                                               "open timer keyboard"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(r.intro->sound().channel_count, 8);
 }
@@ -136,7 +136,7 @@ TEST(Intro, StartUpRunsInItsFixedOrder) {
 TEST(Intro, TheLogoSceneBeginsAFreshFrameAfterTheMusicStarts) {
     IntroRun r;
     write_file(r.dir.path() / "KALV.MTM", read_file(kalv_mtm));
-    r.start(" /s2631");  // a Sound Blaster, which takes the module
+    r.start(" /s2631");       // a Sound Blaster, which takes the module
     std::vector<bool> black;  // from the first frame shown with the module loaded
     r.display.on_frame = [&](const test_kit::ShownFrame&, const pc::Vga&) {
         if (!r.intro->sound().module_loaded()) return;
@@ -189,7 +189,8 @@ TEST(Intro, PagesWrapToTheFirstAfterTheLast) {
     r.start(" /s1");
     std::vector<std::uint32_t> positions;
     r.display.on_frame = [&](const test_kit::ShownFrame&, const pc::Vga&) {
-        if (positions.empty() || positions.back() != r.intro->page_position()) positions.push_back(r.intro->page_position());
+        if (positions.empty() || positions.back() != r.intro->page_position())
+            positions.push_back(r.intro->page_position());
         if (positions.size() == 14) throw pc::HostStop{0};
     };
     r.run(100000);

@@ -51,7 +51,8 @@ TEST(IntroTimeline, ScenesThenPagesFlipHoldAndDissolve) {
     };
 
     // Logo scene: its third wait is the first frame with entry 1 at grey 1.
-    const std::size_t logo = first(0, [](const ShownFrame& s) { return s.info.start == 0x4B00 && s.entry(1) == grey(1); }) - 2;
+    const std::size_t logo =
+        first(0, [](const ShownFrame& s) { return s.info.start == 0x4B00 && s.entry(1) == grey(1); }) - 2;
     EXPECT_EQ(f[logo + 64].entry(255), grey(63));
     EXPECT_EQ(f[logo + 64].entry(1), grey(63));
     EXPECT_EQ(f[logo + 90].entry(254), grey(1));
@@ -130,7 +131,8 @@ TEST(IntroTimeline, AfterTheEleventhPageTheFirstComesAgain) {
     EXPECT_THROW(intro->run(), pc::HostStop);
     ASSERT_EQ(recorder.holds.size(), 13u);
     for (std::size_t page = 1; page < 11; ++page)
-        for (std::size_t other = 0; other < page; ++other) EXPECT_NE(recorder.holds[page], recorder.holds[other]) << page << " " << other;
+        for (std::size_t other = 0; other < page; ++other)
+            EXPECT_NE(recorder.holds[page], recorder.holds[other]) << page << " " << other;
     EXPECT_EQ(recorder.holds[11], recorder.holds[0]);
     EXPECT_EQ(recorder.holds[12], recorder.holds[1]);
 }

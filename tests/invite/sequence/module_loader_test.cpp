@@ -125,8 +125,8 @@ TEST(ModuleLoader, EachFailureEndsWithItsMessage) {
          [&](ScratchFolder& d) {
              module_file(100)(d);
              std::filesystem::permissions(d.path() / "KALV.MTM", std::filesystem::perms::owner_read |
-                                                                   std::filesystem::perms::group_read |
-                                                                   std::filesystem::perms::others_read);
+                                                                     std::filesystem::perms::group_read |
+                                                                     std::filesystem::perms::others_read);
          },
          16384, nullptr, "Nao consegui abrir o arquivo"},
         {"a directory", [](ScratchFolder& d) { std::filesystem::create_directory(d.path() / "KALV.MTM"); }, 16384,
@@ -134,7 +134,8 @@ TEST(ModuleLoader, EachFailureEndsWithItsMessage) {
         {"too large for the extended memory", module_file(65 * 1024), 64, nullptr, "Memoria insuficiente"},
         {"too little low memory", module_file(100), 16384,
          [](FrameRig& rig) {
-             const std::uint32_t left = invite::Extender::low_memory_top - rig.extender.linear(rig.extender.free_low_memory());
+             const std::uint32_t left =
+                 invite::Extender::low_memory_top - rig.extender.linear(rig.extender.free_low_memory());
              ASSERT_TRUE(rig.extender.allocate_low(left - 0x3FFF));
          },
          "Memoria insuficiente"},

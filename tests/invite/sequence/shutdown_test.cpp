@@ -31,7 +31,6 @@ void record_exit_events(FrameRig& rig, std::vector<Event>& events) {
     };
 }
 
-
 TEST(Shutdown, FadeOutEndsSixtyThreeFramesAfterItsFirstStepInTheShutdownOrder) {
     FrameRig rig("");
     rig.console.type('1');  // the menu: no card
@@ -54,7 +53,7 @@ TEST(Shutdown, FadeOutEndsSixtyThreeFramesAfterItsFirstStepInTheShutdownOrder) {
     EXPECT_EQ(steps, 64);
     EXPECT_EQ(rig.timer.frame_counter() - first_step_frame, 63u);
     const std::vector<Event> expected = {
-        {"text mode", true, true},                 // text mode first,
+        {"text mode", true, true},                   // text mode first,
         {"print " + credits_message, false, false},  // then both handlers are removed, then the credits
     };
     EXPECT_EQ(events, expected);
@@ -105,7 +104,8 @@ TEST(Shutdown, ErrorExitRemovesTheHandlersBeforeTextModeAndPrintsTheMessageLast)
 TEST(Shutdown, KeysTypedDuringTheIntroAreNotLeftInTheKeyboardBuffer) {
     FrameRig rig(" /s1");
     rig.start_up();
-    for (const std::uint8_t code : std::to_array<std::uint8_t>({0x1E, 0x9E, 0x30, 0xB0})) rig.machine.keyboard().deliver(code);
+    for (const std::uint8_t code : std::to_array<std::uint8_t>({0x1E, 0x9E, 0x30, 0xB0}))
+        rig.machine.keyboard().deliver(code);
     for (int i = 0; i < 5; ++i) rig.timer.wait_for_next_frame();
     EXPECT_TRUE(rig.runs_to_exit([&] { rig.shutdown.shutdown_sequence(); }));
     EXPECT_TRUE(rig.machine.bios().type_ahead().empty());

@@ -22,8 +22,7 @@ struct SetupRun {
     explicit SetupRun(std::string_view tail) : extender(machine, tail) { machine.set_key_source(&console); }
 };
 
-const std::string card_menu =
-    "Selecione placa de som:\r\n1) Nenhuma\r\n2) Sound Blaster\r\n3) Gravis Ultrasound\r\n";
+const std::string card_menu = "Selecione placa de som:\r\n1) Nenhuma\r\n2) Sound Blaster\r\n3) Gravis Ultrasound\r\n";
 const std::string port_menu =
     "Selecione o endere\x87o da porta da placa:\r\n1) 210\r\n2) 220\r\n3) 230\r\n4) 240\r\n5) 250\r\n6) 260\r\n";
 const std::string sound_blaster_irq_menu = "Selecione IRQ:\r\n1) 3\r\n2) 5\r\n3) 7\r\n";
@@ -97,7 +96,7 @@ TEST(SoundSwitch, FindSwitchIsCaseSensitiveAndNeedsThreeCharacters) {
         bool found;
     };
     const std::vector<Case> cases = {
-        {" /s1", 's', true}, {" /s1", 'S', false}, {" -S1", 'S', true}, {"/s", 's', false},
+        {" /s1", 's', true}, {" /s1", 'S', false}, {" -S1", 'S', true},  {"/s", 's', false},
         {"/s1", 's', true},  {" /as", 's', false}, {" //s", 's', false}, {" /-s", 's', true},
     };
     for (const Case& c : cases) {
@@ -111,7 +110,8 @@ TEST(SoundSwitch, ParameterIsCopiedZeroTerminatedUpToTheNextSpace) {
     const std::uint32_t scratch = s.extender.free_low_memory();
     ASSERT_TRUE(s.setup.get_switch_parameter('s', scratch));
     std::string parameter;
-    for (std::uint32_t i = 0; s.extender.read8(scratch + i) != 0; ++i) parameter.push_back(char(s.extender.read8(scratch + i)));
+    for (std::uint32_t i = 0; s.extender.read8(scratch + i) != 0; ++i)
+        parameter.push_back(char(s.extender.read8(scratch + i)));
     EXPECT_EQ(parameter, "2631");
     // Scratch only: the memory is not taken.
     EXPECT_EQ(s.extender.free_low_memory(), scratch);
@@ -130,8 +130,7 @@ TEST(SoundMenu, SoundBlasterAsksFourQuestionsAndIgnoresKeysOutOfRange) {
     s.console.type('2');
     s.setup.sound_setup();
     EXPECT_EQ(s.console.printed, card_menu + prompt + "2\r\n\r\n" + port_menu + prompt + "6\r\n\r\n" +
-                                     sound_blaster_irq_menu + prompt + "3\r\n\r\n" + rate_menu + prompt +
-                                     "2\r\n\r\n");
+                                     sound_blaster_irq_menu + prompt + "3\r\n\r\n" + rate_menu + prompt + "2\r\n\r\n");
     EXPECT_EQ(s.setup.switch_accepted(), 0);
     EXPECT_EQ(s.setup.chosen_driver(), 1);
     EXPECT_EQ(s.setup.chosen_driver_name(), "Sound Blaster");
@@ -145,8 +144,8 @@ TEST(SoundMenu, GravisUltrasoundHasItsOwnIrqMenuAndNoRate) {
     SetupRun s(" /s27");
     for (const std::uint8_t k : {'3', '3', '8', '7'}) s.console.type(k);
     s.setup.sound_setup();
-    EXPECT_EQ(s.console.printed, card_menu + prompt + "3\r\n\r\n" + port_menu + prompt + "3\r\n\r\n" +
-                                     gravis_irq_menu + prompt + "7\r\n\r\n");
+    EXPECT_EQ(s.console.printed, card_menu + prompt + "3\r\n\r\n" + port_menu + prompt + "3\r\n\r\n" + gravis_irq_menu +
+                                     prompt + "7\r\n\r\n");
     EXPECT_EQ(s.setup.chosen_driver_name(), "Gravis Ultrasound");
     EXPECT_EQ(s.sound.card_port, 0x230);
     EXPECT_EQ(s.sound.card_irq, 15);

@@ -31,14 +31,13 @@ struct TimerFixture : ::testing::Test {
         const pc::Picoseconds start = m.vga().next_retrace_start(t - half);
         return (static_cast<double>(t) - static_cast<double>(start)) * pc::Pit::input_hz / 1e12;
     }
-
 };
 
 TEST_F(TimerFixture, CalibrationSetsTheReloadCountToAFrameLess192Ticks) {
     EXPECT_EQ(timer.reload_count(), FrameTimer::initial_reload_count);
     timer.install();
     EXPECT_NEAR(timer.reload_count(), frame_ticks - 192, 3);  // about 16832
-    EXPECT_TRUE(m.interrupt_flag());  // the state before Install is back
+    EXPECT_TRUE(m.interrupt_flag());                          // the state before Install is back
     EXPECT_EQ(m.pit().mode(), 0);
     EXPECT_EQ(m.pit().reload(), timer.reload_count());
 }
@@ -182,10 +181,16 @@ TEST_F(TimerFixture, InstallProgramsChannelZeroAndArmsItAtTheEndOfARetrace) {
     const std::uint16_t reload = timer.reload_count();
     ASSERT_EQ(log.size(), 10u);
     const std::vector<std::pair<std::uint16_t, int>> expected = {
-        {0x43, 0x30}, {0x40, 0x00}, {0x40, 0x41},  // mode 0, count 4100h
-        {0x43, 0x30}, {0x40, 0x00}, {0x40, 0x00},  // calibration: from 65536 at a retrace start
-        {0x40, -1},   {0x40, -1},                  // the count left one frame later
-        {0x40, reload & 0xFF}, {0x40, reload >> 8},
+        {0x43, 0x30},
+        {0x40, 0x00},
+        {0x40, 0x41},  // mode 0, count 4100h
+        {0x43, 0x30},
+        {0x40, 0x00},
+        {0x40, 0x00},  // calibration: from 65536 at a retrace start
+        {0x40, -1},
+        {0x40, -1},  // the count left one frame later
+        {0x40, reload & 0xFF},
+        {0x40, reload >> 8},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(log[i].port, expected[i].first) << "access " << i;

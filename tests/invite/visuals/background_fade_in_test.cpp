@@ -9,8 +9,8 @@
 namespace invite {
 namespace {
 
-using test_kit::ShownFrame;
 using test_kit::SceneRig;
+using test_kit::ShownFrame;
 
 struct BackgroundFadeInTest : ::testing::Test {
     SceneRig rig;
@@ -32,10 +32,12 @@ TEST_F(BackgroundFadeInTest, ShiftsPictureAndPaletteBy56AndFadesFromWhiteIn66Fra
     scene.run();
     EXPECT_EQ(rig.waits(), 66u);
 
-    for (int i = 0; i < 64000; ++i) ASSERT_EQ(scene.background_picture()[i], static_cast<std::uint8_t>(picture[i] + 56));
+    for (int i = 0; i < 64000; ++i)
+        ASSERT_EQ(scene.background_picture()[i], static_cast<std::uint8_t>(picture[i] + 56));
     for (int e = 0; e < 256; ++e)
         for (int c = 0; c < 3; ++c)
-            ASSERT_EQ(scene.background_palette()[3 * e + c], e < 56 ? palette[3 * e + c] : palette[3 * (e - 56) + c]) << e;
+            ASSERT_EQ(scene.background_palette()[3 * e + c], e < 56 ? palette[3 * e + c] : palette[3 * (e - 56) + c])
+                << e;
     // Both pages hold the shifted picture.
     for (std::uint16_t page : {std::uint16_t{0}, std::uint16_t{0x7D00}})
         for (int i = 0; i < 64000; i += 7) {
@@ -87,7 +89,6 @@ TEST_F(BackgroundFadeInTest, EscIsNotSeenBeforeTheFirstPassAfterTheLastOrOnceRel
         EXPECT_EQ(fresh.fade_out.fade_out_flag(), 0);
     }
 }
-
 
 // A fade-out started just before the scene (in the scroll scene's last hold
 // frame) is not stepped here: the scene runs to its end as usual.

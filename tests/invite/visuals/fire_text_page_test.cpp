@@ -10,8 +10,8 @@
 namespace invite {
 namespace {
 
-using test_kit::ShownFrame;
 using test_kit::SceneRig;
+using test_kit::ShownFrame;
 
 constexpr int glyph_bytes = 96;
 
@@ -43,7 +43,8 @@ PageBuffer page_of(char fill) {
 
 PageBuffer letter_page() {
     PageBuffer page;
-    for (int i = 0; i < page_buffer_size; ++i) page[i] = static_cast<std::uint8_t>(i % 7 == 3 ? ' ' : i % 13 == 0 ? '#' : 'A' + (i * 11) % 26);
+    for (int i = 0; i < page_buffer_size; ++i)
+        page[i] = static_cast<std::uint8_t>(i % 7 == 3 ? ' ' : i % 13 == 0 ? '#' : 'A' + (i * 11) % 26);
     return page;
 }
 
@@ -56,7 +57,8 @@ struct FireTextPageTest : ::testing::Test {
         rig.video.select_planes(0x0F);
         for (std::uint16_t page : {std::uint16_t{0}, std::uint16_t{0x7D00}})
             for (int y = 0; y < Video::fire_window_lines; ++y)
-                for (int b = 0; b < Video::fire_window_bytes; ++b) rig.video.write(page + Video::fire_window_offset + 80u * y + b, value);
+                for (int b = 0; b < Video::fire_window_bytes; ++b)
+                    rig.video.write(page + Video::fire_window_offset + 80u * y + b, value);
     }
     std::uint8_t window_pixel(std::uint16_t page, int x, int y) const {
         return rig.plane_byte(x % 4, page + Video::fire_window_offset + 80u * y + x / 4);
@@ -96,8 +98,10 @@ class FireTextPageInjection : public FireTextPageTest, public ::testing::WithPar
 TEST_P(FireTextPageInjection, AddsTheLowEightBitsOfEightTimesTheSum) {
     const InjectionCase c = GetParam();
     std::vector<std::uint8_t> font = empty_font();
-    for (int i = 0; i < c.left_pixels; ++i) glyph_pixel(font, 'X', i / 4, i % 4) = static_cast<std::uint8_t>(c.left_level);
-    for (int i = 0; i < c.right_pixels; ++i) glyph_pixel(font, 'X', i / 4, 4 + i % 4) = static_cast<std::uint8_t>(c.right_level);
+    for (int i = 0; i < c.left_pixels; ++i)
+        glyph_pixel(font, 'X', i / 4, i % 4) = static_cast<std::uint8_t>(c.left_level);
+    for (int i = 0; i < c.right_pixels; ++i)
+        glyph_pixel(font, 'X', i / 4, 4 + i % 4) = static_cast<std::uint8_t>(c.right_level);
     PageBuffer text = page_of(' ');
     text[0] = 'X';
     FireTextPage page(rig.context(), *bitmap, font);
@@ -118,7 +122,8 @@ TEST_P(FireTextPageInjection, AddsTheLowEightBitsOfEightTimesTheSum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GlyphHalves, FireTextPageInjection,
-                         ::testing::Values(InjectionCase{32, 1, 48, 7, 0, 128},   // 32 x 8 = 256 wraps to 0; 336 x 8 = 2688 -> 128
+                         ::testing::Values(InjectionCase{32, 1, 48, 7, 0,
+                                                         128},  // 32 x 8 = 256 wraps to 0; 336 x 8 = 2688 -> 128
                                            InjectionCase{33, 1, 0, 0, 8, 0},      // 264 -> 8
                                            InjectionCase{16, 6, 32, 2, 0, 0},     // sums 96 and 64
                                            InjectionCase{20, 7, 1, 3, 96, 24}));  // 140 x 8 = 1120 -> 96

@@ -9,8 +9,8 @@
 namespace invite {
 namespace {
 
-using test_kit::ShownFrame;
 using test_kit::SceneRig;
+using test_kit::ShownFrame;
 
 constexpr int image_bytes = LogoScene::image_bytes;
 
@@ -37,10 +37,10 @@ Greys greys_of(const std::array<std::uint8_t, 768>& dac) {
 // What the DAC shows while wait number k runs.
 Greys expected_greys(int k) {
     if (k <= 2) return {0, 0, 0};
-    if (k <= 65) return {k - 2, 0, k - 2};          // first logo fades in
-    if (k <= 90) return {63, 0, 63};                // and holds
-    if (k <= 153) return {154 - k, k - 90, 63};     // cross-fade
-    return {1, 63, 63};                             // and hold
+    if (k <= 65) return {k - 2, 0, k - 2};       // first logo fades in
+    if (k <= 90) return {63, 0, 63};             // and holds
+    if (k <= 153) return {154 - k, k - 90, 63};  // cross-fade
+    return {1, 63, 63};                          // and hold
 }
 
 struct LogoSceneTest : ::testing::Test {
@@ -98,14 +98,14 @@ TEST_P(LogoSceneEsc, StartsTheFadeOutAndNeverReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPhase, LogoSceneEsc,
-                         ::testing::Values(2,     // the first step
-                                           40,    // fading in
-                                           66,    // the first hold
-                                           89,    // its last frame
-                                           90,    // the first cross-fade step
-                                           120,   // cross-fading
-                                           160,   // the second hold
-                                           202)); // the test after the redraw
+                         ::testing::Values(2,      // the first step
+                                           40,     // fading in
+                                           66,     // the first hold
+                                           89,     // its last frame
+                                           90,     // the first cross-fade step
+                                           120,    // cross-fading
+                                           160,    // the second hold
+                                           202));  // the test after the redraw
 
 TEST_F(LogoSceneTest, EscAtTheLastWaitIsNotSeen) {
     LogoScene scene(rig.context(), images);

@@ -11,8 +11,8 @@
 namespace invite {
 namespace {
 
-using test_kit::ShownFrame;
 using test_kit::SceneRig;
+using test_kit::ShownFrame;
 
 struct PageDissolveTest : ::testing::Test {
     std::unique_ptr<TextBitmap> bitmap = std::make_unique<TextBitmap>();
@@ -70,7 +70,8 @@ TEST_F(PageDissolveTest, BoundingBoxDividesTheRowsBy16) {
     PageDissolve dissolve(rig.context(), *bitmap);
     std::int16_t left = 0, right = 0;
     rig.each_frame = [&](const ShownFrame& frame, const pc::Vga&) {
-        if (frame.frame_counter - rig.start_counter + 1 == 2) left = dissolve.left_front(), right = dissolve.right_front();
+        if (frame.frame_counter - rig.start_counter + 1 == 2)
+            left = dissolve.left_front(), right = dissolve.right_front();
     };
     rig.begin();
     dissolve.run();
@@ -107,7 +108,8 @@ TEST_F(PageDissolveTest, FlamesStayInRangeAndOnlyCoolOnceTheTextHasBurnt) {
     EXPECT_EQ(hottest, 64);
     const auto burnt = std::ranges::find(text_left, false) - text_left.begin();
     ASSERT_LT(burnt, static_cast<long>(totals.size()));
-    for (std::size_t k = static_cast<std::size_t>(burnt) + 1; k < totals.size(); ++k) EXPECT_LE(totals[k], totals[k - 1]) << k;
+    for (std::size_t k = static_cast<std::size_t>(burnt) + 1; k < totals.size(); ++k)
+        EXPECT_LE(totals[k], totals[k - 1]) << k;
     EXPECT_TRUE(all_zero(*bitmap));
     EXPECT_TRUE(all_zero(dissolve.flame_buffer()));
     EXPECT_EQ(dissolve.flames_alive_flag(), 0);

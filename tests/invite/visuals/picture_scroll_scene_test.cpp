@@ -10,8 +10,8 @@
 namespace invite {
 namespace {
 
-using test_kit::ShownFrame;
 using test_kit::SceneRig;
+using test_kit::ShownFrame;
 
 std::vector<std::uint8_t> path_of(const std::vector<int>& rows) {
     std::vector<std::uint8_t> words;
@@ -108,7 +108,6 @@ TEST_F(PictureScrollSceneTest, APathOfTheEndMarkAloneGoesStraightToTheHold) {
     EXPECT_EQ(rig.machine.vga().start_address(), 0x4B00);
 }
 
-
 // The palette goes in during a vertical retrace: from outside one the scene
 // waits for it; inside one it goes on at once, after a single look.
 TEST_F(PictureScrollSceneTest, LoadsThePaletteInTheRetraceWaitingOnlyWhenOutsideIt) {
@@ -119,8 +118,7 @@ TEST_F(PictureScrollSceneTest, LoadsThePaletteInTheRetraceWaitingOnlyWhenOutside
         PictureScrollScene scene(fresh.context(), picture, palette, path);
         fresh.begin();  // returns just as the retrace begins
         if (!inside)
-            while (fresh.machine.in8(0x3DA) & 0x08) {
-            }
+            while (fresh.machine.in8(0x3DA) & 0x08) {}
         fresh.machine.bus().start_recording();
         scene.run();
         fresh.machine.bus().stop_recording();

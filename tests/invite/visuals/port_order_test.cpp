@@ -13,14 +13,16 @@
 namespace invite {
 namespace {
 
-using test_kit::ShownFrame;
 using test_kit::SceneRig;
+using test_kit::ShownFrame;
 
 // "start" for a display start (its high byte), "m<mask>" for a map mask,
 // "esc" for a read of port 60h, "|" for a frame shown.
 struct PortStory {
     explicit PortStory(SceneRig& scene_rig) : rig(scene_rig) {
-        rig.each_frame = [this](const ShownFrame&, const pc::Vga&) { marks.push_back(this->rig.machine.bus().recorded().size()); };
+        rig.each_frame = [this](const ShownFrame&, const pc::Vga&) {
+            marks.push_back(this->rig.machine.bus().recorded().size());
+        };
         rig.machine.bus().start_recording();
     }
     std::string told() const {
@@ -32,7 +34,8 @@ struct PortStory {
             if (i == log.size()) break;
             const pc::PortAccess& a = log[i];
             if (a.write && a.port == 0x3D4 && (a.value & 0xFF) == 0x0C) out << " start";
-            if (a.write && a.port == 0x3C4 && (a.value & 0xFF) == 0x02) out << " m" << std::hex << (a.value >> 8) << std::dec;
+            if (a.write && a.port == 0x3C4 && (a.value & 0xFF) == 0x02)
+                out << " m" << std::hex << (a.value >> 8) << std::dec;
             if (!a.write && a.port == 0x60) out << " esc";
         }
         return out.str();
@@ -92,7 +95,8 @@ TEST(PortOrder, ScenesLookForEscOncePerFrameWhereTheyShould) {
     }
     {
         SceneRig rig;
-        const std::vector<std::uint8_t> picture(320 * 240, 40), palette(768, 0), path{0x00, 0x4B, 0x50, 0x00, 0xFF, 0xFF};
+        const std::vector<std::uint8_t> picture(320 * 240, 40), palette(768, 0),
+            path{0x00, 0x4B, 0x50, 0x00, 0xFF, 0xFF};
         PictureScrollScene scroll(rig.context(), picture, palette, path);
         rig.begin();
         PortStory story(rig);

@@ -18,8 +18,8 @@
 namespace invite {
 namespace {
 
-using test_kit::ShownFrame;
 using test_kit::SceneRig;
+using test_kit::ShownFrame;
 
 using Window = std::vector<std::uint8_t>;  // 240x152 pixels of a fire window
 
@@ -111,7 +111,8 @@ TEST_P(FireAgainstModel, FollowsTheFlatArrayAutomatonFrameByFrame) {
         for (auto& v : font) v = next_seed(seed) % 3 == 0 ? 0 : static_cast<std::uint8_t>(next_seed(seed) % 8);
     } else {
         for (int c = 0; c < 255; ++c)
-            for (int i = 0; i < 31; ++i) font[96 * c + 8 * (i / 4) + i % 4] = font[96 * c + 8 * (i / 4) + 4 + i % 4] = 1;
+            for (int i = 0; i < 31; ++i)
+                font[96 * c + 8 * (i / 4) + i % 4] = font[96 * c + 8 * (i / 4) + 4 + i % 4] = 1;
     }
     PageBuffer text;
     for (auto& c : text) c = static_cast<std::uint8_t>(next_seed(seed) % 255);
@@ -222,7 +223,7 @@ struct DissolveModel {
 struct DissolveCase {
     const char* name;
     int first_row, last_row, first_column, last_column;  // where text pixels may be
-    int one_in;                                           // density
+    int one_in;                                          // density
 };
 
 class DissolveAgainstModel : public ::testing::TestWithParam<DissolveCase> {};
@@ -234,7 +235,8 @@ TEST_P(DissolveAgainstModel, FollowsTheFlatArrayAutomatonFrameByFrame) {
     std::uint32_t seed = 11;
     for (int y = c.first_row; y <= c.last_row; ++y)
         for (int x = c.first_column; x <= c.last_column; ++x)
-            if (next_seed(seed) % c.one_in == 0) (*bitmap)[240 * y + x] = static_cast<std::uint8_t>(1 + next_seed(seed) % 7);
+            if (next_seed(seed) % c.one_in == 0)
+                (*bitmap)[240 * y + x] = static_cast<std::uint8_t>(1 + next_seed(seed) % 7);
     // The corners of the region, so that the box is exactly the region.
     for (int y : {c.first_row, c.last_row})
         for (int x : {c.first_column, c.last_column}) (*bitmap)[240 * y + x] = 7;
@@ -294,16 +296,16 @@ TEST(TextEffectModel, ColdAndHotPalettesFillEntries0To39) {
     blank.fill(' ');
     FireTextPage page(rig.context(), *bitmap, font);
     page.run(blank);
-    const std::pair<int, Rgb> cold[] = {{0, {0, 0, 0}},    {1, {0, 0, 4}},      {15, {0, 0, 60}},    {16, {0, 0, 63}},
-                                        {17, {4, 4, 63}},  {31, {60, 60, 63}},  {32, {63, 63, 63}},  {39, {63, 63, 63}},
-                                        {40, {1, 2, 3}},   {41, {4, 5, 6}}};
+    const std::pair<int, Rgb> cold[] = {{0, {0, 0, 0}},   {1, {0, 0, 4}},     {15, {0, 0, 60}},   {16, {0, 0, 63}},
+                                        {17, {4, 4, 63}}, {31, {60, 60, 63}}, {32, {63, 63, 63}}, {39, {63, 63, 63}},
+                                        {40, {1, 2, 3}},  {41, {4, 5, 6}}};
     for (const auto& [e, rgb] : cold) EXPECT_EQ(entry(e), rgb) << "cold entry " << e;
 
     PageDissolve dissolve(rig.context(), *bitmap);
     dissolve.run();
-    const std::pair<int, Rgb> hot[] = {{0, {0, 0, 0}},     {1, {8, 0, 0}},      {7, {56, 0, 0}},     {8, {60, 0, 0}},
-                                       {9, {60, 4, 0}},    {23, {60, 60, 0}},   {24, {60, 60, 0}},   {25, {60, 60, 4}},
-                                       {39, {60, 60, 60}}, {40, {1, 2, 3}},     {41, {4, 5, 6}}};
+    const std::pair<int, Rgb> hot[] = {{0, {0, 0, 0}},     {1, {8, 0, 0}},    {7, {56, 0, 0}},   {8, {60, 0, 0}},
+                                       {9, {60, 4, 0}},    {23, {60, 60, 0}}, {24, {60, 60, 0}}, {25, {60, 60, 4}},
+                                       {39, {60, 60, 60}}, {40, {1, 2, 3}},   {41, {4, 5, 6}}};
     for (const auto& [e, rgb] : hot) EXPECT_EQ(entry(e), rgb) << "hot entry " << e;
 }
 
