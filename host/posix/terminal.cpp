@@ -193,16 +193,26 @@ void Terminal::restore() {
 
 int Terminal::next_byte(int timeout_ms) {
     if (ended_) return end_of_input;
+    // A signal that comes between the check and poll() does not wake poll():
+    // wait in short slices, so that the check comes round again.
+    constexpr int slice_ms = 50;
+    int left_ms = timeout_ms;
     for (;;) {
         stop_if_signalled();
+        const int wait_ms = left_ms < 0 ? slice_ms : std::min(left_ms, slice_ms);
         pollfd p{input_fd_, POLLIN, 0};
-        const int ready = poll(&p, 1, timeout_ms);
+        const int ready = poll(&p, 1, wait_ms);
         if (ready < 0) {
             if (errno == EINTR) continue;
             ended_ = true;
             return end_of_input;
         }
-        if (ready == 0) return timed_out;
+        if (ready == 0) {
+            if (left_ms < 0) continue;
+            left_ms -= wait_ms;
+            if (left_ms <= 0) return timed_out;
+            continue;
+        }
         std::uint8_t byte;
         const ssize_t n = ::read(input_fd_, &byte, 1);
         if (n == 1) return byte;
