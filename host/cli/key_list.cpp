@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "host/cli/text_fields.h"
 #include "pc/scan_codes.h"
 
 namespace host {
@@ -38,30 +39,14 @@ constexpr NamedKey named_keys[] = {
 // A tapped key is released this many frames after its press.
 constexpr std::uint64_t release_after_frames = pc::tap_release_frames;
 
-template <typename T>
-std::optional<T> parse_number(std::string_view text, T max, int base = 10) {
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
-    if (text.empty() || ec != std::errc{} || ptr != end || value > max) return std::nullopt;
-    return value;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // A key by name or by its make code: 0x1d, 0xe01d.
 std::optional<ScriptedKey> key_of(std::string_view name) {
     if (name.size() == 4 && name.substr(0, 2) == "0x") {
-        const auto make = parse_number<std::uint8_t>(name.substr(2), 0x7F, 16);
+        const auto make = parse_number<std::uint8_t>(name.substr(2), 0, 0x7F, 16);
         if (make) return ScriptedKey{*make, false};
     }
     if (name.size() == 6 && name.substr(0, 4) == "0xe0") {
-        const auto make = parse_number<std::uint8_t>(name.substr(4), 0x7F, 16);
+        const auto make = parse_number<std::uint8_t>(name.substr(4), 0, 0x7F, 16);
         if (make) return ScriptedKey{*make, true};
     }
     return scripted_key_named(name);
@@ -86,18 +71,19 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
     if (const auto w = when.find('w'); w != std::string_view::npos) {
         key.at_wait = true;
         if (w + 1 < when.size()) {
-            const auto nth = parse_number<std::uint32_t>(when.substr(w + 1), std::numeric_limits<std::uint32_t>::max());
+            const auto nth =
+                parse_number<std::uint32_t>(when.substr(w + 1), 0, std::numeric_limits<std::uint32_t>::max());
             if (!nth) return false;
             key.wait = *nth;
         }
         when = when.substr(0, w);
     }
     const auto frame =
-        parse_number<std::uint64_t>(when, std::numeric_limits<std::uint64_t>::max() - release_after_frames);
+        parse_number<std::uint64_t>(when, 0, std::numeric_limits<std::uint64_t>::max() - release_after_frames);
     if (!frame) return false;
 
     if (name.substr(0, 6) == "typed:") {
-        const auto code = parse_number<std::uint16_t>(name.substr(6), 0xFFFF, 16);
+        const auto code = parse_number<std::uint16_t>(name.substr(6), 0, 0xFFFF, 16);
         if (!code || name.size() != 10) return false;
         key.typed = true;
         key.ascii = static_cast<std::uint8_t>(*code >> 8);

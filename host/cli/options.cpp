@@ -7,27 +7,12 @@
 #include <cstdio>
 #include <limits>
 
+#include "host/cli/text_fields.h"
 #include "pc/scan_codes.h"
 
 namespace host {
 
 namespace {
-
-template <typename T>
-std::optional<T> parse_number(std::string_view text, T min, T max) {
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end || value < min || value > max) return std::nullopt;
-    return value;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 bool ends_with_png(const std::filesystem::path& p) {
     return lower(p.extension().string()) == ".png" && !p.stem().empty();

@@ -1,0 +1,30 @@
+// Reading the fields of an option's value: whole numbers in a range, and
+// names compared without regard to case.
+#pragma once
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The whole of `text` as a number from min to max, or nothing.
+template <typename T>
+std::optional<T> parse_number(std::string_view text, T min, T max, int base = 10) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || ec != std::errc{} || ptr != end || value < min || value > max) return std::nullopt;
+    return value;
+}
+
+// ASCII letters in lower case, the rest as it is.
+inline std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace host
