@@ -21,12 +21,14 @@ STARTUP = 60  # seconds for a window to show; a sanitizer build starts slowly
 
 
 def start_xvfb():
-    """A server on a display number of its own, like the window tests'."""
+    """A server on a display number of its own, like the window tests'.
+    -noreset: the programs start one after another, and a server that resets
+    when its last client leaves refuses the next one for a moment."""
     first = 100 + os.getpid() % 800
     for n in range(first + 400, first + 420):
         if os.path.exists(f"/tmp/.X{n}-lock"):
             continue
-        server = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        server = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(250):
             if server.poll() is not None:
@@ -89,7 +91,10 @@ def stop(proc):
 
 def press(window, key):
     # The key's release may find the window gone already: a fast end, no failure.
+    # Released again at the server, so that no key stays down there for the next
+    # program's window to find held when it takes the focus.
     subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True, env=env)
+    subprocess.run(["xdotool", "keyup", key], capture_output=True, env=env)
 
 
 def visible(window):

@@ -20,7 +20,7 @@ def start_xvfb(work):
     while os.path.exists(f"/tmp/.X{number}-lock"):
         number += 1
     log = open(os.path.join(work, "xvfb.log"), "w")
-    server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
                               stdout=log, stderr=log)
     # Under LeakSanitizer: the D-Bus connection SDL's video keeps for good is
     # the system library's, not a leak of ours.
