@@ -41,6 +41,7 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
     frame_sink_.follow(&viewer_);
     frame_sink_.follow(&timeline_, &chapters_);
     viewer_.on_settle([this] { frame_sink_.show_held_now(); });
+    viewer_.on_keys_to([this](std::uint64_t frame) { return keys_to(frame); });
     frontend_.add_key_sources(keys_, scripted_keys_);
     keys_.add(scripted_keys_);
     start_machine();
@@ -105,6 +106,16 @@ void Run::restart_for_seek() {
     outputs_.sound.restart();
     viewer_.seek_done();
     start_machine();
+}
+
+std::vector<ScriptedKey> Run::keys_to(std::uint64_t frame) const {
+    // The log holds the keys that have reached the machine, the script those still to come.
+    std::vector<ScriptedKey> keys;
+    for (const ScriptedKey& k : key_log_.keys())
+        if (k.frame <= frame) keys.push_back(k);
+    for (const ScriptedKey& k : options_.keys)
+        if (k.frame > frame) keys.push_back(k);
+    return keys;
 }
 
 void Run::say_notes() const {

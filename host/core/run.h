@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/cli/options.h"
 #include "host/core/frontend.h"
@@ -75,6 +76,10 @@ public:
     // seek there. Every frame and sample from there on is the one an
     // uninterrupted run with those keys shows.
     void seek(std::uint64_t target);
+    // The keys that lead to `frame` (Viewer::keys_to): every key logged up to
+    // it and the script's after it; replayed as --keys, they give the same
+    // frames up to it and the same script after it.
+    std::vector<ScriptedKey> keys_to(std::uint64_t frame) const;
 
     const Options& options() const { return options_; }
     pc::Machine& machine() { return *machine_; }

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "host/cli/key_list.h"
 
 namespace host {
 
@@ -56,12 +59,20 @@ public:
     void settle() {
         if (settle_) settle_();
     }
+    // The keys that lead to `frame`, as a --keys list gives them again: those
+    // that reached the machine up to it and the script's after it (a link to
+    // the moment shown). The run tells how.
+    void on_keys_to(std::function<std::vector<ScriptedKey>(std::uint64_t)> keys_to) { keys_to_ = std::move(keys_to); }
+    std::vector<ScriptedKey> keys_to(std::uint64_t frame) const {
+        return keys_to_ ? keys_to_(frame) : std::vector<ScriptedKey>{};
+    }
 
 private:
     void seek_to(std::uint64_t frame);
 
     std::function<void(std::uint64_t)> seek_;
     std::function<void()> settle_;
+    std::function<std::vector<ScriptedKey>(std::uint64_t)> keys_to_;
     bool paused_ = false;
     int speed_ = 0;
     int steps_ = 0;

@@ -15,6 +15,7 @@ EM_JS(void, page_present, (const unsigned char* rgb, int size, int width, int he
 }  // namespace
 
 bool CanvasPresenter::prepare(const ShownFrame& frame) {
+    last_ = frame.info;
     const pc::Picture& picture = frame.picture();
     if (picture.width == prepared_.width && picture.height == prepared_.height && picture.rgb == prepared_.rgb)
         return false;

@@ -1,6 +1,6 @@
 // The page's controls beside the picture: an ESC button, the menu's choices
-// as buttons while a menu waits, full screen, a PNG, the status line, and a
-// notice over the picture in full screen. They give a touch screen what the
+// as buttons while a menu waits, full screen, a PNG, a link to the moment
+// shown, the status line, and a notice over the picture in full screen. They give a touch screen what the
 // keyboard gives. web_host.js tells them what to do with a press.
 'use strict';
 
@@ -10,12 +10,17 @@ window.pageControls = (function () {
   const status = $('status');
   const notice = $('notice');
   const escapes = [$('escape'), $('stage-escape')];
+  const link = $('link');
+  const messages = $('messages');
+  let linkLine = null;
   let noticeTimer = 0;
 
   return {
     // actions: key(code) for a key's press and release (KeyboardEvent.code),
-    // fullScreen(), screenshot(), and gesture() for any touch or click.
+    // fullScreen(), screenshot(), link() for a link to the moment shown, and
+    // gesture() for any touch or click.
     connect(actions) {
+      link.addEventListener('click', actions.link);
       for (const button of escapes) button.addEventListener('click', () => actions.key('Escape'));
       $('fullscreen').addEventListener('click', actions.fullScreen);
       $('screenshot').addEventListener('click', actions.screenshot);
@@ -39,6 +44,20 @@ window.pageControls = (function () {
       }));
       choices.hidden = digits === '';
     },
+    // The link to the moment shown, under the buttons (one at a time);
+    // `copied` once it is on the clipboard too.
+    showLink(url, what, copied) {
+      if (!linkLine) {
+        linkLine = document.createElement('p');
+        linkLine.id = 'moment';
+        linkLine.className = 'output';
+        messages.append(linkLine);
+      }
+      const a = document.createElement('a');
+      a.href = url;
+      a.textContent = url;
+      linkLine.replaceChildren(`Link to ${what}${copied ? ' (copied)' : ''}: `, a);
+    },
     say(text) {
       status.textContent = text;
     },
@@ -52,6 +71,7 @@ window.pageControls = (function () {
     // The program has ended: nothing is left to press but full screen and PNG.
     ended(text) {
       for (const button of escapes) button.hidden = true;
+      link.hidden = true;
       this.showChoices('');
       this.say(text);
     },

@@ -1,5 +1,5 @@
 // The page frontend: the canvas presenter paced by the page's clock, the
-// page's keys, Web Audio, and the DOS console on the VGA text screen, which
+// page's keys and the viewer's controls with the timeline, Web Audio, and the DOS console on the VGA text screen, which
 // stays on the canvas when the program ends. The page hears of the end from
 // the run itself: with ASYNCIFY, main has long returned to the browser once
 // the program has yielded, and the page lives on after the program.
@@ -16,6 +16,7 @@
 #include "host/web/page/canvas_presenter.h"
 #include "host/web/page/page_clock.h"
 #include "host/web/page/page_keys.h"
+#include "host/web/page/page_viewer.h"
 #include "host/web/page/web_audio.h"
 
 namespace host {
@@ -26,17 +27,22 @@ namespace {
 EM_JS(void, page_program_ended, (int code), { webHost.exited(code); });
 // clang-format on
 
-// Web Audio as the last of the sound outputs.
+// Web Audio as the last of the sound outputs; it plays only while the
+// viewer runs at 1x.
 class PageSound final : public SoundOutput {
 public:
-    explicit PageSound(web::WebAudioOutput& audio) : audio_(audio) {}
+    PageSound(web::WebAudioOutput& audio, const Viewer* viewer) : audio_(audio), viewer_(viewer) {}
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
                  std::uint64_t time_us) override {
+        if (viewer_ && !viewer_->audible()) return audio_.mute();
         audio_.samples(format, interleaved, time_us);
     }
+    // A seek: what is queued is no longer the music.
+    void restart() override { audio_.mute(); }
 
 private:
     web::WebAudioOutput& audio_;
+    const Viewer* viewer_;
 };
 
 class PageFrontend final : public Frontend {
@@ -55,7 +61,9 @@ public:
         return {};
     }
     std::optional<int> open(Options&, const ProgramInfo&) override { return std::nullopt; }
-    std::unique_ptr<SoundOutput> sound_device(const Options&) override { return std::make_unique<PageSound>(audio_); }
+    std::unique_ptr<SoundOutput> sound_device(const Options&) override {
+        return std::make_unique<PageSound>(audio_, viewer_);
+    }
     // At each animation frame only the frame due then is drawn: a frame
     // whose successor is due already would never be seen.
     std::optional<Presenting> presenting(const Options&) override {
@@ -64,7 +72,16 @@ public:
         return Presenting{presenter_, *pacer_, stats_, true, &audio_};
     }
     PresentStats* stats() override { return &stats_; }
-    void add_key_sources(pc::KeySources& keys, const ScriptedKeys&) override { keys.add(page_keys_); }
+    void take_viewer(Viewer& viewer) override { viewer_ = &viewer; }
+    void take_timeline(const Timeline& timeline) override { timeline_ = &timeline; }
+    void add_key_sources(pc::KeySources& keys, const ScriptedKeys&) override {
+        keys.add(page_keys_);
+        page_viewer_.emplace(*viewer_, *timeline_, presenter_, *clock_);
+        keys.add(*page_viewer_);
+    }
+    void program_ended(const ProgramEnd&, const pc::Machine&) override {
+        if (page_viewer_) page_viewer_->ended();
+    }
     SoundFigures sound_figures() override { return audio_.figures(); }
     // The screen the program left stays on the canvas (the advert's banner,
     // the intro's credits).
@@ -90,6 +107,9 @@ private:
     PresentStats stats_;
     web::CanvasPresenter presenter_;
     web::PageKeys page_keys_;
+    Viewer* viewer_ = nullptr;
+    const Timeline* timeline_ = nullptr;
+    std::optional<web::PageViewer> page_viewer_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ EM_JS(double, page_samples, (const std::int16_t* pcm, int count, int rate, int c
 // clang-format on
 
 // clang-format off
+EM_JS(void, page_audio_mute, (), { webHost.audioMute(); });
 EM_JS(int, page_audio_underruns, (), { return webHost.audioUnderruns; });
 EM_JS(double, page_audio_dropped, (), { return webHost.audioDropped; });
 // clang-format on
@@ -42,6 +43,11 @@ void WebAudioOutput::samples(const pc::AudioFormat& format, std::span<const std:
     anchors_.push_back({time_us, heard_ms});
     while (anchors_.size() > 64) anchors_.pop_front();
     latencies_ms_.push_back(heard_ms - emscripten_get_now());
+}
+
+void WebAudioOutput::mute() {
+    anchors_.clear();  // the pictures follow the machine
+    page_audio_mute();
 }
 
 std::optional<WallClock::time_point> WebAudioOutput::heard_at(std::uint64_t time_us) {

@@ -18,6 +18,8 @@ namespace host::web {
 class WebAudioOutput final : public SoundTiming {
 public:
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us);
+    // Silence, faded out (a pause, another speed, a seek); the next samples fade in.
+    void mute();
     std::optional<WallClock::time_point> heard_at(std::uint64_t time_us) override;
     void picture_shown(std::uint64_t time_us, WallClock::time_point at) override;
     SoundFigures figures() const;

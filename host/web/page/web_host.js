@@ -9,6 +9,7 @@
   const screen = document.getElementById('screen');
   const stage = document.getElementById('stage');
   const controls = window.pageControls;
+  const timeline = window.pageTimeline;
   const messages = document.getElementById('messages');
   const screenContext = screen.getContext('2d');
   // The frame as shown, at its own size (320x200, or 640x400 for text).
@@ -16,13 +17,27 @@
   const frameContext = frame.getContext('2d');
   const query = new URLSearchParams(location.search);
 
+  // The moment the address opens at: "#t=1:23.5" (a time as --from takes
+  // it, M:SS.s or H:MM:SS.s) or "#t=5843" (a frame number). A value that is
+  // neither is refused with a word on the page, and the run starts at the
+  // beginning.
+  const timePattern = /^(?:\d{1,6}:[0-5]?\d|\d{1,6}):[0-5]?\d(?:\.\d{1,6})?$/;
+  function momentOf(hash) {
+    const t = new URLSearchParams(hash.replace(/^#/, '')).get('t');
+    if (t === null) return null;
+    return /^\d{1,15}$/.test(t) || timePattern.test(t) ? { from: t } : { refused: t };
+  }
+  const moment = momentOf(location.hash);
+
   // The query string as the native command line: "s=2633" is the sound
   // switch /s2633, a bare "/s1" is passed as it is, and every other name is
   // a host option with or without its dashes ("frames=900", "--keys=esc@300").
+  // The moment of the address is --from, in place of one in the query.
   function commandLine(params) {
     const args = [];
     for (const [name, value] of params) {
       if (name === 'capture') continue;
+      if (moment && moment.from && name.replace(/^-+/, '') === 'from') continue;
       if (name === 's' || name === 'S') {
         args.push('/' + name + value);
       } else if (name.startsWith('/') || (name.startsWith('-') && !name.startsWith('--'))) {
@@ -32,7 +47,24 @@
         if (value !== '') args.push(value);
       }
     }
+    if (moment && moment.from) args.push('--from', moment.from);
     return args;
+  }
+
+  // A link to the moment shown: this page with the program's own options,
+  // the keys that led there as a --keys list, and the moment's time. The
+  // options of what a run writes or how long it runs are left out.
+  const notCarried = new Set(['keys', 'from', 'frames', 'capture', 'trace', 'wav', 'screenshot', 'save-keys']);
+  // URL-encoded, with the characters of a key list and a time left readable.
+  const encode = text => encodeURIComponent(text).replace(/%(2C|40|3A|2F)/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+  function momentLink(time, keys) {
+    const parts = [];
+    for (const [name, value] of query) {
+      if (notCarried.has(name.replace(/^-+/, ''))) continue;
+      parts.push(value === '' ? encode(name) : `${encode(name)}=${encode(value)}`);
+    }
+    if (keys) parts.push(`keys=${encode(keys)}`);
+    return `${location.origin}${location.pathname}${parts.length ? '?' + parts.join('&') : ''}#t=${time}`;
   }
 
   // Sound: the machine's samples, scheduled back to back on the audio clock.
@@ -60,6 +92,8 @@
           return null;
         }
         this.context = new Context({ latencyHint: 'interactive', sampleRate: rate });
+        this.output = this.context.createGain();
+        this.output.connect(this.context.destination);
         this.context.addEventListener('statechange', () => this.update());
         if (this.gesture) this.resume();
         this.update();
@@ -88,6 +122,24 @@
       if (state === this.state) return;
       this.state = state;
       showStatus();
+    },
+    // The sound stops (a pause, another speed than 1x, a seek): what is
+    // queued fades out over `fade` seconds and is dropped.
+    fade: 0.01,
+    muted: false,
+    output: null,
+    queued: new Set(),
+    mute() {
+      const c = this.context;
+      if (!c || this.muted) return;
+      this.muted = true;
+      const now = c.currentTime, gain = this.output.gain;
+      gain.cancelScheduledValues(now);
+      gain.setValueAtTime(gain.value, now);
+      gain.linearRampToValueAtTime(0, now + this.fade);
+      for (const source of this.queued) source.stop(now + this.fade);
+      this.queued.clear();
+      this.next = 0;
     },
     // Times the queue ran dry while the context ran (a gap in the sound),
     // and samples left out because the queue was full.
@@ -121,15 +173,26 @@
         this.dropped += samples.length;
         return -1;
       }
-      const buffer = c.createBuffer(channels, frames, rate);
+      const start = this.next;
+    if (this.muted) {
+      // After a mute the sound fades in, as it faded out: no click.
+      this.muted = false;
+      const gain = this.output.gain;
+      gain.cancelScheduledValues(start);
+      gain.setValueAtTime(0, start);
+      gain.linearRampToValueAtTime(1, start + this.fade);
+    }
+    const buffer = c.createBuffer(channels, frames, rate);
       for (let ch = 0; ch < channels; ch++) {
         const out = buffer.getChannelData(ch);
         for (let i = 0; i < frames; i++) out[i] = samples[i * channels + ch] / 32768;
       }
       const source = c.createBufferSource();
       source.buffer = buffer;
-      source.connect(c.destination);
-      source.start(this.next);
+      source.connect(this.output);
+      source.start(start);
+      this.queued.add(source);
+      source.onended = () => this.queued.delete(source);
       const heard = this.heardAt(this.next);
       this.next += frames / rate;
       return heard;
@@ -161,6 +224,16 @@
   };
   const keyBytes = [];
   const held = new Set();
+  // The viewer's keys, as the window's: Space pauses, '.' and ',' step,
+  // Left/Right seek 5 s, Up/Down 60 s, Home to the start, '[' and ']' halve
+  // and double the speed, Backspace back to 1x. They never reach the program;
+  // a held one repeats.
+  const viewerCodes = new Set(['Space', 'Period', 'Comma', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
+                               'Home', 'BracketLeft', 'BracketRight', 'Backspace']);
+  const viewerKeys = [];
+  // The frame the timeline was last tapped or dragged to, in track units (-1: none).
+  let timelineSeek = -1;
+  let linkWanted = false;
 
   // A key pressed and let go at once, from a button on the page.
   function tapKey(code) {
@@ -198,6 +271,14 @@
       saveScreenshot();
       return;
     }
+    if (viewerCodes.has(event.code)) {
+      event.preventDefault();
+      if (press && webHost.exitCode === undefined) {
+        viewerKeys.push(event.code);
+        timeline.wake();
+      }
+      return;
+    }
     if (set1[event.code] === undefined && set1Extended[event.code] === undefined) return;
     event.preventDefault();
     if (press && event.repeat && !held.has(event.code)) return;
@@ -230,10 +311,13 @@
     screenContext.putImageData(screenImage, 0, 0);
   }
   // The canvas at the largest 4:3 that fits the stage, in whole device
-  // pixels.
+  // pixels, above the timeline (which lies over the picture's foot in full
+  // screen).
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
-    const w = stage.clientWidth * ratio, h = stage.clientHeight * ratio;
+    const style = getComputedStyle(stage);
+    const w = stage.clientWidth * ratio;
+    const h = (stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom)) * ratio;
     // Layout keeps sizes in 64ths of a CSS pixel: a size whose CSS length
     // is one exactly covers as many display pixels as the canvas has.
     const exact = n => Math.abs(n * 64 / ratio - Math.round(n * 64 / ratio)) < 1e-6;
@@ -357,6 +441,47 @@
     takeKeyByte() {
       return keyBytes.length ? keyBytes.shift() : -1;
     },
+    // The next viewer's key pressed (its KeyboardEvent.code), or null.
+    takeViewerKey() {
+      return viewerKeys.length ? viewerKeys.shift() : null;
+    },
+    // Where the timeline was tapped or dragged to last, in track units, or -1.
+    takeTimelineSeek() {
+      const at = timelineSeek;
+      timelineSeek = -1;
+      return at;
+    },
+    takeLinkWanted() {
+      const wanted = linkWanted;
+      linkWanted = false;
+      return wanted;
+    },
+    // What the timeline shows: the frame shown and the run's reach in track
+    // units, the label, whether paused, the speed as a power of two.
+    timeline(shown, reached, label, paused, speed) {
+      this.timelineState = { shown, reached, label, paused, speed };
+      timeline.show(this.timelineState);
+    },
+    // Where each scene starts: "units<TAB>name" lines.
+    timelineChapters(lines) {
+      timeline.chapters(lines.split('\n').filter(Boolean).map(line => {
+        const tab = line.indexOf('\t');
+        return { at: Number(line.slice(0, tab)), name: line.slice(tab + 1) };
+      }));
+    },
+    // The link to the moment shown: its time for #t=, the keys that led
+    // there, and the time and frame in words.
+    link(time, keys, label) {
+      const url = momentLink(time, keys);
+      this.linkShown = url;
+      controls.showLink(url, label);
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        navigator.clipboard.writeText(url).then(() => controls.showLink(url, label, true), () => {});
+      }
+    },
+    audioMute() {
+      audio.mute();
+    },
     samples(pcm, rate, channels) {
       if (capture) {
         capture.samples.push(Int16Array.from(pcm));
@@ -369,6 +494,8 @@
     exited(code) {
       if (this.exitCode !== undefined) return;
       this.exitCode = code;
+      viewerKeys.length = 0;
+      timeline.ended();
       document.body.dataset.exitCode = String(code);
       controls.ended(code === 0 ? 'The program has ended. Reload the page to run it again.'
                                 : `The program ended with exit code ${code}.`);
@@ -413,8 +540,21 @@
     else if (audio.gesture) audio.resume();
   });
   controls.connect({ key: tapKey, fullScreen: toggleFullScreen, screenshot: saveScreenshot,
-                     gesture: () => audio.resume() });
+                     gesture: () => audio.resume(), link: () => { linkWanted = true; } });
+  // A tap on the timeline pauses or goes on; a drag seeks.
+  timeline.connect({
+    pause: () => { if (webHost.exitCode === undefined) viewerKeys.push('Space'); },
+    seek: at => { if (webHost.exitCode === undefined) timelineSeek = at; },
+  });
   showStatus();
+  if (moment && moment.refused) {
+    webHost.say(`The address's moment t=${moment.refused} is not a time (M:SS.s) nor a frame number: ` +
+                'the program runs from its start.', 'refused');
+  }
+  // A new moment typed into the address opens the page at it.
+  window.addEventListener('hashchange', () => {
+    if (momentOf(location.hash)) location.reload();
+  });
 
   window.Module = {
     arguments: commandLine(query),
