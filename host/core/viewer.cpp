@@ -40,6 +40,8 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
 bool Viewer::take_step() {
     if (steps_ == 0) return false;
     --steps_;
+    // The frame stepped to is due now, not when it would have been without the pause.
+    schedule_changed_ = true;
     return true;
 }
 

@@ -44,7 +44,8 @@ public:
     int speed() const { return speed_; }
     // Sound plays only at 1x, and not while paused.
     bool audible() const { return !paused_ && speed_ == 0; }
-    // True once for each frame a step lets through while paused.
+    // True once for each frame a step lets through while paused; the
+    // schedule starts again from it.
     bool take_step();
     // True once after the schedule changed (a pause ended, a new speed).
     bool take_schedule_change();

@@ -59,6 +59,14 @@ const commands = {
   key_down: async key => page().keyboard.down(key),
   key_up: async key => page().keyboard.up(key),
   click: async css => page().click(css),
+  // A mouse's press at (x0, y), a move to (x1, y) in steps, the release there.
+  drag: async (x0, x1, y) => {
+    const mouse = page().mouse;
+    await mouse.move(x0, y);
+    await mouse.down();
+    await mouse.move(x1, y, { steps: 8 });
+    await mouse.up();
+  },
   quit: async () => { await browser.close(); process.exit(0); },
 };
 

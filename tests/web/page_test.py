@@ -32,6 +32,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -51,6 +52,10 @@ CASES = [
     ("invite with sound, raw switch", "invite", "/s2633&--frames=300", ["/s2633", "--frames", "300"]),
     ("invite's menu answered by keys", "invite", "keys=1@30,esc@200&frames=260",
      ["--console", "window", "--keys", "1@30,esc@200", "--frames", "260"]),
+    # An address's moment (#t=) opens the page as --from starts a run there.
+    ("advert opened at a time", "advert", "frames=40#t=1:00.5", ["--from", "1:00.5", "--frames", "40"]),
+    ("invite with sound opened at a frame past its menu", "invite", "keys=2@10,2@20,2@30,2@40,2@50&frames=60#t=1500",
+     ["--console", "window", "--keys", "2@10,2@20,2@30,2@40,2@50", "--from", "1500", "--frames", "60"]),
 ]
 
 # The CRC-32 of the frame the page shows (the canvas shows it scaled; the
@@ -80,6 +85,27 @@ const screen = document.getElementById('screen');
 const px = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
 for (let i = 0; i < px.length; i += 4) if (px[i] || px[i + 1] || px[i + 2]) return true;
 return false;
+"""
+
+# The frame the timeline shows and whether the run is paused.
+SHOWN = """
+const s = webHost.timelineState;
+return s ? [Number(/frame (\\d+)/.exec(s.label)[1]), s.paused] : [-1, false];
+"""
+
+# The canvas as shown (at the display's pixels) and the frame it shows.
+CANVAS_SHOWN = """
+const done = arguments[arguments.length - 1];
+const screen = document.getElementById('screen');
+const r = screen.getBoundingClientRect();
+const rgb = [];
+const px = webHost.image.data;
+for (let i = 0; i < px.length; i += 4) rgb.push(String.fromCharCode(px[i], px[i + 1], px[i + 2]));
+const canvas = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+crypto.subtle.digest('SHA-256', canvas).then(d => done({
+  frame: [webHost.frameWidth, webHost.frameHeight], rgb: btoa(rgb.join('')),
+  canvas: [screen.width, screen.height], css: [r.width * devicePixelRatio, r.height * devicePixelRatio],
+  digest: Array.from(new Uint8Array(d)).map(b => b.toString(16).padStart(2, '0')).join('')}));
 """
 
 AUDIO_DIGEST = """
@@ -154,6 +180,10 @@ def png_rgb(path):
 # The hidden tab's run goes on to the same frames as one never hidden.
 NATIVE_RUNS = [(f"case{i}", program, args) for i, (_, program, _, args) in enumerate(CASES)]
 NATIVE_RUNS.append(("hidden", "advert", ["--frames", "500"]))
+# A pause and steps leave the frames and the sound of a run that never paused.
+NATIVE_RUNS.append(("paused", "invite", ["/s2633", "--frames", "500"]))
+# The frames a drag on the timeline may land on.
+NATIVE_RUNS.append(("long", "advert", ["--frames", "1500"]))
 
 
 def make_native_run(native, data, references, name, program, args):
@@ -277,7 +307,8 @@ class PageTest(PageCase):
 
     def run_page(self, program, query):
         b = self.browser
-        b.open(f"{self.site}/{program}.html?{query}&trace=page.jsonl&capture")
+        query, _, moment = query.partition("#")
+        b.open(f"{self.site}/{program}.html?{query}&trace=page.jsonl&capture" + (f"#{moment}" if moment else ""))
         code = b.wait_for("return document.body.dataset.exitCode", 120, f"{program}?{query} to end")
         self.assertEqual(code, "0", b.script("return document.body.innerText"))
         trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})")
@@ -430,6 +461,126 @@ class PageTest(PageCase):
         b.click("#stage-escape")
         self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "the ESC button to end the program"), "0")
 
+    def shown(self):
+        """The frame on the canvas, by the timeline, and whether paused."""
+        return self.browser.script(SHOWN)
+
+    def wait_shown(self, test, what):
+        """Waits until the frame shown and the pause pass `test`; returns the frame."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            frame, paused = self.shown()
+            if test(frame, paused):
+                return frame
+            time.sleep(0.05)
+        self.fail(f"timed out waiting for {what} (frame {frame}, paused {paused})")
+
+    def assertShowsNativeFrame(self, lines, frame):
+        """The canvas shows frame `frame` of the native trace `lines`."""
+        crc = self.browser.script(CANVAS_CRC)[3]
+        self.assertIn(f'"frame":{frame},', lines[frame].decode(), "the native trace's frames")
+        self.assertIn(f'"crc":"{crc}"', lines[frame].decode(), f"the canvas is not frame {frame}")
+
+    def test_space_pauses_and_resumes_without_changing_a_frame_or_sample(self):
+        b = self.browser
+        b.open(f"{self.site}/invite.html?s=2633&frames=500&trace=page.jsonl&save-keys=keys.txt&capture")
+        self.wait_shown(lambda f, p: f > 100, "the intro to run")
+        b.press_key("\ue00d")  # Space
+        frame = self.wait_shown(lambda f, p: p, "the pause")
+        still = [b.script(CANVAS_CRC), b.script("return webHost.capture.samples.length")]
+        time.sleep(1)  # 70 frames' time: nothing moves
+        self.assertEqual(self.shown(), [frame, True])
+        self.assertEqual([b.script(CANVAS_CRC), b.script("return webHost.capture.samples.length")], still,
+                         "the picture or the sound went on while paused")
+        native_trace, wav = self.native("paused")
+        self.assertShowsNativeFrame(native_trace.splitlines(), frame)
+        b.press_key("\ue00d")
+        self.wait_shown(lambda f, p: f > frame + 10 and not p, "the intro to go on")
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "the intro to end"), "0")
+        self.assertEqual(b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").encode(), native_trace,
+                         "the pause changed the frames")
+        rate, channels, data = wav_data(wav)
+        self.assertEqual(b.async_script(AUDIO_DIGEST), [rate, channels, len(data), hashlib.sha256(data).hexdigest()],
+                         "the pause changed the sound")
+        self.assertEqual(b.script("return Module.FS.readFile('keys.txt', {encoding: 'utf8'})").strip(), "",
+                         "a viewer's key reached the program")
+
+    def test_steps_and_seeks_while_paused_show_the_native_frames(self):
+        b = self.browser
+        lines = self.native("long")[0].splitlines()
+        b.open(f"{self.site}/advert.html?frames=3000")
+        self.wait_shown(lambda f, p: f > 100, "the advert to run")
+        b.press_key("\ue00d")  # Space
+        frame = self.wait_shown(lambda f, p: p, "the pause")
+        for key, step in ((".", 1), (".", 1), (",", -1), ("\ue014", 350), ("\ue012", -350)):  # Right, Left
+            with self.subTest(key=key, at=frame):
+                b.press_key(key)
+                frame += step
+                self.wait_shown(lambda f, p, want=frame: f == want and p, f"frame {frame}, paused")
+                self.assertShowsNativeFrame(lines, frame)
+
+    def test_a_tap_on_the_timeline_pauses_and_a_drag_seeks(self):
+        b = self.browser
+        lines = self.native("long")[0].splitlines()
+        b.open(f"{self.site}/advert.html?frames=3000")
+        self.wait_shown(lambda f, p: f > 700, "the advert to run")
+        b.click("#track")  # a tap
+        frame = self.wait_shown(lambda f, p: p, "a tap to pause")
+        b.drag("#track", 0.9, 0.05)
+        # Near 5% of the bar, which reaches to the minute's end: 4205 frames.
+        landed = self.wait_shown(lambda f, p: f < 400 and p, "the drag to seek back")
+        self.assertAlmostEqual(landed, 0.05 * 4205, delta=60)
+        self.assertLess(landed, frame)
+        self.assertShowsNativeFrame(lines, landed)
+        b.click("#track")
+        self.wait_shown(lambda f, p: f > landed + 5 and not p, "a tap to go on")
+
+    def test_a_link_opens_at_the_moment_shown(self):
+        b = self.browser
+        b.open(f"{self.site}/invite.html")
+        b.wait_for("return document.querySelectorAll('#choices button').length", 30, "the menu")
+        b.press_key("1")  # no sound
+        self.wait_shown(lambda f, p: f > 150, "the intro to run")
+        b.press_key("\ue00d")  # Space
+        frame = self.wait_shown(lambda f, p: p, "the pause")
+        crc = b.script(CANVAS_CRC)
+        b.click("#link")
+        link = b.wait_for("const a = document.querySelector('#moment a'); return a && a.href", 10, "the link")
+        address, _, moment = link.partition("#")
+        self.assertRegex(moment, r"^t=\d+:\d\d(\.\d+)?$")
+        keys = urllib.parse.parse_qs(urllib.parse.urlsplit(address).query)["keys"][0]
+        self.assertRegex(keys, r"^1\+@\d+,1-@\d+$", "the menu's answer")
+
+        b.open(f"{address}&frames=1&trace=page.jsonl#{moment}")
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "the page at the moment"), "0")
+        first = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").splitlines()[0]
+        self.assertIn(f'"frame":{frame},', first, "the link opened at another frame")
+        self.assertEqual(b.script(CANVAS_CRC), crc)
+        # The native screenshot of that frame, with those keys.
+        shot = os.path.join(self.work.name, "moment.png")
+        subprocess.run([os.path.join(NATIVE, "invite", "invite"), "--headless", "--dir", DATA, "--keys", keys,
+                        "--frames", str(frame + 1), "--screenshot", f"{frame}:{shot}"],
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=120, check=True)
+        width, height, rgb = png_rgb(shot)
+        self.assertEqual(crc[3], f"{zlib.crc32(rgb):08x}", "the canvas is not the native screenshot")
+        if SCALER and ENGINE == "chromium":
+            got = b.async_script(CANVAS_SHOWN)
+            native = subprocess.run([SCALER, *map(str, [width, height] + got["canvas"])], input=rgb,
+                                    capture_output=True, check=True).stdout
+            self.assertEqual(got["digest"], hashlib.sha256(native).hexdigest(), "not the window's pixels")
+
+    def test_a_bad_moment_is_refused_and_the_run_starts_at_the_beginning(self):
+        b = self.browser
+        for moment in ("t=abc", "t=1:75", "t=", "t=-3", "t=1.5", "t=1:2:3:4"):
+            with self.subTest(moment=moment):
+                b.open("about:blank")  # not a move within the same page
+                b.open(f"{self.site}/advert.html?frames=5&trace=page.jsonl#{moment}")
+                self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "the advert to end"), "0")
+                first = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").splitlines()[0]
+                self.assertIn('"frame":0,', first)
+                self.assertIn(f"moment {moment} is not a time", b.script("return document.body.innerText"))
+                self.assertNoPageErrors()
+
     def test_status_says_what_the_sound_does(self):
         b = self.browser
         b.open(f"{self.site}/invite.html?s=2633&frames=600")
@@ -487,25 +638,12 @@ class ChromiumPageTest(PageCase):
         b = self.browser
         b.open(f"{self.site}/advert.html?frames=150")
         self.wait_end("the advert to end")
-        shown = """
-const done = arguments[arguments.length - 1];
-const screen = document.getElementById('screen');
-const r = screen.getBoundingClientRect();
-const rgb = [];
-const px = webHost.image.data;
-for (let i = 0; i < px.length; i += 4) rgb.push(String.fromCharCode(px[i], px[i + 1], px[i + 2]));
-const canvas = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
-crypto.subtle.digest('SHA-256', canvas).then(d => done({
-  frame: [webHost.frameWidth, webHost.frameHeight], rgb: btoa(rgb.join('')),
-  canvas: [screen.width, screen.height], css: [r.width * devicePixelRatio, r.height * devicePixelRatio],
-  digest: Array.from(new Uint8Array(d)).map(b => b.toString(16).padStart(2, '0')).join('')}));
-"""
         for size in [(1366, 768, 1), (390, 844, 3), (1280, 800, 1.25), (1920, 1080, 2), (3840, 2160, 1)]:
             with self.subTest(size=size):
                 b.emulate(*size)
                 b.wait_for("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))",
                            5, "the layout")
-                got = b.async_script(shown)
+                got = b.async_script(CANVAS_SHOWN)
                 for device, css in zip(got["canvas"], got["css"]):
                     self.assertAlmostEqual(device, css, delta=0.01, msg="the canvas at the display's pixels")
                 native = subprocess.run([SCALER, *map(str, got["frame"] + got["canvas"])],
@@ -541,7 +679,8 @@ crypto.subtle.digest('SHA-256', canvas).then(d => done({
         b.emulate(*landscape, touch=True)
         time.sleep(0.3)
         layout = self.assertFits(landscape)
-        self.assertTrue(all(box[0] >= layout["canvas"][2] for _, box in layout["buttons"]), "the controls beside the picture")
+        self.assertTrue(all(box[0] >= layout["canvas"][2] for name, box in layout["buttons"] if name != "play"),
+                        "the controls beside the picture (the timeline under it)")
         b.wait_for("return webHost.framesPresented > 300", 60, "the intro to run")
         b.tap("#escape")
         self.wait_end("the intro to end on the ESC button")

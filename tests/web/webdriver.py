@@ -33,7 +33,16 @@ addEventListener('unhandledrejection', e =>
 </script>"""
 
 # WebDriver's key values as the names puppeteer knows them by.
-KEY_NAMES = {"\ue00c": "Escape", "\ue03c": "F12", "\ue00a": "Alt", "\ue006": "Enter", "\ue007": "NumpadEnter"}
+KEY_NAMES = {"\ue00c": "Escape", "\ue03c": "F12", "\ue00a": "Alt", "\ue006": "Enter", "\ue007": "NumpadEnter",
+             "\ue00d": "Space", ".": "Period", ",": "Comma", "\ue012": "ArrowLeft", "\ue014": "ArrowRight", "1": "Digit1"}
+
+
+# The viewport points of a drag along an element: [x at start, x at end, y].
+DRAG_POINTS = """
+const r = document.querySelector(arguments[0]).getBoundingClientRect();
+return [Math.round(r.left + r.width * arguments[1]), Math.round(r.left + r.width * arguments[2]),
+        Math.round(r.top + r.height / 2)];
+"""
 
 
 def free_port():
@@ -142,6 +151,18 @@ class WebDriverBrowser(Waiting):
         """A real click on the element `css` selects."""
         element = self.command("POST", "/element", {"using": "css selector", "value": css})
         self.command("POST", f"/element/{next(iter(element.values()))}/click", {})
+
+    def drag(self, css, start, end):
+        """A mouse's press at `start` of the width of the element `css`
+        selects (a fraction, halfway down), a move to `end` in steps, and
+        the release there."""
+        x0, x1, y = self.script(DRAG_POINTS, css, start, end)
+        steps = [{"type": "pointerMove", "x": x0, "y": y}, {"type": "pointerDown", "button": 0}]
+        steps += [{"type": "pointerMove", "x": round(x0 + (x1 - x0) * i / 8), "y": y, "duration": 20} for i in range(1, 9)]
+        steps.append({"type": "pointerUp", "button": 0})
+        self.command("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse",
+                                                       "parameters": {"pointerType": "mouse"}, "actions": steps}]})
+        self.command("DELETE", "/actions")
 
     def _stop_driver(self):
         try:
@@ -275,6 +296,10 @@ class Firefox(Waiting):
 
     def click(self, css):
         self._call("click", css)
+
+    def drag(self, css, start, end):
+        x0, x1, y = self.script(DRAG_POINTS, css, start, end)
+        self._call("drag", x0, x1, y)
 
     def close(self):
         try:

@@ -547,7 +547,7 @@
     seek: at => { if (webHost.exitCode === undefined) timelineSeek = at; },
   });
   showStatus();
-  if (moment && moment.refused) {
+  if (moment && moment.refused !== undefined) {
     webHost.say(`The address's moment t=${moment.refused} is not a time (M:SS.s) nor a frame number: ` +
                 'the program runs from its start.', 'refused');
   }
