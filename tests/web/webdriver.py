@@ -34,7 +34,7 @@ addEventListener('unhandledrejection', e =>
 
 # WebDriver's key values as the names puppeteer knows them by.
 KEY_NAMES = {"\ue00c": "Escape", "\ue03c": "F12", "\ue00a": "Alt", "\ue006": "Enter", "\ue007": "NumpadEnter",
-             "\ue00d": "Space", ".": "Period", ",": "Comma", "\ue012": "ArrowLeft", "\ue014": "ArrowRight", "1": "Digit1"}
+             "\ue00d": " ", ".": ".", ",": ",", "\ue012": "ArrowLeft", "\ue014": "ArrowRight", "1": "1"}
 
 
 # The viewport points of a drag along an element: [x at start, x at end, y].

@@ -64,7 +64,11 @@ std::string link_time(std::uint64_t time_us) {
 
 void PageViewer::after_frame(std::uint64_t, pc::KeyQueue&) {
     take_actions();
-    if (viewer_.paused()) viewer_.settle();
+    if (viewer_.paused()) {
+        viewer_.settle();
+        // The frame paused on is on the canvas, though the display's refresh had passed it by.
+        presenter_.show_skipped();
+    }
     tell_page();
     // Paused: the frame stays on the canvas, and the page has its turn at
     // each animation frame, until the viewer lets the run go on.

@@ -21,7 +21,7 @@ public:
     // Positions on the page's timeline are in these units across the track.
     static constexpr int track_units = 10000;
 
-    PageViewer(Viewer& viewer, const Timeline& timeline, const CanvasPresenter& presenter, PageClock& clock)
+    PageViewer(Viewer& viewer, const Timeline& timeline, CanvasPresenter& presenter, PageClock& clock)
         : viewer_(viewer), timeline_(timeline), presenter_(presenter), clock_(clock) {}
 
     // Takes what the page queued; while paused, the run waits here.
@@ -41,7 +41,7 @@ private:
 
     Viewer& viewer_;
     const Timeline& timeline_;
-    const CanvasPresenter& presenter_;
+    CanvasPresenter& presenter_;
     PageClock& clock_;
     std::string told_;         // what the page was told last
     std::string told_chapters_;
