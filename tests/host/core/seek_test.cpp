@@ -98,4 +98,62 @@ TEST(Seek, EverySeekLandsOnTheFramesAndSoundOfTheRunThatNeverSeeked) {
     }
 }
 
+// A link to the moment shown: the keys that lead to a frame, replayed from
+// the start as --keys and run ahead to it with --from, give that frame and
+// what follows as the run that was linked from (keys typed, seeks made).
+TEST(Seek, TheKeysThatLeadToAFrameGiveItAgainFromTheStart) {
+    struct LinkCase {
+        const char* shows;
+        std::string program;
+        std::vector<std::string> switches;  // the program's own, which a link carries
+        std::string script;                 // --keys
+        std::uint64_t seek_at, target, link_at;
+    };
+    const std::vector<LinkCase> cases = {
+        // The menu answered before the link (logged), ESC after it (still to come).
+        {"keys on both sides", "invite", {}, "2@10,2@20,2@30,2@40,2@50,esc@1400", 600, 300, 1350},
+        // ESC logged, then dropped by a seek back over it; the script gives it again.
+        {"after a seek back over ESC", "advert", {}, "esc@500", 520, 200, 450},
+        {"a sound card, the script's ESC still to come", "invite", {"/s2222"}, "esc@1400", 900, 1100, 1330},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.shows);
+        std::vector<std::string> args = {"--dir", data, "--keys", c.script};
+        args.insert(args.end(), c.switches.begin(), c.switches.end());
+
+        ReplayRig linked;
+        bool seeked = false;
+        std::vector<host::ScriptedKey> keys;
+        std::size_t link_line = 0;
+        linked.run(c.program, args, [&](host::Run& run, std::uint64_t frame) {
+            if (!seeked && frame == c.seek_at) {
+                run.seek(c.target);
+                seeked = true;
+            } else if (seeked && frame == c.link_at && keys.empty()) {
+                keys = run.keys_to(frame);
+                link_line = linked.caught.frames.size() - 1;
+            } else if (!keys.empty() && linked.caught.frames.size() > link_line + frames_after) {
+                throw pc::HostStop{0};
+            }
+        });
+        ASSERT_FALSE(keys.empty());
+
+        ReplayRig opened;
+        std::vector<std::string> opened_args = {"--dir", data, "--keys", host::key_list(keys), "--from",
+                                                std::to_string(c.link_at)};
+        opened_args.insert(opened_args.end(), c.switches.begin(), c.switches.end());
+        opened.run(c.program, opened_args, [&](host::Run&, std::uint64_t) {
+            if (opened.caught.frames.size() > frames_after) throw pc::HostStop{0};
+        });
+        const std::vector<test_kit::CaughtFrame> expected(
+            linked.caught.frames.begin() + static_cast<std::ptrdiff_t>(link_line), linked.caught.frames.end());
+        ASSERT_FALSE(opened.caught.frames.empty());
+        EXPECT_EQ(opened.caught.frames.front().number, c.link_at);
+        const std::size_t n = std::min(expected.size(), opened.caught.frames.size());
+        EXPECT_GE(n, frames_after);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(n),
+                               opened.caught.frames.begin()));
+    }
+}
+
 }  // namespace
