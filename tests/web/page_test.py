@@ -181,9 +181,7 @@ def png_rgb(path):
 NATIVE_RUNS = [(f"case{i}", program, args) for i, (_, program, _, args) in enumerate(CASES)]
 NATIVE_RUNS.append(("hidden", "advert", ["--frames", "500"]))
 # A pause and steps leave the frames and the sound of a run that never paused.
-NATIVE_RUNS.append(("paused", "invite", ["/s2633", "--frames", "500"]))
-# The frames a drag on the timeline may land on.
-NATIVE_RUNS.append(("long", "advert", ["--frames", "1500"]))
+NATIVE_RUNS.append(("paused", "invite", ["/s2633", "--frames", "700"]))
 
 
 def make_native_run(native, data, references, name, program, args):
@@ -475,16 +473,32 @@ class PageTest(PageCase):
             time.sleep(0.05)
         self.fail(f"timed out waiting for {what} (frame {frame}, paused {paused})")
 
+    def open_running(self, address, frames):
+        """Opens `address` and waits until it has shown more than `frames` frames."""
+        b = self.browser
+        b.open(address)
+        b.wait_for(f"return location.href === {json.dumps(address)} && webHost.timelineState", 60, "the page")
+        return self.wait_shown(lambda f, p: f > frames, "the program to run")
+
     def assertShowsNativeFrame(self, lines, frame):
         """The canvas shows frame `frame` of the native trace `lines`."""
         crc = self.browser.script(CANVAS_CRC)[3]
         self.assertIn(f'"frame":{frame},', lines[frame].decode(), "the native trace's frames")
         self.assertIn(f'"crc":"{crc}"', lines[frame].decode(), f"the canvas is not frame {frame}")
 
+    def native_screenshots(self, program, args, frames):
+        """The CRC-32 of the RGB of each of `frames` as the native --screenshot saves it."""
+        shots = {f: os.path.join(self.work.name, f"shot{f}.png") for f in frames}
+        command = [os.path.join(NATIVE, program, program), "--headless", "--dir", DATA, *args,
+                   "--frames", str(max(frames) + 1)]
+        for f, path in shots.items():
+            command += ["--screenshot", f"{f}:{path}"]
+        subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=120, check=True)
+        return {f: png_rgb(path) for f, path in shots.items()}
+
     def test_space_pauses_and_resumes_without_changing_a_frame_or_sample(self):
         b = self.browser
-        b.open(f"{self.site}/invite.html?s=2633&frames=500&trace=page.jsonl&save-keys=keys.txt&capture")
-        self.wait_shown(lambda f, p: f > 100, "the intro to run")
+        self.open_running(f"{self.site}/invite.html?s=2633&frames=700&trace=page.jsonl&save-keys=keys.txt&capture", 100)
         b.press_key("\ue00d")  # Space
         frame = self.wait_shown(lambda f, p: p, "the pause")
         still = [b.script(CANVAS_CRC), b.script("return webHost.capture.samples.length")]
@@ -496,7 +510,7 @@ class PageTest(PageCase):
         self.assertShowsNativeFrame(native_trace.splitlines(), frame)
         b.press_key("\ue00d")
         self.wait_shown(lambda f, p: f > frame + 10 and not p, "the intro to go on")
-        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "the intro to end"), "0")
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 300, "the intro to end"), "0")
         self.assertEqual(b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").encode(), native_trace,
                          "the pause changed the frames")
         rate, channels, data = wav_data(wav)
@@ -507,37 +521,38 @@ class PageTest(PageCase):
 
     def test_steps_and_seeks_while_paused_show_the_native_frames(self):
         b = self.browser
-        lines = self.native("long")[0].splitlines()
-        b.open(f"{self.site}/advert.html?frames=3000")
-        self.wait_shown(lambda f, p: f > 100, "the advert to run")
+        self.open_running(f"{self.site}/advert.html", 100)
         b.press_key("\ue00d")  # Space
         frame = self.wait_shown(lambda f, p: p, "the pause")
+        shown = {}
         for key, step in ((".", 1), (".", 1), (",", -1), ("\ue014", 350), ("\ue012", -350)):  # Right, Left
-            with self.subTest(key=key, at=frame):
-                b.press_key(key)
-                frame += step
-                self.wait_shown(lambda f, p, want=frame: f == want and p, f"frame {frame}, paused")
-                self.assertShowsNativeFrame(lines, frame)
+            b.press_key(key)
+            frame += step
+            self.wait_shown(lambda f, p, want=frame: f == want and p, f"{key!r} to show frame {frame}, paused")
+            shown[frame] = b.script(CANVAS_CRC)[3]
+        native = self.native_screenshots("advert", [], list(shown))
+        for frame, crc in shown.items():
+            self.assertEqual(crc, f"{zlib.crc32(native[frame][2]):08x}", f"the canvas is not frame {frame}")
 
     def test_a_tap_on_the_timeline_pauses_and_a_drag_seeks(self):
         b = self.browser
-        lines = self.native("long")[0].splitlines()
-        b.open(f"{self.site}/advert.html?frames=3000")
-        self.wait_shown(lambda f, p: f > 700, "the advert to run")
+        self.open_running(f"{self.site}/advert.html", 700)
         b.click("#track")  # a tap
         frame = self.wait_shown(lambda f, p: p, "a tap to pause")
         b.drag("#track", 0.9, 0.05)
-        # Near 5% of the bar, which reaches to the minute's end: 4205 frames.
-        landed = self.wait_shown(lambda f, p: f < 400 and p, "the drag to seek back")
-        self.assertAlmostEqual(landed, 0.05 * 4205, delta=60)
-        self.assertLess(landed, frame)
-        self.assertShowsNativeFrame(lines, landed)
+        landed = self.wait_shown(lambda f, p: f < frame / 2 and p, "the drag to seek back")
+        # Near 5% of the bar, which reaches to the end of the minute after the furthest frame.
+        extent = (frame * 1_000_000 // 70_086_303 // 60 + 1) * 60 * 70.086303
+        self.assertAlmostEqual(landed, 0.05 * extent, delta=0.01 * extent)
+        crc = b.script(CANVAS_CRC)[3]
+        self.assertEqual(crc, f"{zlib.crc32(self.native_screenshots('advert', [], [landed])[landed][2]):08x}",
+                         f"the canvas is not frame {landed}")
         b.click("#track")
         self.wait_shown(lambda f, p: f > landed + 5 and not p, "a tap to go on")
 
     def test_a_link_opens_at_the_moment_shown(self):
         b = self.browser
-        b.open(f"{self.site}/invite.html")
+        self.open_running(f"{self.site}/invite.html", 0)
         b.wait_for("return document.querySelectorAll('#choices button').length", 30, "the menu")
         b.press_key("1")  # no sound
         self.wait_shown(lambda f, p: f > 150, "the intro to run")
