@@ -110,10 +110,10 @@ def main():
             wait_for("the advert never reached frame 700", lambda: partial(work) and last_frame(partial(work)) >= 700,
                      120)
             xdotool(env, "key", "space")
-            # Paused: the trace stops growing.
+            # Paused: the trace stops growing (it is written some frames at a time).
             sizes = []
             wait_for("the advert did not pause", lambda: sizes.append(os.path.getsize(partial(work))) or
-                     (len(sizes) > 10 and sizes[-1] == sizes[-11]), 30)
+                     (len(sizes) > 30 and sizes[-1] == sizes[-31]), 30)
             # A move brings the bar; F12 in the same poll saves the frame under it.
             xdotool(env, "mousemove", "--window", window, "300", "200")
             wait_for("no bar after a move of the mouse", screen.bar_shown, 30)

@@ -527,17 +527,19 @@ TEST_F(WindowTest, TheTimelinesBarShowsAfterAViewersKeyOrAMoveAndGoesAfterAboutT
         const Rgb c = grab.at(place.track.x + place.track.w - 3, place.track.y + 1);
         return c.r == 0x50 && c.g == 0x50 && c.b == 0x50;
     };
-    // The picture whole: its bottom rows as they are without the bar.
-    const auto bar_gone = [&] {
-        for (int y = place.band.y; y < 480; y += 3)
-            for (int x = 0; x < 640; x += 3) {
-                const Rgb got = grab.at(x, y), want = source_pixel(picture, x / 2, y * 200 / 480);
-                if (std::abs(got.r - want.r) > 24 || std::abs(got.g - want.g) > 24 || std::abs(got.b - want.b) > 24)
-                    return false;
+    // The bottom rows as they are before any key or move: the picture alone.
+    expect_window_shows(picture, {0, 0, 640, 480});
+    const auto bottom_rows = [&] {
+        std::vector<unsigned long> rows;
+        for (int y = place.band.y; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const Rgb c = grab.at(x, y);
+                rows.push_back(static_cast<unsigned long>(c.r << 16 | c.g << 8 | c.b));
             }
-        return true;
+        return rows;
     };
-    ASSERT_TRUE(bar_gone()) << "the bar shows before any key or move";
+    const std::vector<unsigned long> bare = bottom_rows();
+    const auto bar_gone = [&] { return bottom_rows() == bare; };
     const std::string window_id = std::to_string(grab.find(title));
     const std::vector<std::string> wakes = {"xdotool key --window " + window_id + " bracketright",
                                             "xdotool mousemove --window " + window_id + " 300 100",
