@@ -22,9 +22,9 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         ++machines_;
         throw RestartRun{};
     }
-    if (timeline_) timeline_->seen(info.number, chapters_ ? chapters_->current() : std::string());
+    // Only a run that shows its frames has a timeline to draw.
+    if (timeline_ && presenting_) timeline_->seen(info.number, chapters_ ? chapters_->current() : std::string());
     if (gate_ && !gate_->frame(info.number, info.time_us)) return;
-    if (timeline_ && !presenting_) timeline_->show(info.number);
     const ShownFrame frame(info, vga, picture_, machines_);
     try {
         outputs_.frame(frame);

@@ -78,7 +78,8 @@ public:
     // The viewer's speed and pauses, for the schedule of the presents.
     void follow(Viewer* viewer) { viewer_ = viewer; }
     // Tells `timeline` of every frame the machine makes, with the scene
-    // `chapters` names, and of the frame on screen.
+    // `chapters` names, and of the frame presented; only with a presenter
+    // (a headless run draws no timeline, and saves the time).
     void follow(Timeline* timeline, const Chapters* chapters) {
         timeline_ = timeline;
         chapters_ = chapters;

@@ -84,6 +84,7 @@ public:
     const Options& options() const { return options_; }
     pc::Machine& machine() { return *machine_; }
     RunOutputs& outputs() { return outputs_; }
+    // What a timeline of the run shows (kept only while frames are presented).
     const Timeline& timeline() const { return timeline_; }
 
 private:

@@ -339,8 +339,8 @@ void Window::on_pointer(int x, int y, bool pressed, bool released, WindowInput& 
     const Rect& r = sdl_->picture;
     const auto frame = timeline_bar_frame(*sdl_->timeline, r.w, r.h, x - r.x, y - r.y);
     if (pressed) {
-        // A click where the bar is not shown only brings it.
-        if (!sdl_->bar || !frame) return;
+        // A click where the bar is not shown (nor due, after a move) only brings it.
+        if (sdl().SDL_GetTicks64() >= sdl_->bar_until || !frame) return;
         sdl_->dragging = true;
     } else if (!sdl_->dragging) {
         return;
@@ -408,7 +408,10 @@ void Window::poll(WindowInput& input) {
         case SDL_MOUSEMOTION:
             // SDL reports the pointer where it is when the window comes under
             // it, without a move: that one is no move.
-            if (e.motion.xrel != 0 || e.motion.yrel != 0) pointer_moved = true;
+            if (e.motion.xrel != 0 || e.motion.yrel != 0) {
+                pointer_moved = true;
+                wake_bar();
+            }
             on_pointer(e.motion.x, e.motion.y, false, false, input);
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -416,10 +419,13 @@ void Window::poll(WindowInput& input) {
             if (e.button.button != SDL_BUTTON_LEFT) break;
             on_pointer(e.button.x, e.button.y, e.type == SDL_MOUSEBUTTONDOWN, e.type == SDL_MOUSEBUTTONUP, input);
             pointer_moved = true;
+            wake_bar();
             break;
         case SDL_QUIT: input.close_requested = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested = true;
+            // A button let go elsewhere ends a drag all the same.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sdl_->dragging = false;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 sdl_->drawn_w = 0;
                 redraw();
@@ -456,7 +462,6 @@ void Window::poll(WindowInput& input) {
         }
     }
     update_pointer(pointer_moved);
-    if (pointer_moved) wake_bar();
     expire_notice();
     update_bar();
 }
