@@ -22,13 +22,19 @@ namespace {
 constexpr std::array<const char*, 3> sound_switches = {" /s2631", " /s2113", " /s334"};
 constexpr pc::Picoseconds play_time = pc::ps_per_second / 8;
 // Room for any input libFuzzer makes from the seeds (the largest seed at
-// most), in a pool small enough to make and drop at every run.
+// most).
 constexpr std::uint32_t extended_kb = 1024;
 
-// The DOS current directory: a folder of this process's own, removed at exit.
+// The DOS current directory: a folder of this process's own, removed at
+// exit; in memory where the system has a memory file system, as the file is
+// written anew for every input.
 const std::filesystem::path& dos_directory() {
     static const std::filesystem::path folder = [] {
-        std::string name = (std::filesystem::temp_directory_path() / "module_loading_fuzz.XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path in_memory = "/dev/shm";
+        const std::filesystem::path parent =
+            std::filesystem::is_directory(in_memory, ec) ? in_memory : std::filesystem::temp_directory_path();
+        std::string name = (parent / "module_loading_fuzz.XXXXXX").string();
         if (!mkdtemp(name.data())) std::abort();
         return std::filesystem::path(name);
     }();
@@ -47,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(dos_directory() / "KALV.MTM", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    pc::NullAudio sound_out;
-    pc::Machine machine({.extended_kb = extended_kb, .dos_directory = dos_directory()}, nullptr, nullptr, &sound_out);
+    // One PC for every input, reset before each as a new one would start.
+    static pc::Machine machine({.extended_kb = extended_kb, .dos_directory = dos_directory()});
+    machine.reset();
     invite::IntroParts parts(machine, sound_switches[size % sound_switches.size()]);
     invite::SoundSystem& sound = parts.sound;
     invite::ModuleLoader& loader = parts.loader;

@@ -63,6 +63,10 @@ public:
     // Input status #1 holds until the next edge of display enable (bit 0) or
     // of retrace (bit 3), whichever the mask asks about.
     Picoseconds answer_holds_until(std::uint16_t port, Picoseconds t, std::uint8_t mask) override;
+    // Power-on: every register and DAC entry 0, video memory cleared, the
+    // frame count and the picture mark as a new card has them. (The BIOS's
+    // mode set then makes the card show text.)
+    void reset() override;
 
     // CPU accesses to the graphics window at A0000h (offset 0..FFFFh), with
     // the write mode, map mask and read map select (vga_memory.cpp).
@@ -133,6 +137,14 @@ public:
     bool scan_out_dac_indices(std::uint16_t start, std::vector<std::uint8_t>& out) const;
     // The 256 DAC entries, 6-bit red, green, blue.
     const std::array<std::uint8_t, 768>& dac() const { return dac_.entries(); }
+    // A whole palette as the BIOS loads it: what 00h to the DAC write index
+    // and then the 768 components to the data port leave (every entry, the
+    // write index wrapped back to 0), in one step.
+    void load_palette(const std::array<std::uint8_t, 768>& rgb) {
+        dac_.port_out(port::dac_write_address, 0);
+        dac_.load(0, rgb.data(), 256);
+        picture_dirty_ = true;
+    }
 
     // Register state for tests and the scan-out.
     std::uint8_t sequencer(std::uint8_t index) const { return seq_.reg(index); }
