@@ -272,7 +272,8 @@ void Machine::write8(std::uint32_t a, std::uint8_t v) {
 std::uint8_t* Machine::ram(std::uint32_t a, std::uint32_t length) {
     const std::uint64_t end = std::uint64_t{a} + length;
     if (end <= 0xA0000) return conventional_.bytes(a, length);
-    if (a >= extended_base && end <= extended_base + extended_.size()) return extended_.bytes(a - extended_base, length);
+    if (a >= extended_base && end <= extended_base + extended_.size())
+        return extended_.bytes(a - extended_base, length);
     return nullptr;
 }
 

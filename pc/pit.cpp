@@ -35,7 +35,8 @@ std::uint16_t Pit::count_now() const {
 void Pit::start_counting() {
     channel_.counting = true;
     channel_.start_tick = now_ticks();
-    channel_.next_irq_tick = channel_.mode == 1 || channel_.mode == 5 ? ~std::uint64_t{0} : channel_.start_tick + reload();
+    channel_.next_irq_tick =
+        channel_.mode == 1 || channel_.mode == 5 ? ~std::uint64_t{0} : channel_.start_tick + reload();
     schedule_next();
 }
 

@@ -41,7 +41,8 @@ public:
     std::uint8_t* bytes(std::size_t i, std::size_t length) {
         if (length > 0)
             std::fill(written_.begin() + static_cast<std::ptrdiff_t>(i / piece_size),
-                      written_.begin() + static_cast<std::ptrdiff_t>((i + length - 1) / piece_size + 1), std::uint8_t{1});
+                      written_.begin() + static_cast<std::ptrdiff_t>((i + length - 1) / piece_size + 1),
+                      std::uint8_t{1});
         return bytes_.get() + i;
     }
     const std::uint8_t* data() const { return bytes_.get(); }

@@ -37,7 +37,8 @@ std::vector<std::uint64_t> vga_state(pc::Vga& v) {
     s.insert(s.end(), v.text_memory(), v.text_memory() + pc::Vga::text_size);
     s.insert(s.end(), {v.picture_version(), v.retraces(), v.displayed_start(), v.start_address(), v.text_writes(),
                        static_cast<std::uint64_t>(v.frame_mode()), v.read_window(0x1234)});
-    for (std::uint16_t port : std::initializer_list<std::uint16_t>{0x3C0, 0x3C1, 0x3C4, 0x3C5, 0x3C7, 0x3C8, 0x3C9, 0x3C9, 0x3CC, 0x3CE, 0x3CF, 0x3D4, 0x3D5})
+    for (std::uint16_t port : std::initializer_list<std::uint16_t>{0x3C0, 0x3C1, 0x3C4, 0x3C5, 0x3C7, 0x3C8, 0x3C9,
+                                                                   0x3C9, 0x3CC, 0x3CE, 0x3CF, 0x3D4, 0x3D5})
         s.push_back(v.port_in(port));
     // The attribute flip-flop: the next 3C0h write is an index on a new card.
     v.port_out(0x3C0, 0x10);
@@ -68,7 +69,8 @@ TEST(DeviceReset, VgaIsANewCard) {
 std::vector<std::uint32_t> pic_state(pc::Pic& p) {
     std::vector<std::uint32_t> s{p.request_register(), p.in_service_register(), p.mask_register(),
                                  static_cast<std::uint32_t>(p.pending())};
-    for (std::uint16_t port : std::initializer_list<std::uint16_t>{0x20, 0x21, 0xA0, 0xA1}) s.push_back(p.port_in(port));
+    for (std::uint16_t port : std::initializer_list<std::uint16_t>{0x20, 0x21, 0xA0, 0xA1})
+        s.push_back(p.port_in(port));
     // A mask write after the reset sets the mask: no initialisation word is awaited.
     p.port_out(0x21, 0x5A);
     p.port_out(0xA1, 0xA5);
@@ -116,8 +118,8 @@ std::vector<std::uint64_t> pit_state(pc::Pit& p, const Wiring& w) {
 
 TEST(DeviceReset, TimerCountsAsAtPowerOn) {
     const std::vector<Writes> cases = {
-        {{0x43, 0x30}, {0x40, 0x34}},  // mode 0, stopped after the low byte
-        {{0x43, 0x14}, {0x40, 0x99}},  // mode 2, low byte only
+        {{0x43, 0x30}, {0x40, 0x34}},                                            // mode 0, stopped after the low byte
+        {{0x43, 0x14}, {0x40, 0x99}},                                            // mode 2, low byte only
         {{0x43, 0x36}, {0x40, 0x00}, {0x40, 0x10}, {0x43, 0x00}, {0x40, 0x00}},  // latched, one byte read pending
     };
     for (const Writes& writes : cases) {
@@ -216,7 +218,8 @@ MachineView view(pc::Machine& m, pc::SoundCard& card, test_kit::RecordingDisplay
     display.idle_until_frames(m, display.shown + 40);
     m.bus().stop_recording();
     for (const auto& f : display.frames)
-        v.frames.insert(v.frames.end(), {f.info.number, f.info.time_us, static_cast<std::uint64_t>(f.info.mode), f.info.start});
+        v.frames.insert(v.frames.end(),
+                        {f.info.number, f.info.time_us, static_cast<std::uint64_t>(f.info.mode), f.info.start});
     v.ports = m.bus().recorded();
     v.sound = audio.received;
     return v;
@@ -279,8 +282,7 @@ TEST(MachineReset, RunsAsANewMachine) {
 
     m.reset();
     Rig fresh(folder.path());
-    EXPECT_TRUE(view(m, used.card, used.display, used.audio) ==
-                view(fresh.m, fresh.card, fresh.display, fresh.audio));
+    EXPECT_TRUE(view(m, used.card, used.display, used.audio) == view(fresh.m, fresh.card, fresh.display, fresh.audio));
 }
 
 }  // namespace

@@ -94,8 +94,7 @@ Seen run_on(pc::Machine& machine, Outside& outside, const ProgramRun& run) {
             advert.run(machine);
         }
     } catch (const pc::ProgramExit&) {
-    } catch (const pc::HostStop&) {
-    }
+    } catch (const pc::HostStop&) {}
     machine.set_console(nullptr);
     machine.bus().stop_recording();
     outside.seen.ports = machine.bus().recorded();
@@ -141,15 +140,14 @@ TEST_P(ProgramAfterReset, RunsAsOnANewMachine) {
 // timer and keyboard handlers hooked, and the screen in mode 13h.
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramAfterReset,
-    testing::Values(Case{"advert_after_the_intro_playing", {{"invite", " /s2333", 400, 0}}, {"advert", "", 500, 0}},
-                    Case{"intro_after_the_advert", {{"advert", "", 700, 0}}, {"invite", " /s317", 500, 0}},
-                    Case{"intro_after_the_intro_ended_by_esc",
-                         {{"invite", " /s2611", 900, 200}},
-                         {"invite", " /s2611", 400, 0}},
-                    Case{"intro_after_three_runs",
-                         {{"invite", " /s317", 300, 0}, {"advert", "", 300, 250}, {"invite", " /s1", 250, 0}},
-                         {"invite", " /s2333", 450, 0}},
-                    Case{"advert_after_the_advert_ended_by_esc", {{"advert", "", 800, 400}}, {"advert", "", 600, 300}}),
+    testing::Values(
+        Case{"advert_after_the_intro_playing", {{"invite", " /s2333", 400, 0}}, {"advert", "", 500, 0}},
+        Case{"intro_after_the_advert", {{"advert", "", 700, 0}}, {"invite", " /s317", 500, 0}},
+        Case{"intro_after_the_intro_ended_by_esc", {{"invite", " /s2611", 900, 200}}, {"invite", " /s2611", 400, 0}},
+        Case{"intro_after_three_runs",
+             {{"invite", " /s317", 300, 0}, {"advert", "", 300, 250}, {"invite", " /s1", 250, 0}},
+             {"invite", " /s2333", 450, 0}},
+        Case{"advert_after_the_advert_ended_by_esc", {{"advert", "", 800, 400}}, {"advert", "", 600, 300}}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
