@@ -144,7 +144,6 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
     if (keep_memory) return;
     // All four planes through the window: unchained, every plane in the map mask.
     Vga& vga = machine_.vga();
-    static constexpr std::array<std::uint8_t, Vga::plane_size> zeros{};
     const auto sequencer = [&bus](std::uint8_t index, std::uint8_t value) {
         bus.write(port::sequencer_address, index);
         bus.write(port::sequencer_data, value);
@@ -152,7 +151,7 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
     sequencer(VgaSequencer::map_mask, 0x0F);
     sequencer(VgaSequencer::memory_mode,
               static_cast<std::uint8_t>(m.sequencer[VgaSequencer::memory_mode] & ~VgaSequencer::chain_4));
-    vga.write_window_run(0, zeros);
+    vga.fill_window_run(0, Vga::plane_size, 0);
     sequencer(VgaSequencer::map_mask, m.sequencer[VgaSequencer::map_mask]);
     sequencer(VgaSequencer::memory_mode, m.sequencer[VgaSequencer::memory_mode]);
     bus.write(port::sequencer_address, 0);

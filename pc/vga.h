@@ -80,6 +80,9 @@ public:
     // as a loop that writes only the non-zero bytes leaves memory.
     void write_window_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     void read_window_run(std::uint32_t offset, std::span<std::uint8_t> bytes) const;
+    // A string store to the window: `length` bytes of `value` from `offset`
+    // on, the same as that many single writes.
+    void fill_window_run(std::uint32_t offset, std::uint32_t length, std::uint8_t value);
 
     // Colour text memory at B8000h (offset 0..7FFFh).
     // Writing through the pointer counts as changing the picture, and as a
@@ -170,6 +173,9 @@ private:
 
     const Clock& clock_;
     std::array<std::vector<std::uint8_t>, 4> planes_;
+    // Bit p: plane p holds only zeros, as at power-on (a fill with zeros
+    // finds nothing to do there).
+    std::uint8_t blank_planes_ = 0x0F;
     std::vector<std::uint8_t> text_;
     VgaSequencer seq_;
     VgaGraphicsController gc_;
@@ -196,6 +202,7 @@ inline void Vga::write_window_run(std::uint32_t offset, std::span<const std::uin
     if (!run_is_a_copy(offset, bytes.size())) return write_window_run_singly(offset, bytes);
     picture_dirty_ = true;
     const std::uint8_t planes = seq_.planes_written();
+    if (!bytes.empty()) blank_planes_ &= static_cast<std::uint8_t>(~planes);
     for (int p = 0; p < 4; ++p)
         if (planes & (1 << p)) std::memcpy(planes_[p].data() + offset, bytes.data(), bytes.size());
 }
@@ -206,6 +213,7 @@ inline void Vga::write_window_run_skipping_zeros(std::uint32_t offset, std::span
     picture_dirty_ = true;
     const std::uint8_t planes = seq_.planes_written();
     const std::size_t n = bytes.size();
+    if (n != 0) blank_planes_ &= static_cast<std::uint8_t>(~planes);
     const std::uint8_t* source = bytes.data();
     for (int p = 0; p < 4; ++p) {
         if ((planes & (1 << p)) == 0) continue;

@@ -20,6 +20,7 @@ void Vga::write_window(std::uint32_t offset, std::uint8_t value) {
         planes &= static_cast<std::uint8_t>(1 << (offset & 3));
         at = offset >> 2;
     }
+    blank_planes_ &= static_cast<std::uint8_t>(~planes);
     if (gc_.passes_bytes_through()) {
         for (int p = 0; p < 4; ++p)
             if (planes & (1 << p)) planes_[p][at] = value;
@@ -48,6 +49,23 @@ void Vga::write_window_run_skipping_zeros_singly(std::uint32_t offset, std::span
     for (std::uint8_t b : bytes) {
         if (b != 0) write_window(offset, b);
         ++offset;
+    }
+}
+
+void Vga::fill_window_run(std::uint32_t offset, std::uint32_t length, std::uint8_t value) {
+    offset &= 0xFFFF;
+    if (!run_is_a_copy(offset, length)) {
+        for (std::uint32_t i = 0; i < length; ++i) write_window(offset + i, value);
+        return;
+    }
+    picture_dirty_ = true;
+    const std::uint8_t planes = seq_.planes_written();
+    for (int p = 0; p < 4; ++p) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(1 << p);
+        if (!(planes & bit) || length == 0 || (value == 0 && (blank_planes_ & bit))) continue;
+        std::memset(planes_[p].data() + offset, value, length);
+        if (value != 0) blank_planes_ &= static_cast<std::uint8_t>(~bit);
+        else if (offset == 0 && length == plane_size) blank_planes_ |= bit;
     }
 }
 
