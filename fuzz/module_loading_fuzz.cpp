@@ -2,7 +2,10 @@
 // KALV.MTM: the DOS file calls and the module loader, the sound system's
 // check and load, and a short play, as the intro runs them. The input's
 // size picks the sound card, so that every card sees every kind of file.
-// A file the loader cannot take ends in the program's error exit.
+// A file the loader cannot take ends in the program's error exit. Under
+// libFuzzer every other mutation is repaired into a module the loader takes
+// (module_repair.h), so that the player sees mutated tracks and samples
+// while the other half keep testing the loader's refusals.
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "fuzz_target.h"
+#include "module_repair.h"
 #include "invite/sequence/intro_parts.h"
 #include "pc/exit.h"
 #include "pc/machine.h"
@@ -75,3 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const pc::ProgramExit&) {}
     return 0;
 }
+
+#ifdef DEMOS_LIBFUZZER
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                               unsigned int seed) {
+    size = LLVMFuzzerMutate(data, size, max_size);
+    if (seed % 2 == 0) fuzz::repair_module(data, size);
+    return size;
+}
+#endif
