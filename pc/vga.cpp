@@ -10,9 +10,9 @@ Vga::Vga(const Clock& clock) : clock_(clock) {
 }
 
 void Vga::reset() {
-    for (int p = 0; p < 4; ++p)
-        if (!(blank_planes_ & (1 << p))) std::fill(planes_[p].begin(), planes_[p].end(), std::uint8_t{0});
-    blank_planes_ = 0x0F;
+    if (planes_written_)
+        for (auto& p : planes_) std::fill(p.begin(), p.end(), std::uint8_t{0});
+    planes_written_ = false;
     std::fill(text_.begin(), text_.end(), std::uint8_t{0});
     seq_ = {};
     gc_ = {};

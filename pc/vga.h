@@ -173,9 +173,6 @@ private:
 
     const Clock& clock_;
     std::array<std::vector<std::uint8_t>, 4> planes_;
-    // Bit p: plane p holds only zeros, as at power-on (a fill with zeros
-    // finds nothing to do there).
-    std::uint8_t blank_planes_ = 0x0F;
     std::vector<std::uint8_t> text_;
     VgaSequencer seq_;
     VgaGraphicsController gc_;
@@ -188,6 +185,10 @@ private:
     std::uint64_t retraces_ = 0;
     // The mark: something the scan-out reads has changed since the last frame.
     bool picture_dirty_ = true;
+    // Whether a CPU write may have reached the planes since they were last
+    // all zero (at power-on, or after a fill of all four with zeros): a
+    // fill with zeros finds nothing to do while they are still blank.
+    bool planes_written_ = false;
     bool unchanged_ = false;
     std::uint64_t picture_version_ = 0;
     std::uint64_t text_writes_ = 0;
@@ -200,9 +201,8 @@ private:
 inline void Vga::write_window_run(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
     offset &= 0xFFFF;
     if (!run_is_a_copy(offset, bytes.size())) return write_window_run_singly(offset, bytes);
-    picture_dirty_ = true;
+    picture_dirty_ = planes_written_ = true;
     const std::uint8_t planes = seq_.planes_written();
-    if (!bytes.empty()) blank_planes_ &= static_cast<std::uint8_t>(~planes);
     for (int p = 0; p < 4; ++p)
         if (planes & (1 << p)) std::memcpy(planes_[p].data() + offset, bytes.data(), bytes.size());
 }
@@ -210,10 +210,9 @@ inline void Vga::write_window_run(std::uint32_t offset, std::span<const std::uin
 inline void Vga::write_window_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
     offset &= 0xFFFF;
     if (!run_is_a_copy(offset, bytes.size())) return write_window_run_skipping_zeros_singly(offset, bytes);
-    picture_dirty_ = true;
+    picture_dirty_ = planes_written_ = true;
     const std::uint8_t planes = seq_.planes_written();
     const std::size_t n = bytes.size();
-    if (n != 0) blank_planes_ &= static_cast<std::uint8_t>(~planes);
     const std::uint8_t* source = bytes.data();
     for (int p = 0; p < 4; ++p) {
         if ((planes & (1 << p)) == 0) continue;

@@ -13,14 +13,13 @@ namespace pc {
 
 void Vga::write_window(std::uint32_t offset, std::uint8_t value) {
     offset &= 0xFFFF;
-    picture_dirty_ = true;
+    picture_dirty_ = planes_written_ = true;
     std::uint8_t planes = seq_.planes_written();
     std::uint32_t at = offset;
     if (seq_.chained()) {
         planes &= static_cast<std::uint8_t>(1 << (offset & 3));
         at = offset >> 2;
     }
-    blank_planes_ &= static_cast<std::uint8_t>(~planes);
     if (gc_.passes_bytes_through()) {
         for (int p = 0; p < 4; ++p)
             if (planes & (1 << p)) planes_[p][at] = value;
@@ -60,13 +59,12 @@ void Vga::fill_window_run(std::uint32_t offset, std::uint32_t length, std::uint8
     }
     picture_dirty_ = true;
     const std::uint8_t planes = seq_.planes_written();
-    for (int p = 0; p < 4; ++p) {
-        const std::uint8_t bit = static_cast<std::uint8_t>(1 << p);
-        if (!(planes & bit) || length == 0 || (value == 0 && (blank_planes_ & bit))) continue;
-        std::memset(planes_[p].data() + offset, value, length);
-        if (value != 0) blank_planes_ &= static_cast<std::uint8_t>(~bit);
-        else if (offset == 0 && length == plane_size) blank_planes_ |= bit;
-    }
+    const bool blanks_all = value == 0 && offset == 0 && length == plane_size && planes == 0x0F;
+    if (blanks_all && !planes_written_) return;  // blank already
+    for (int p = 0; p < 4; ++p)
+        if (planes & (1 << p)) std::memset(planes_[p].data() + offset, value, length);
+    if (blanks_all) planes_written_ = false;
+    else if (length != 0) planes_written_ = true;
 }
 
 void Vga::read_window_run(std::uint32_t offset, std::span<std::uint8_t> bytes) const {
