@@ -57,6 +57,8 @@ TEST(DeviceReset, VgaIsANewCard) {
                        {0x3C8, 0x07}, {0x3C9, 0x3F}, {0x3C9, 0x11},                 // a DAC write half done
                        {0x3C7, 0x21}});
     used.write_window(0x4321, 0xA5);
+    const std::uint8_t run[] = {1, 2, 3};
+    used.write_window_run(0x8000, run);
     (void)used.read_window(0x4321);  // latches loaded
     used.text_memory()[10] = 'x';
     used.latch_start_address();
