@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/outputs/output_group.h"
 #include "pc/sinks.h"
 #include "pc/vga.h"
 
@@ -68,25 +69,11 @@ public:
     virtual std::string note() const { return {}; }
 };
 
-class FrameOutputs {
+class FrameOutputs : public OutputGroup<FrameOutput> {
 public:
-    void add(std::unique_ptr<FrameOutput> output) { outputs_.push_back(std::move(output)); }
-    bool empty() const { return outputs_.empty(); }
     void frame(const ShownFrame& frame) {
         for (auto& o : outputs_) o->frame(frame);
     }
-    void finish() {
-        for (auto& o : outputs_) o->finish();
-    }
-    std::vector<std::string> notes() const {
-        std::vector<std::string> all;
-        for (const auto& o : outputs_)
-            if (std::string n = o->note(); !n.empty()) all.push_back(std::move(n));
-        return all;
-    }
-
-private:
-    std::vector<std::unique_ptr<FrameOutput>> outputs_;
 };
 
 }  // namespace host

@@ -95,6 +95,17 @@ bool replaceable_whole(const fs::path& path, const struct stat& existing) {
     return faccessat(AT_FDCWD, folder_of(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// Where the symlink `path` (lstat `st`), the `hops`-th on the way to
+// `target`, leads: refused where the kernel would refuse it.
+fs::path followed_link(const fs::path& target, const fs::path& path, const struct stat& st, int hops) {
+    if (hops == max_symlink_hops) throw OutputError(output_failure(target, ELOOP));
+    if (!may_follow(path, st)) throw OutputError(output_failure(target, EACCES));
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) throw OutputError(target.string() + ": cannot write (" + ec.message() + ")");
+    return link.is_absolute() ? link : folder_of(path) / link;
+}
+
 Destination regular_file(const fs::path& target, const fs::path& path, const struct stat& st) {
     if (replaceable_whole(path, st)) return {Destination::Kind::replaced_file, path, -1, st};
     if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw OutputError(output_failure(target, errno));
@@ -112,12 +123,7 @@ Destination new_file(const fs::path& target) {
             throw OutputError(output_failure(target, errno));
         }
         if (!S_ISLNK(st.st_mode)) throw OutputError(output_failure(target, EEXIST));  // made meanwhile
-        if (hops == max_symlink_hops) throw OutputError(output_failure(target, ELOOP));
-        if (!may_follow(path, st)) throw OutputError(output_failure(target, EACCES));
-        std::error_code ec;
-        const fs::path link = fs::read_symlink(path, ec);
-        if (ec) throw OutputError(target.string() + ": cannot write (" + ec.message() + ")");
-        path = link.is_absolute() ? link : folder_of(path) / link;
+        path = followed_link(target, path, st, hops);
     }
 }
 
@@ -133,12 +139,7 @@ Destination walked_destination(const fs::path& target) {
         if (S_ISREG(st.st_mode)) return regular_file(target, path, st);
         if (S_ISDIR(st.st_mode)) throw OutputError(output_failure(target, EISDIR));
         if (!S_ISLNK(st.st_mode)) return {Destination::Kind::stream, path, -1, std::nullopt};
-        if (hops == max_symlink_hops) throw OutputError(output_failure(target, ELOOP));
-        if (!may_follow(path, st)) throw OutputError(output_failure(target, EACCES));
-        std::error_code ec;
-        const fs::path link = fs::read_symlink(path, ec);
-        if (ec) throw OutputError(target.string() + ": cannot write (" + ec.message() + ")");
-        path = link.is_absolute() ? link : folder_of(path) / link;
+        path = followed_link(target, path, st, hops);
     }
 }
 #endif

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/outputs/output_group.h"
 #include "pc/sinks.h"
 
 namespace host {
@@ -31,28 +32,14 @@ public:
     virtual std::string note() const { return {}; }
 };
 
-class SoundOutputs {
+class SoundOutputs : public OutputGroup<SoundOutput> {
 public:
-    void add(std::unique_ptr<SoundOutput> output) { outputs_.push_back(std::move(output)); }
-    bool empty() const { return outputs_.empty(); }
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us) {
         for (auto& o : outputs_) o->samples(format, interleaved, time_us);
-    }
-    void finish() {
-        for (auto& o : outputs_) o->finish();
     }
     void restart() {
         for (auto& o : outputs_) o->restart();
     }
-    std::vector<std::string> notes() const {
-        std::vector<std::string> all;
-        for (const auto& o : outputs_)
-            if (std::string n = o->note(); !n.empty()) all.push_back(std::move(n));
-        return all;
-    }
-
-private:
-    std::vector<std::unique_ptr<SoundOutput>> outputs_;
 };
 
 }  // namespace host
