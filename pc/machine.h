@@ -75,7 +75,8 @@ public:
     // DOS's boot over it. Afterwards the machine runs exactly as a new one
     // of the same configuration. Keys queued and not delivered are lost;
     // the outside world (display, console, audio, key source) and the bus's
-    // recorder stay connected.
+    // recorder stay connected. Called between runs of programs, never from
+    // within an event, an interrupt handler or a BIOS or DOS service.
     void reset();
 
     // --- time
