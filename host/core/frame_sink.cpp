@@ -22,6 +22,8 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         ++machines_;
         throw RestartRun{};
     }
+    // Only a run that shows its frames has a timeline to draw.
+    if (timeline_ && presenting_) timeline_->seen(info.number, chapters_ ? chapters_->current() : std::string());
     if (gate_ && !gate_->frame(info.number, info.time_us)) return;
     const ShownFrame frame(info, vga, picture_, machines_);
     try {
@@ -79,6 +81,7 @@ void FrameSink::show_held_until(std::optional<WallClock::time_point> until) {
         const HeldFrame frame_held = f;
         held_.pop_front();
         const ShownFrame frame(frame_held.info, *vga_, *frame_held.picture, machines_);
+        if (timeline_) timeline_->show(frame.info.number);
         if (!p.presenter.prepare(frame)) continue;
         const std::uint64_t time_us = frame_held.info.time_us;
         // Under vsync a frame whose successor is due already is not presented.
@@ -107,6 +110,7 @@ void FrameSink::show_held() {
 
 void FrameSink::present_now(const ShownFrame& frame) {
     Presenting& p = *presenting_;
+    if (timeline_) timeline_->show(frame.info.number);
     const bool changed = p.presenter.prepare(frame);
     // Under vsync the present itself waits for the refresh: no lead.
     const auto due = p.pacer.wait_for(frame.info.time_us, changed && !p.vsync ? show_lead_ : WallClock::duration{});

@@ -16,10 +16,12 @@
 #include <optional>
 #include <string>
 
+#include "host/outputs/chapters.h"
 #include "host/outputs/frame_output.h"
 #include "host/core/clip_gate.h"
 #include "host/core/pacing.h"
 #include "host/core/presenter.h"
+#include "host/core/timeline.h"
 #include "host/core/viewer.h"
 #include "host/core/sound_timing.h"
 #include "pc/sinks.h"
@@ -75,6 +77,13 @@ public:
     void restart_pacing();
     // The viewer's speed and pauses, for the schedule of the presents.
     void follow(Viewer* viewer) { viewer_ = viewer; }
+    // Tells `timeline` of every frame the machine makes, with the scene
+    // `chapters` names, and of the frame presented; only with a presenter
+    // (a headless run draws no timeline, and saves the time).
+    void follow(Timeline* timeline, const Chapters* chapters) {
+        timeline_ = timeline;
+        chapters_ = chapters;
+    }
     // Shows the frames still held for their sound, each when it is due:
     // the run has ended.
     void show_held();
@@ -110,6 +119,8 @@ private:
     bool restart_ = false;
     std::uint64_t machines_ = 0;  // started again for seeks
     Viewer* viewer_ = nullptr;
+    Timeline* timeline_ = nullptr;
+    const Chapters* chapters_ = nullptr;
 };
 
 }  // namespace host

@@ -15,6 +15,7 @@
 #include "host/core/frame_sink.h"
 #include "host/core/run_steps.h"
 #include "host/core/scripted_keys.h"
+#include "host/core/timeline.h"
 #include "host/core/viewer.h"
 #include "host/outputs/frame_output.h"
 #include "host/outputs/sound_output.h"
@@ -48,6 +49,9 @@ public:
     // The viewer's controls of the run, for a frontend that takes their keys
     // (a window); called before anything else is asked of it.
     virtual void take_viewer(Viewer&) {}
+    // What the run's timeline shows, for a frontend that draws one; called
+    // right after take_viewer().
+    virtual void take_timeline(const Timeline&) {}
     // Adds its key sources; the script's keys come after them.
     virtual void add_key_sources(pc::KeySources&, const ScriptedKeys&) {}
     // Where DOS writes: nullptr for the VGA's text screen.

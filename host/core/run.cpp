@@ -14,9 +14,10 @@ namespace host {
 namespace {
 
 // The frontend gets the viewer first; then the run's outputs, then the frontend's after them.
-RunOutputs open_run_outputs(Frontend& frontend, const Options& options, Viewer& viewer, const TraceVolume& volume,
-                            const Chapters& chapters) {
+RunOutputs open_run_outputs(Frontend& frontend, const Options& options, Viewer& viewer, const Timeline& timeline,
+                            const TraceVolume& volume, const Chapters& chapters) {
     frontend.take_viewer(viewer);
+    frontend.take_timeline(timeline);
     if (options.save_keys) check_output_path(*options.save_keys);
     RunOutputs outputs = open_outputs(options, volume, chapters);
     frontend.add_frame_outputs(outputs.frames, options, !outputs.frames.empty() || !outputs.sound.empty());
@@ -31,13 +32,14 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       options_(options),
       info_(info),
       command_tail_(std::move(command_tail)),
-      outputs_(open_run_outputs(frontend, options, viewer_, volume_, chapters_)),
+      outputs_(open_run_outputs(frontend, options, viewer_, timeline_, volume_, chapters_)),
       scripted_keys_(options.keys),
       gate_(options.from),
       frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check(),
                   &gate_),
       sound_sink_(outputs_.sound, &gate_) {
     frame_sink_.follow(&viewer_);
+    frame_sink_.follow(&timeline_, &chapters_);
     viewer_.on_settle([this] { frame_sink_.show_held_now(); });
     frontend_.add_key_sources(keys_, scripted_keys_);
     keys_.add(scripted_keys_);

@@ -26,6 +26,7 @@
 #include "host/core/run_steps.h"
 #include "host/core/scripted_keys.h"
 #include "host/core/sound_sink.h"
+#include "host/core/timeline.h"
 #include "host/core/timeline_keys.h"
 #include "host/outputs/run_outputs.h"
 #include "pc/bios_teletype.h"
@@ -78,6 +79,8 @@ public:
     const Options& options() const { return options_; }
     pc::Machine& machine() { return *machine_; }
     RunOutputs& outputs() { return outputs_; }
+    // What a timeline of the run shows (kept only while frames are presented).
+    const Timeline& timeline() const { return timeline_; }
 
 private:
     // The machine, its keys and console, afresh.
@@ -94,6 +97,7 @@ private:
     std::string command_tail_;
     // Made first: the frontend's parts may follow it.
     Viewer viewer_{[this](std::uint64_t target) { seek(target); }};
+    Timeline timeline_{&viewer_};
     TraceVolume volume_;
     Chapters chapters_;
     RunOutputs outputs_;

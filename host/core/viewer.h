@@ -34,6 +34,8 @@ public:
 
     // A key of the viewer's, while frame `shown` is on screen.
     void press(ViewerKey key, std::uint64_t shown);
+    // A seek to `frame` (a click or drag on a timeline); a pause holds there.
+    void go_to(std::uint64_t frame) { seek_to(frame); }
     bool paused() const { return paused_; }
     // The speed as a power of two.
     int speed() const { return speed_; }

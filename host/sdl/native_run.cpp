@@ -192,6 +192,9 @@ public:
     }
     PresentStats* stats() override { return &*stats_; }
     void take_viewer(Viewer& viewer) override { viewer_ = &viewer; }
+    void take_timeline(const Timeline& timeline) override {
+        if (window_) window_->follow(timeline);
+    }
 
     void add_key_sources(pc::KeySources& keys, const ScriptedKeys& script) override {
         if (!console_window_) {

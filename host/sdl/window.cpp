@@ -19,6 +19,7 @@
 #include "host/sdl/notice_overlay.h"
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sharp_scale.h"
+#include "host/sdl/timeline_bar.h"
 
 namespace host {
 
@@ -31,6 +32,8 @@ constexpr double tall_pixel = 1.2;
 constexpr Uint64 pointer_idle_ms = 2000;
 // A notice stays this long.
 constexpr Uint64 notice_ms = 2000;
+// The timeline's bar stays this long after a viewer's key or a move of the mouse.
+constexpr Uint64 bar_ms = 2000;
 
 std::runtime_error sdl_failure(const char* what) {
     return std::runtime_error(std::string(what) + " (" + sdl().SDL_GetError() + ")");
@@ -104,6 +107,16 @@ struct Window::Sdl {
     bool fullscreen = false;
     std::string notice;       // drawn over the picture while not empty
     Uint64 notice_until = 0;  // SDL_GetTicks64
+    Rect picture;             // where the picture was last drawn
+    const Timeline* timeline = nullptr;
+    bool bar = false;       // drawn over the picture
+    Uint64 bar_until = 0;   // SDL_GetTicks64
+    bool dragging = false;  // the first button went down on the bar and is held
+    std::optional<std::uint64_t> dragged_to;
+    // What the bar showed when last drawn: it is drawn again when that changes.
+    std::string bar_label;
+    int bar_shown_x = -1, bar_reached_x = -1;
+    std::size_t bar_ticks = 0;
 };
 
 Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
@@ -212,6 +225,7 @@ void Window::draw_texture() {
     const Rect r = picture_rect(sdl_->shown_w, sdl_->shown_h, last_.width, last_.height, options_.square_pixels,
                                 options_.integer_scaling);
     if (r.w <= 0 || r.h <= 0) return;
+    sdl_->picture = r;
     // A lock's pixels start undefined: a new texture is cleared whole, after
     // that only the picture's place is written.
     const SDL_Rect whole_rect{0, 0, w, h}, place{r.x, r.y, r.w, r.h};
@@ -226,7 +240,7 @@ void Window::draw_texture() {
     }
     sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows),
                        pitch / 4);
-    draw_notice_over(PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
+    draw_overlays(PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
     sdl().SDL_UnlockTexture(sdl_->texture);
     sdl_->pending = true;
     if (whole) {
@@ -249,6 +263,7 @@ void Window::draw_surface() {
     const Rect r = picture_rect(sdl_->shown_w, sdl_->shown_h, last_.width, last_.height, options_.square_pixels,
                                 options_.integer_scaling);
     if (r.w <= 0 || r.h <= 0) return;
+    sdl_->picture = r;
     if (whole) sdl().SDL_FillRect(surface, nullptr, sdl().SDL_MapRGB(surface->format, 0, 0, 0));
     const SDL_PixelFormat* f = surface->format;
     if (f->BytesPerPixel == 4) {
@@ -256,14 +271,14 @@ void Window::draw_surface() {
         auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
         sdl_->scaler.scale(last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
                            reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
-        draw_notice_over(PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
-                         reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
+        draw_overlays(PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
+                      reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
         if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
     } else {
         // A surface of another depth: scaled as 32-bit, then converted by SDL.
         sdl_->converted.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
         sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
-        draw_notice_over(PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
+        draw_overlays(PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         if (SDL_Surface* tmp = sdl().SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
                                                                         SDL_PIXELFORMAT_RGB888)) {
             SDL_Rect dst{r.x, r.y, r.w, r.h};
@@ -280,8 +295,62 @@ void Window::draw_surface() {
     }
 }
 
-void Window::draw_notice_over(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride) {
-    if (!sdl_->notice.empty()) draw_notice(sdl_->notice, layout, width, height, pixels, stride);
+void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride) {
+    int notice_h = height;
+    if (sdl_->bar && sdl_->timeline) {
+        const Timeline& t = *sdl_->timeline;
+        draw_timeline_bar(t, layout, width, height, pixels, stride);
+        const TimelineBarPlace place = timeline_bar_place(width, height);
+        if (place.band.h > 0) notice_h = place.band.y;  // the notice goes above the bar
+        sdl_->bar_label = t.label();
+        sdl_->bar_shown_x = t.shown_x(place.track.w);
+        sdl_->bar_reached_x = t.x_of(t.furthest(), place.track.w);
+        sdl_->bar_ticks = t.chapter_xs(place.track.w).size();
+    }
+    if (!sdl_->notice.empty()) draw_notice(sdl_->notice, layout, width, notice_h, pixels, stride);
+}
+
+void Window::follow(const Timeline& timeline) { sdl_->timeline = &timeline; }
+
+bool Window::bar_shown() const { return sdl_->bar; }
+
+void Window::wake_bar() {
+    if (sdl_->timeline) sdl_->bar_until = sdl().SDL_GetTicks64() + bar_ms;
+}
+
+void Window::update_bar() {
+    if (!sdl_->timeline) return;
+    const bool show = sdl_->dragging || sdl().SDL_GetTicks64() < sdl_->bar_until;
+    if (show == sdl_->bar) {
+        if (!show) return;
+        // Drawn again only when what it says has moved on (a paused run, a still picture).
+        const Timeline& t = *sdl_->timeline;
+        const int track_w = timeline_bar_place(sdl_->picture.w, sdl_->picture.h).track.w;
+        if (t.label() == sdl_->bar_label && t.shown_x(track_w) == sdl_->bar_shown_x &&
+            t.x_of(t.furthest(), track_w) == sdl_->bar_reached_x && t.chapter_xs(track_w).size() == sdl_->bar_ticks)
+            return;
+    }
+    sdl_->bar = show;
+    redraw();
+}
+
+void Window::on_pointer(int x, int y, bool pressed, bool released, WindowInput& input) {
+    if (!sdl_->timeline) return;
+    const Rect& r = sdl_->picture;
+    const auto frame = timeline_bar_frame(*sdl_->timeline, r.w, r.h, x - r.x, y - r.y);
+    if (pressed) {
+        // A click where the bar is not shown (nor due, after a move) only brings it.
+        if (sdl().SDL_GetTicks64() >= sdl_->bar_until || !frame) return;
+        sdl_->dragging = true;
+    } else if (!sdl_->dragging) {
+        return;
+    }
+    if (released) sdl_->dragging = false;
+    // Dragged off the band the pointer still drags along the track.
+    const Rect track = timeline_bar_place(r.w, r.h).track;
+    const std::uint64_t to = frame.value_or(sdl_->timeline->frame_at(x - r.x - track.x, track.w));
+    if (pressed || to != sdl_->dragged_to) input.seek_to = to;
+    sdl_->dragged_to = to;
 }
 
 void Window::show_notice(std::string text) {
@@ -339,11 +408,24 @@ void Window::poll(WindowInput& input) {
         case SDL_MOUSEMOTION:
             // SDL reports the pointer where it is when the window comes under
             // it, without a move: that one is no move.
-            if (e.motion.xrel != 0 || e.motion.yrel != 0) pointer_moved = true;
+            if (e.motion.xrel != 0 || e.motion.yrel != 0) {
+                pointer_moved = true;
+                wake_bar();
+            }
+            on_pointer(e.motion.x, e.motion.y, false, false, input);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            on_pointer(e.button.x, e.button.y, e.type == SDL_MOUSEBUTTONDOWN, e.type == SDL_MOUSEBUTTONUP, input);
+            pointer_moved = true;
+            wake_bar();
             break;
         case SDL_QUIT: input.close_requested = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested = true;
+            // A button let go elsewhere ends a drag all the same.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sdl_->dragging = false;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 sdl_->drawn_w = 0;
                 redraw();
@@ -366,6 +448,7 @@ void Window::poll(WindowInput& input) {
                 if (press) {
                     input.viewer_keys.push_back(*viewer);
                     input.key_pressed = true;
+                    wake_bar();
                 }
                 break;
             }
@@ -380,6 +463,7 @@ void Window::poll(WindowInput& input) {
     }
     update_pointer(pointer_moved);
     expire_notice();
+    update_bar();
 }
 
 }  // namespace host

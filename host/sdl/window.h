@@ -7,14 +7,18 @@
 // letterboxed. Alt+Enter toggles desktop fullscreen; F12 asks for a
 // screenshot; closing the window asks the program to end. The mouse pointer
 // hides in full screen and after a while without a move, and comes back on
-// a move.
+// a move. After a viewer's key or a move of the mouse, the timeline's bar
+// shows along the bottom for a while (host/sdl/timeline_bar.h); a click or
+// a drag on it asks for a seek.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/core/timeline.h"
 #include "host/core/viewer.h"
 #include "host/sdl/sharp_scale.h"
 #include "pc/vga.h"
@@ -47,6 +51,8 @@ struct WindowInput {
     bool close_requested = false;
     bool screenshot_requested = false;
     bool key_pressed = false;  // any key went down (F12 and Alt+Enter aside)
+    // The frame a click or a drag on the timeline's bar asks for.
+    std::optional<std::uint64_t> seek_to;
 };
 
 // The window is made, hidden, when the run starts, so that the first frame
@@ -70,6 +76,10 @@ public:
     void poll(WindowInput& input);
     // Shows `text` over the picture for about two seconds (host/notice_overlay.h).
     void show_notice(std::string text);
+    // The timeline the bar shows; without one there is no bar.
+    void follow(const Timeline& timeline);
+    // Whether the timeline's bar is over the picture.
+    bool bar_shown() const;
     bool shown() const;
     // Whether the mouse pointer shows over the window.
     bool pointer_shown() const;
@@ -82,8 +92,15 @@ private:
     void redraw();
     void toggle_fullscreen();
     void update_pointer(bool moved);
-    void draw_notice_over(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride);
+    // The notice and the timeline's bar, over the picture's pixels.
+    void draw_overlays(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride);
     void expire_notice();
+    // Shows the bar for a while from now.
+    void wake_bar();
+    // The bar comes, goes, or is drawn again for what it now says.
+    void update_bar();
+    // A press, move or release of the mouse's first button at (x, y) of the window.
+    void on_pointer(int x, int y, bool pressed, bool released, WindowInput& input);
 
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;

@@ -13,8 +13,10 @@ void WindowKeys::poll(std::uint64_t frame, pc::KeyQueue& keys) {
     presenter_.window().poll(input);
     keys.scan_codes(input.scan_bytes);
     if (!input.scan_bytes.empty()) gave_keys_ = true;
-    if (viewer_)
+    if (viewer_) {
         for (ViewerKey k : input.viewer_keys) viewer_->press(k, frame);
+        if (input.seek_to) viewer_->go_to(*input.seek_to);
+    }
     if (input.close_requested) {
         closed_ = true;
         constexpr std::uint8_t esc = pc::set1("Escape").make;

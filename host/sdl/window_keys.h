@@ -17,8 +17,9 @@ namespace host {
 class WindowKeys final : public pc::KeySource {
 public:
     explicit WindowKeys(WindowPresenter& presenter) : presenter_(presenter) {}
-    // The viewer takes the window's Space, arrows and the rest; while it is
-    // paused, the run waits here, after the frame on screen.
+    // The viewer takes the window's Space, arrows and the rest, and the
+    // seeks of the timeline's bar; while it is paused, the run waits here,
+    // after the frame on screen.
     void follow(Viewer& viewer) { viewer_ = &viewer; }
     void after_frame(std::uint64_t frame, pc::KeyQueue& keys) override;
     pc::KeyWait key_wanted(pc::KeyQueue&) override;

@@ -1,8 +1,10 @@
 // The window on a real X server of the test's own (Xvfb): what the server
 // holds after a present, read back pixel for pixel, at the default look, with
 // integer scaling, through the vsync renderer, after a resize from outside
-// and after Alt+Enter.
+// and after Alt+Enter; the notice and the timeline's bar over the picture,
+// and a click on the bar.
 #include "host/sdl/window.h"
+#include "host/sdl/timeline_bar.h"
 #include "host/sdl/window_keys.h"
 #include "host/sdl/window_presenter.h"
 
@@ -484,6 +486,140 @@ TEST_F(WindowTest, ANoticeShowsOverThePictureForAboutTwoSeconds) {
     XSync(grab.display(), False);
     ASSERT_TRUE(grab.take(titled("notice")));
     expect_window_shows(picture, {0, 0, 960, 720});
+}
+
+// A timeline a minute long so far, a scene starting half way.
+host::Timeline timeline_to(std::uint64_t furthest) {
+    host::Timeline t;
+    t.seen(0, "start");
+    t.seen(furthest / 2, "middle");
+    t.seen(furthest, "middle");
+    t.show(furthest / 3);
+    return t;
+}
+
+// Polls the window until `done` holds of what the server shows, or `ms` have gone.
+template <typename Done>
+bool poll_until(host::Window& window, Grab& grab, const std::string& title, int ms, Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        host::WindowInput input;
+        window.poll(input);
+        XSync(grab.display(), False);
+        if (grab.take(title) && done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+TEST_F(WindowTest, TheTimelinesBarShowsAfterAViewersKeyOrAMoveAndGoesAfterAboutTwoSeconds) {
+    const std::string title = titled("bar");
+    host::Window window(options(title, 2));
+    const host::Timeline timeline = timeline_to(4000);
+    window.follow(timeline);
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, title);
+    ASSERT_EQ(grab.width(), 640);
+    const host::TimelineBarPlace place = host::timeline_bar_place(640, 480);
+    ASSERT_GT(place.band.h, 0);
+    // The bar's track, the part the run has not reached yet: its own grey.
+    const auto bar_drawn = [&] {
+        const Rgb c = grab.at(place.track.x + place.track.w - 3, place.track.y + 1);
+        return c.r == 0x50 && c.g == 0x50 && c.b == 0x50;
+    };
+    // The bottom rows as they are before any key or move: the picture alone.
+    expect_window_shows(picture, {0, 0, 640, 480});
+    const auto bottom_rows = [&] {
+        std::vector<unsigned long> rows;
+        for (int y = place.band.y; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const Rgb c = grab.at(x, y);
+                rows.push_back(static_cast<unsigned long>(c.r << 16 | c.g << 8 | c.b));
+            }
+        return rows;
+    };
+    const std::vector<unsigned long> bare = bottom_rows();
+    const auto bar_gone = [&] { return bottom_rows() == bare; };
+    const std::string window_id = std::to_string(grab.find(title));
+    const std::vector<std::string> wakes = {"xdotool key --window " + window_id + " bracketright",
+                                            "xdotool mousemove --window " + window_id + " 300 100",
+                                            "xdotool mousemove --window " + window_id + " 320 120"};
+    for (const std::string& wake : wakes) {
+        SCOPED_TRACE(wake);
+        ASSERT_EQ(std::system(wake.c_str()), 0) << "xdotool is missing (scripts/install-deps test installs it)";
+        const auto woken = std::chrono::steady_clock::now();
+        ASSERT_TRUE(poll_until(window, grab, title, 5000, bar_drawn)) << "no bar after it";
+        EXPECT_TRUE(window.bar_shown());
+        // The label: white text in the band, where the picture has none.
+        int white = 0;
+        for (int y = place.band.y; y < place.track.y; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const Rgb c = grab.at(x, y);
+                white += c.r == 255 && c.g == 255 && c.b == 255;
+            }
+        EXPECT_GT(white, 100) << "no label";
+        EXPECT_EQ(window.last_picture().rgb, picture.rgb) << "the bar went into the frame";
+        ASSERT_TRUE(poll_until(window, grab, title, 10000, bar_gone)) << "the bar stays";
+        EXPECT_FALSE(window.bar_shown());
+        // Its time is about 2 s: not gone at once (a loaded machine only makes it later).
+        EXPECT_GE(std::chrono::steady_clock::now() - woken, std::chrono::milliseconds(1500));
+    }
+}
+
+TEST_F(WindowTest, AClickOrADragOnTheBarSeeksToTheFrameUnderThePointer) {
+    const std::string title = titled("bar-click");
+    host::Window window(options(title, 2));
+    host::WindowPresenter presenter(window, false, "bar-click");
+    host::WindowKeys keys(presenter);
+    std::vector<std::uint64_t> seeks;
+    host::Viewer viewer([&](std::uint64_t frame) { seeks.push_back(frame); });
+    keys.follow(viewer);
+    const host::Timeline timeline = timeline_to(3000);
+    window.follow(timeline);
+    show_and_grab(window, blocks(), title);
+    ASSERT_EQ(grab.width(), 640);
+    const host::TimelineBarPlace place = host::timeline_bar_place(640, 480);
+    const int y = place.track.y + 1;
+    const std::string pointer = "xdotool mousemove --window " + std::to_string(grab.find(title)) + " ";
+    const auto at = [&](int track_x) { return std::to_string(place.track.x + track_x) + " " + std::to_string(y); };
+    pc::KeyQueue queue;
+    const auto poll_for = [&](std::size_t n) {
+        for (int i = 0; i < 500 && seeks.size() < n; ++i) {
+            keys.after_frame(5000, queue);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return seeks.size() >= n;
+    };
+
+    // The first move only brings the bar; the click then seeks.
+    ASSERT_EQ(std::system((pointer + at(100) + " click 1").c_str()), 0);
+    ASSERT_TRUE(poll_for(1)) << "no seek after a click on the bar";
+    EXPECT_EQ(seeks[0], timeline.frame_at(100, place.track.w));
+    EXPECT_EQ(seeks[0], 671u);  // 100 of 627 pixels over 4206 frames
+    // Held down, dragged right and let go: the seeks follow the pointer.
+    ASSERT_EQ(std::system((pointer + at(150) + " mousedown 1").c_str()), 0);
+    ASSERT_TRUE(poll_for(2)) << "no seek when the button went down on the bar";
+    EXPECT_EQ(seeks[1], timeline.frame_at(150, place.track.w));
+    // Off the band, the drag still follows along the track.
+    ASSERT_EQ(std::system((pointer + std::to_string(place.track.x + 250) + " 100").c_str()), 0);
+    ASSERT_TRUE(poll_for(3)) << "no seek along the drag";
+    EXPECT_EQ(seeks[2], timeline.frame_at(250, place.track.w));
+    ASSERT_EQ(std::system((pointer + at(260) + " mouseup 1").c_str()), 0);
+    ASSERT_TRUE(poll_for(4)) << "no seek where it was let go";
+    EXPECT_EQ(seeks[3], timeline.frame_at(260, place.track.w));
+    // Beyond the run so far: its furthest frame.
+    ASSERT_EQ(std::system((pointer + at(600) + " click 1").c_str()), 0);
+    const std::size_t before = seeks.size();
+    ASSERT_TRUE(poll_for(before + 1));
+    EXPECT_EQ(seeks.back(), 3000u);
+    // A click above the bar is no seek.
+    ASSERT_EQ(std::system((pointer + "300 100 click 1").c_str()), 0);
+    for (int i = 0; i < 30; ++i) {
+        keys.after_frame(5000, queue);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(seeks.size(), before + 1);
+    EXPECT_TRUE(taken(queue).empty()) << "the mouse reached the program";
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "host/core/timeline.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pc/vga_crtc.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::uint64_t rate_num = pc::VgaCrtc::frame_rate_numerator;
+constexpr std::uint64_t rate_den = pc::VgaCrtc::frame_rate_denominator;
+
+}  // namespace
+
+void Timeline::seen(std::uint64_t frame, std::string_view chapter) {
+    furthest_ = std::max(furthest_, frame);
+    // The first mark after the frame; the one before it is the scene in force.
+    auto after = std::upper_bound(marks_.begin(), marks_.end(), frame,
+                                  [](std::uint64_t f, const TimelineChapter& m) { return f < m.start; });
+    const bool at_frame = after != marks_.begin() && std::prev(after)->start == frame;
+    auto in_force = at_frame ? std::prev(after) : after;
+    const std::string_view before = in_force == marks_.begin() ? std::string_view() : std::prev(in_force)->name;
+    if (at_frame) {
+        // Seen again (a replay): the scene may have started elsewhere this time.
+        if (chapter == before) marks_.erase(in_force);
+        else in_force->name = chapter;
+        return;
+    }
+    if (chapter != before) marks_.insert(after, TimelineChapter{frame, std::string(chapter)});
+}
+
+std::uint64_t Timeline::frame_of_minute(std::uint64_t minutes) {
+    // The first frame whose time is at least that: ceil(t * rate).
+    return (minutes * 60 * rate_num + rate_den - 1) / rate_den;
+}
+
+std::uint64_t Timeline::extent() const {
+    const std::uint64_t minutes = furthest_ * rate_den / (60 * rate_num) + 1;
+    return frame_of_minute(minutes);
+}
+
+std::vector<TimelineChapter> Timeline::chapters() const {
+    std::vector<TimelineChapter> named;
+    for (const TimelineChapter& m : marks_)
+        if (!m.name.empty()) named.push_back(m);
+    return named;
+}
+
+std::string Timeline::chapter_at(std::uint64_t frame) const {
+    auto after = std::upper_bound(marks_.begin(), marks_.end(), frame,
+                                  [](std::uint64_t f, const TimelineChapter& m) { return f < m.start; });
+    return after == marks_.begin() ? std::string() : std::prev(after)->name;
+}
+
+std::string Timeline::time_text(std::uint64_t frame) {
+    const std::uint64_t tenths = (frame * rate_den * 10 + rate_num / 2) / rate_num;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%llu:%02llu.%llu", static_cast<unsigned long long>(tenths / 600),
+                  static_cast<unsigned long long>(tenths / 10 % 60), static_cast<unsigned long long>(tenths % 10));
+    return buf;
+}
+
+std::string Timeline::speed_text(int speed) {
+    if (speed >= 0) return std::to_string(1 << std::min(speed, 30)) + "x";
+    return "1/" + std::to_string(1 << std::min(-speed, 30)) + "x";
+}
+
+std::string Timeline::label() const {
+    std::string text = time_text(shown_) + "  frame " + std::to_string(shown_) + "  " + speed_text(speed());
+    if (paused()) text += "  paused";
+    if (const std::string name = chapter_at(shown_); !name.empty()) text += "  " + name;
+    return text;
+}
+
+int Timeline::x_of(std::uint64_t frame, int width) const {
+    if (width < 2) return 0;
+    const std::uint64_t end = extent();
+    const std::uint64_t x = std::min(frame, end) * static_cast<std::uint64_t>(width - 1) / end;
+    return static_cast<int>(x);
+}
+
+std::vector<int> Timeline::chapter_xs(int width) const {
+    std::vector<int> xs;
+    for (const TimelineChapter& m : marks_)
+        if (!m.name.empty()) xs.push_back(x_of(m.start, width));
+    return xs;
+}
+
+std::uint64_t Timeline::frame_at(int x, int width) const {
+    if (width < 2) return 0;
+    const auto span = static_cast<std::uint64_t>(width - 1);
+    const auto at = static_cast<std::uint64_t>(std::clamp(x, 0, width - 1));
+    // The first frame drawn at x: x_of() gives x back while the bar has
+    // fewer pixels than frames.
+    const std::uint64_t frame = (at * extent() + span - 1) / span;
+    return std::min(frame, furthest_);
+}
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// The timeline's bar the window draws along the bottom of the enlarged
+// picture (never into the frame): on a darkened band, the label (time,
+// frame, speed, paused, the scene) over a track that reaches to the bar's
+// extent, lighter as far as the run has been, a tick where each scene
+// starts and a mark at the frame shown. A click or drag on the band seeks
+// to the frame under the pointer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "host/core/timeline.h"
+#include "host/sdl/sharp_scale.h"
+#include "host/sdl/window.h"
+
+namespace host {
+
+// Where the bar lies over a picture of `width` x `height` pixels, from its
+// top left corner: the whole band, and the track inside it.
+struct TimelineBarPlace {
+    Rect band, track;
+};
+TimelineBarPlace timeline_bar_place(int width, int height);
+
+// Draws the bar over the `width` x `height` pixels at `pixels` (rows
+// `stride` pixels apart); nothing on a picture too small for it.
+void draw_timeline_bar(const Timeline& timeline, PixelLayout layout, int width, int height, std::uint32_t* pixels,
+                       int stride);
+
+// The frame under (x, y) of the picture, when that is on the bar.
+std::optional<std::uint64_t> timeline_bar_frame(const Timeline& timeline, int width, int height, int x, int y);
+
+}  // namespace host
