@@ -3,8 +3,8 @@
 take the player somewhere of its own: every pattern effect and extended
 effect, order jumps and pattern breaks that loop, sample loops at and past
 their edges, 16-bit and empty samples, extreme speeds, notes, volumes and
-panning, and the largest channel count. The loader takes every one of them,
-so that fuzzing starts past it.
+panning, the largest channel count, and the format's limits. The loader
+takes every one of them, so that fuzzing starts past it.
 
 usage: make_module_seeds.py SEEDS_FOLDER
 """
@@ -116,6 +116,15 @@ def seeds():
     out["comment_and_empty_tracks"] = module("comment", 4, [tone], [track({0: (30, 1, 0, 0)})],
                                              [[1, 0, 0, 1], [0, 0, 0, 0]], [1, 0, 1],
                                              comment=b"a short comment, forty bytes of it  ....")
+    # The format's limits: 63 samples (some 16-bit, some looped, some
+    # empty), 128 orders over the last of 128 patterns and back, and tracks
+    # that every pattern shares.
+    many = [sample(f"s{i}", saw(16 + i * 5, 1 + i % 9), (i * 3) % 16, 16 + i * 5 if i % 3 else 0,
+                   volume=i, finetune=i % 16, sixteen_bit=i % 7 == 0) for i in range(63)]
+    limit_tracks = [track({r: (1 + (r + t) % 63, 1 + (r * 5 + t) % 63, (r + t) % 16, (r * 17) & 0xFF)
+                           for r in range(0, ROWS, 4)}) for t in range(3)]
+    patterns = [[1 + (p + c) % 3 for c in range(4)] for p in range(128)]
+    out["limits"] = module("limits", 4, many, limit_tracks, patterns, [127 - (o % 128) for o in range(128)])
     return out
 
 

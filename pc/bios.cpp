@@ -28,7 +28,13 @@ constexpr std::uint8_t f11 = 0x57, f12 = 0x58;
 
 }  // namespace
 
-Bios::Bios(Machine& m) : machine_(m) {
+Bios::Bios(Machine& m) : machine_(m) { power_on_self_test(); }
+
+void Bios::power_on_self_test() {
+    Machine& m = machine_;
+    type_ahead_.clear();
+    shift_ = ctrl_ = alt_ = after_e0_ = false;
+    text_writes_at_key_read_ = 0;
     for (int irq = 0; irq < 16; ++irq) {
         const bool slave = irq >= 8;
         m.set_real_mode_vector(Pic::vector_of(irq), m.place_rom_routine([&m, slave](Registers&) {

@@ -42,7 +42,14 @@ public:
     static constexpr std::uint32_t video_mode_address = 0x449;
     static constexpr std::uint32_t cursor_position_address = 0x450;  // page 0: column, then row
 
+    // Runs the power-on self test.
     explicit Bios(Machine& machine);
+
+    // What the BIOS does when the machine is switched on (and the machine's
+    // reset runs again, over cleared memory and reset devices): its
+    // interrupt vectors into the table, an empty type-ahead buffer with no
+    // shift key held, and mode 03h.
+    void power_on_self_test();
 
     // A mode set (modes 03h, 12h and 13h; others leave everything as it was):
     // programs the VGA's registers for the mode, loads the mode's default

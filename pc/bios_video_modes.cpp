@@ -2,6 +2,7 @@
 // modes 03h, 12h and 13h, as an IBM-compatible BIOS programs them through
 // the VGA's ports, and the cursor it keeps in its data area.
 #include <algorithm>
+#include <cstring>
 
 #include "pc/bios.h"
 #include "pc/machine.h"
@@ -133,9 +134,9 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
     }
     bus.read(port::input_status_1);
 
-    const auto palette = mode == 0x13 ? palette_256() : ega_palette();
-    bus.write(port::dac_write_address, 0);
-    for (std::uint8_t component : palette) bus.write(port::dac_data, component);
+    // The default palette, computed once.
+    static const std::array<std::uint8_t, 768> ega = ega_palette(), colours_256 = palette_256();
+    machine_.vga().load_palette(mode == 0x13 ? colours_256 : ega);
 
     machine_.write8(video_mode_address, mode);
     // The start address registers now read 0; the CRTC takes it at the next retrace.
@@ -143,7 +144,6 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
     if (keep_memory) return;
     // All four planes through the window: unchained, every plane in the map mask.
     Vga& vga = machine_.vga();
-    static constexpr std::array<std::uint8_t, Vga::plane_size> zeros{};
     const auto sequencer = [&bus](std::uint8_t index, std::uint8_t value) {
         bus.write(port::sequencer_address, index);
         bus.write(port::sequencer_data, value);
@@ -151,17 +151,23 @@ void Bios::set_video_mode(std::uint8_t mode, bool keep_memory) {
     sequencer(VgaSequencer::map_mask, 0x0F);
     sequencer(VgaSequencer::memory_mode,
               static_cast<std::uint8_t>(m.sequencer[VgaSequencer::memory_mode] & ~VgaSequencer::chain_4));
-    vga.write_window_run(0, zeros);
+    vga.fill_window_run(0, Vga::plane_size, 0);
     sequencer(VgaSequencer::map_mask, m.sequencer[VgaSequencer::map_mask]);
     sequencer(VgaSequencer::memory_mode, m.sequencer[VgaSequencer::memory_mode]);
     bus.write(port::sequencer_address, 0);
     // Text memory is the same planes on a real card: cleared with them, to
     // blanks in colour 07h in text mode.
+    static const std::array<std::uint8_t, Vga::text_size> blanks = [] {
+        std::array<std::uint8_t, Vga::text_size> cells{};
+        for (std::uint32_t i = 0; i < Vga::text_size; i += 2) {
+            cells[i] = 0x20;
+            cells[i + 1] = 0x07;
+        }
+        return cells;
+    }();
     std::uint8_t* text = vga.text_memory();
-    for (std::uint32_t i = 0; i < Vga::text_size; i += 2) {
-        text[i] = mode == 0x03 ? 0x20 : 0x00;
-        text[i + 1] = mode == 0x03 ? 0x07 : 0x00;
-    }
+    if (mode == 0x03) std::memcpy(text, blanks.data(), blanks.size());
+    else std::memset(text, 0, Vga::text_size);
 }
 
 void Bios::set_cursor(int row, int column) {

@@ -1,11 +1,14 @@
 // The ISA port bus: 8- and 16-bit IN and OUT dispatched to the device that
-// answers each port, with an optional recorder of every access.
+// answers each port, with an optional recorder of every access, and the
+// bus's RESET DRV line, which puts every device on it back to its power-on
+// state.
 //
 // A 16-bit OUT to an 8-bit device is two bus cycles, low byte to the port
 // and high byte to port + 1: the VGA's index/data pairs take index and data
 // in one instruction this way. A 16-bit IN reads port, then port + 1.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -26,6 +29,9 @@ public:
     virtual std::vector<PortRange> ports() const = 0;
     virtual std::uint8_t port_in(std::uint16_t port) = 0;
     virtual void port_out(std::uint16_t port, std::uint8_t value) = 0;
+    // RESET DRV: the device's registers, memory and timing back to what they
+    // were at power-on, as the device's constructor leaves them.
+    virtual void reset() = 0;
     // For a port whose answer depends on time alone (a status register): the
     // first picosecond after `t` at which the bits `mask` of a read may differ
     // from those of a read at `t`, where further reads in between change
@@ -53,11 +59,19 @@ public:
     void plug_in(PortDevice& device) {
         for (const PortRange r : device.ports())
             for (unsigned p = r.first; p <= r.last; ++p) devices_[p] = &device;
+        plugged_.push_back(&device);
     }
     void pull_out(PortDevice& device) {
         for (const PortRange r : device.ports())
             for (unsigned p = r.first; p <= r.last; ++p)
                 if (devices_[p] == &device) devices_[p] = nullptr;
+        plugged_.erase(std::remove(plugged_.begin(), plugged_.end(), &device), plugged_.end());
+    }
+
+    // Asserts RESET DRV: every device plugged in resets, in the order they
+    // were plugged in. The devices stay plugged in.
+    void drive_reset() {
+        for (PortDevice* device : plugged_) device->reset();
     }
 
     std::uint8_t read(std::uint16_t port) {
@@ -88,6 +102,7 @@ public:
 
 private:
     std::array<PortDevice*, 0x10000> devices_;
+    std::vector<PortDevice*> plugged_;
     bool recording_ = false;
     std::vector<PortAccess> log_;
 };

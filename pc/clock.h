@@ -37,6 +37,8 @@ public:
     void set(Picoseconds t) {
         if (t > now_) now_ = t;
     }
+    // Power-on: time starts again from 0.
+    void reset() { now_ = 0; }
 
 private:
     Picoseconds now_ = 0;

@@ -27,13 +27,20 @@ constexpr std::size_t max_path_length = 128;  // with the terminating zero
 
 }  // namespace
 
-Dos::Dos(Machine& m) : machine_(m) {
-    m.set_real_mode_vector(0x21, m.place_rom_routine([this](Registers& r) { service(r); }));
-}
+Dos::Dos(Machine& m) : machine_(m) { boot(); }
 
 Dos::~Dos() {
     for (OpenFile& f : files_)
         if (f.file) std::fclose(f.file);
+}
+
+void Dos::boot() {
+    for (OpenFile& f : files_) {
+        if (f.file) std::fclose(f.file);
+        f = {};
+    }
+    standard_closed_ = 0;
+    machine_.set_real_mode_vector(0x21, machine_.place_rom_routine([this](Registers& r) { service(r); }));
 }
 
 std::optional<std::string> Dos::dos_name(std::string_view name, bool cut_long_parts) {

@@ -74,12 +74,17 @@ public:
     // next, so that interrupts come in the middle of a long read.
     static constexpr std::uint32_t sector_size = 512;
 
+    // Boots.
     explicit Dos(Machine& machine);
     ~Dos();
     Dos(const Dos&) = delete;
     Dos& operator=(const Dos&) = delete;
 
     void service(Registers& regs);  // INT 21h
+
+    // What booting DOS leaves (at power-on, and at the machine's reset):
+    // INT 21h hooked, no file open, every standard handle open.
+    void boot();
 
     // The canonical upper-case form of an 8.3 name ("KALV.MTM", "README"),
     // or nullopt when it is not one. `cut_long_parts` is DOS's treatment of

@@ -40,6 +40,7 @@ public:
     }
     void keystroke(KeyPress key) { events_.push_back({KeyEvent::Kind::keystroke, 0, key}); }
     bool empty() const { return events_.empty(); }
+    void clear() { events_.clear(); }
     std::optional<KeyEvent> take() {
         if (events_.empty()) return std::nullopt;
         const KeyEvent e = events_.front();

@@ -6,6 +6,14 @@ namespace pc {
 Keyboard::Keyboard(const Clock& clock, std::function<void(Picoseconds)> arm, std::function<void()> irq1)
     : clock_(clock), arm_(std::move(arm)), irq1_(std::move(irq1)) {}
 
+void Keyboard::reset() {
+    queue_.clear();
+    data_ = 0;
+    output_full_ = false;
+    next_free_ = 0;
+    arm_(0);
+}
+
 void Keyboard::deliver(std::uint8_t scan_code) {
     queue_.push_back(scan_code);
     if (queue_.size() == 1) {

@@ -29,6 +29,8 @@ public:
     // extended keys).
     void deliver(std::uint8_t scan_code);
     void on_event();
+    // The controller's reset: nothing on the line or in the output buffer.
+    void reset() override;
 
     std::vector<PortRange> ports() const override {
         return {{port::keyboard_data, port::keyboard_data}, {port::keyboard_status, port::keyboard_status}};

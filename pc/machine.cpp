@@ -26,12 +26,7 @@ Machine::Machine(MachineConfig config, DisplaySink* display, Console* console, A
       audio_(audio ? audio : &null_audio_) {
     for (PortDevice* device : std::initializer_list<PortDevice*>{&pic_, &pit_, &keyboard_, &vga_})
         bus_.plug_in(*device);
-    for (int irq = 0; irq < 16; ++irq) {
-        pm_irq_[irq] = [this, irq] {
-            Registers regs;
-            in_real_mode([&] { int86(Pic::vector_of(irq), regs); });
-        };
-    }
+    reflect_irqs_to_real_mode();
     bios_ = std::make_unique<Bios>(*this);
     dos_ = std::make_unique<Dos>(*this);
     arm(retrace_event_, vga_.next_retrace_start(0));
@@ -39,9 +34,48 @@ Machine::Machine(MachineConfig config, DisplaySink* display, Console* console, A
 
 Machine::~Machine() = default;
 
+void Machine::reset() {
+    clock_.reset();
+    for (Event& e : events_) e.armed = false;
+    next_event_ = no_event;
+    in_events_ = false;
+    conventional_.clear();
+    extended_.clear();
+    interrupt_flag_ = true;
+    cpu_mode_ = CpuMode::real;
+    reflect_irqs_to_real_mode();
+    routines_.clear();
+    next_rom_offset_ = first_rom_offset;
+    frames_shown_ = 0;
+    key_queue_.clear();
+    bus_.drive_reset();
+    bios_->power_on_self_test();
+    dos_->boot();
+    arm(retrace_event_, vga_.next_retrace_start(0));
+}
+
+void Machine::reflect_irqs_to_real_mode() {
+    for (int irq = 0; irq < 16; ++irq) {
+        pm_irq_[irq] = [this, irq] {
+            Registers regs;
+            in_real_mode([&] { int86(Pic::vector_of(irq), regs); });
+        };
+    }
+}
+
 Machine::EventId Machine::add_event(std::function<void()> fire) {
+    const auto free = std::find_if(events_.begin(), events_.end(), [](const Event& e) { return !e.fire; });
+    if (free != events_.end()) {
+        *free = {0, false, std::move(fire)};
+        return static_cast<EventId>(free - events_.begin());
+    }
     events_.push_back({0, false, std::move(fire)});
     return static_cast<EventId>(events_.size() - 1);
+}
+
+void Machine::remove_event(EventId id) {
+    events_[static_cast<std::size_t>(id)] = {};
+    find_next_event();
 }
 
 void Machine::arm(EventId id, Picoseconds when) {
@@ -229,16 +263,17 @@ void Machine::write8(std::uint32_t a, std::uint8_t v) {
             return;
         }
         if (a >= 0xC0000) return;  // ROM
-        conventional_[a] = v;
+        conventional_.write(a, v);
         return;
     }
-    if (a - extended_base < extended_.size()) extended_[a - extended_base] = v;
+    if (a - extended_base < extended_.size()) extended_.write(a - extended_base, v);
 }
 
 std::uint8_t* Machine::ram(std::uint32_t a, std::uint32_t length) {
     const std::uint64_t end = std::uint64_t{a} + length;
-    if (end <= 0xA0000) return conventional_.data() + a;
-    if (a >= extended_base && end <= extended_base + extended_.size()) return extended_.data() + (a - extended_base);
+    if (end <= 0xA0000) return conventional_.bytes(a, length);
+    if (a >= extended_base && end <= extended_base + extended_.size())
+        return extended_.bytes(a - extended_base, length);
     return nullptr;
 }
 

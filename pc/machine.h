@@ -68,6 +68,17 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
+    // Switches the machine off and on again: the clock back to 0, memory
+    // cleared, the CPU in real mode with interrupts enabled and no routine
+    // placed, RESET DRV to every device on the bus (the machine's own and
+    // any card still plugged in), and the BIOS's power-on self test and
+    // DOS's boot over it. Afterwards the machine runs exactly as a new one
+    // of the same configuration. Keys queued and not delivered are lost;
+    // the outside world (display, console, audio, key source) and the bus's
+    // recorder stay connected. Called between runs of programs, never from
+    // within an event, an interrupt handler or a BIOS or DOS service.
+    void reset();
+
     // --- time
     const Clock& clock() const { return clock_; }
     Picoseconds now() const { return clock_.now(); }
@@ -85,10 +96,13 @@ public:
     void idle();
     std::uint64_t frames_shown() const { return frames_shown_; }
 
-    // A device's or program's own timed event. arm(id, 0) disarms.
+    // A device's or program's own timed event. arm(id, 0) disarms;
+    // remove_event gives the id back for a later add_event (never from
+    // within the event's own firing).
     using EventId = int;
     EventId add_event(std::function<void()> fire);
     void arm(EventId id, Picoseconds when);
+    void remove_event(EventId id);
 
     // --- ports
     std::uint8_t in8(std::uint16_t port) {
@@ -195,12 +209,13 @@ private:
     struct Event {
         Picoseconds when = 0;
         bool armed = false;
-        std::function<void()> fire;
+        std::function<void()> fire;  // empty: a free slot
     };
 
     void spend_until(Picoseconds target);
     void run_events_until(Picoseconds target);
     void find_next_event();
+    void reflect_irqs_to_real_mode();
     void take_interrupts();
     void dispatch_irq(int irq);
     void on_retrace();
@@ -229,7 +244,8 @@ private:
     CpuMode cpu_mode_ = CpuMode::real;
     std::array<IrqHandler, 16> pm_irq_;
     std::unordered_map<std::uint32_t, RealModeRoutine> routines_;
-    std::uint16_t next_rom_offset_ = 0x1000;
+    static constexpr std::uint16_t first_rom_offset = 0x1000;
+    std::uint16_t next_rom_offset_ = first_rom_offset;
     std::uint64_t frames_shown_ = 0;
     NullDisplay null_display_;
     NullConsole null_console_;

@@ -39,6 +39,9 @@ public:
     }  // master, slave
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
+    // Both chips as the BIOS leaves them after power-on: nothing requested
+    // or in service, every line unmasked, no initialisation under way.
+    void reset() override { *this = Pic(); }
 
     bool masked(int irq) const { return mask_ & (1u << irq); }
     std::uint16_t request_register() const { return irr_; }

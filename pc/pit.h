@@ -37,10 +37,12 @@ public:
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
     void on_event();
+    // The channel as at power-on: mode 3, count 65536, counting from now.
+    void reset() override;
 
-    int mode() const { return mode_; }
+    int mode() const { return channel_.mode; }
     // The count last loaded (65536 for 0).
-    std::uint32_t reload() const { return reload_ == 0 ? 65536 : reload_; }
+    std::uint32_t reload() const { return channel_.reload == 0 ? 65536 : channel_.reload; }
     // The counter's value now.
     std::uint16_t count_now() const;
 
@@ -50,20 +52,25 @@ private:
     void stop_counting();
     void schedule_next();
 
+    // Channel 0 as it stands; at power-on as the BIOS leaves it.
+    struct Channel {
+        int mode = 3;
+        int access = 3;
+        std::uint16_t reload = 0;      // the BIOS sets mode 3, count 65536
+        std::uint64_t start_tick = 0;  // tick at which the count was loaded
+        bool counting = true;
+        std::uint16_t stopped_count = 0;  // what the counter holds while stopped
+        bool write_high_next = false, read_high_next = false;
+        std::uint8_t low_written = 0;
+        bool latched = false;
+        std::uint16_t latch = 0;
+        std::uint64_t next_irq_tick = 0;
+    };
+
     const Clock& clock_;
     std::function<void(Picoseconds)> arm_;
     std::function<void()> irq0_;
-    int mode_ = 3;
-    int access_ = 3;
-    std::uint16_t reload_ = 0;      // the BIOS sets mode 3, count 65536
-    std::uint64_t start_tick_ = 0;  // tick at which the count was loaded
-    bool counting_ = true;
-    std::uint16_t stopped_count_ = 0;  // what the counter holds while stopped
-    bool write_high_next_ = false, read_high_next_ = false;
-    std::uint8_t low_written_ = 0;
-    bool latched_ = false;
-    std::uint16_t latch_ = 0;
-    std::uint64_t next_irq_tick_ = 0;
+    Channel channel_;
 };
 
 }  // namespace pc

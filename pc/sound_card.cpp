@@ -13,8 +13,17 @@ SoundCard::SoundCard(Machine& machine, const SoundCardConfig& config)
 }
 
 SoundCard::~SoundCard() {
-    machine_.arm(event_, 0);
+    machine_.remove_event(event_);
     machine_.bus().pull_out(*this);
+}
+
+void SoundCard::reset() {
+    stop();
+    submitted_ = false;
+    period_ = 0;
+    started_at_ = 0;
+    blocks_played_ = underruns_ = 0;
+    std::fill(block_.begin(), block_.end(), std::int16_t{0});
 }
 
 void SoundCard::start() {

@@ -70,6 +70,8 @@ public:
     }
     std::uint8_t port_in(std::uint16_t port) override;
     void port_out(std::uint16_t port, std::uint8_t value) override;
+    // RESET DRV: the DAC stops, no interrupt pending, the counts back to 0.
+    void reset() override;
 
 private:
     void on_block_boundary();

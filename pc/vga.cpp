@@ -1,10 +1,34 @@
 #include "pc/vga.h"
 
+#include <algorithm>
+
 namespace pc {
 
 Vga::Vga(const Clock& clock) : clock_(clock) {
     for (auto& p : planes_) p.assign(plane_size, 0);
     text_.assign(text_size, 0);
+}
+
+void Vga::reset() {
+    if (planes_written_)
+        for (auto& p : planes_) std::fill(p.begin(), p.end(), std::uint8_t{0});
+    planes_written_ = false;
+    std::fill(text_.begin(), text_.end(), std::uint8_t{0});
+    seq_ = {};
+    gc_ = {};
+    crtc_ = {};
+    misc_output_ = 0;
+    latches_ = {};
+    attr_ = {};
+    dac_ = {};
+    displayed_start_ = 0;
+    retraces_ = 0;
+    picture_dirty_ = true;
+    unchanged_ = false;
+    picture_version_ = 0;
+    text_writes_ = 0;
+    last_shown_start_ = 0;
+    last_text_phase_ = 0;
 }
 
 // --- ports

@@ -63,6 +63,10 @@ public:
     // Input status #1 holds until the next edge of display enable (bit 0) or
     // of retrace (bit 3), whichever the mask asks about.
     Picoseconds answer_holds_until(std::uint16_t port, Picoseconds t, std::uint8_t mask) override;
+    // Power-on: every register and DAC entry 0, video memory cleared, the
+    // frame count and the picture mark as a new card has them. (The BIOS's
+    // mode set then makes the card show text.)
+    void reset() override;
 
     // CPU accesses to the graphics window at A0000h (offset 0..FFFFh), with
     // the write mode, map mask and read map select (vga_memory.cpp).
@@ -76,6 +80,9 @@ public:
     // as a loop that writes only the non-zero bytes leaves memory.
     void write_window_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     void read_window_run(std::uint32_t offset, std::span<std::uint8_t> bytes) const;
+    // A string store to the window: `length` bytes of `value` from `offset`
+    // on, the same as that many single writes.
+    void fill_window_run(std::uint32_t offset, std::uint32_t length, std::uint8_t value);
 
     // Colour text memory at B8000h (offset 0..7FFFh).
     // Writing through the pointer counts as changing the picture, and as a
@@ -133,6 +140,14 @@ public:
     bool scan_out_dac_indices(std::uint16_t start, std::vector<std::uint8_t>& out) const;
     // The 256 DAC entries, 6-bit red, green, blue.
     const std::array<std::uint8_t, 768>& dac() const { return dac_.entries(); }
+    // A whole palette as the BIOS loads it: what 00h to the DAC write index
+    // and then the 768 components to the data port leave (every entry, the
+    // write index wrapped back to 0), in one step.
+    void load_palette(const std::array<std::uint8_t, 768>& rgb) {
+        dac_.port_out(port::dac_write_address, 0);
+        dac_.load(0, rgb.data(), 256);
+        picture_dirty_ = true;
+    }
 
     // Register state for tests and the scan-out.
     std::uint8_t sequencer(std::uint8_t index) const { return seq_.reg(index); }
@@ -170,6 +185,10 @@ private:
     std::uint64_t retraces_ = 0;
     // The mark: something the scan-out reads has changed since the last frame.
     bool picture_dirty_ = true;
+    // Whether a CPU write may have reached the planes since they were last
+    // all zero (at power-on, or after a fill of all four with zeros): a
+    // fill with zeros finds nothing to do while they are still blank.
+    bool planes_written_ = false;
     bool unchanged_ = false;
     std::uint64_t picture_version_ = 0;
     std::uint64_t text_writes_ = 0;
@@ -182,7 +201,7 @@ private:
 inline void Vga::write_window_run(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
     offset &= 0xFFFF;
     if (!run_is_a_copy(offset, bytes.size())) return write_window_run_singly(offset, bytes);
-    picture_dirty_ = true;
+    picture_dirty_ = planes_written_ = true;
     const std::uint8_t planes = seq_.planes_written();
     for (int p = 0; p < 4; ++p)
         if (planes & (1 << p)) std::memcpy(planes_[p].data() + offset, bytes.data(), bytes.size());
@@ -191,7 +210,7 @@ inline void Vga::write_window_run(std::uint32_t offset, std::span<const std::uin
 inline void Vga::write_window_run_skipping_zeros(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
     offset &= 0xFFFF;
     if (!run_is_a_copy(offset, bytes.size())) return write_window_run_skipping_zeros_singly(offset, bytes);
-    picture_dirty_ = true;
+    picture_dirty_ = planes_written_ = true;
     const std::uint8_t planes = seq_.planes_written();
     const std::size_t n = bytes.size();
     const std::uint8_t* source = bytes.data();

@@ -2,6 +2,7 @@
 #include "pc/ports.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc {
 
@@ -47,7 +48,21 @@ void VgaDac::port_out(std::uint16_t port, std::uint8_t value) {
 }
 
 void VgaDac::load(int first, const std::uint8_t* rgb, int count) {
-    for (int i = 0; i < count * 3; ++i) entries_[static_cast<std::size_t>((first * 3 + i) % 768)] = rgb[i] & 0x3F;
+    // Up to the last entry, then on from entry 0.
+    const std::size_t start = static_cast<std::size_t>(first % 256) * 3, length = static_cast<std::size_t>(count) * 3;
+    const std::size_t before_wrap = std::min(length, entries_.size() - start);
+    // Only the low six bits of each component are kept: masked eight at a time.
+    std::uint8_t* to = entries_.data() + start;
+    std::memcpy(to, rgb, before_wrap);
+    std::size_t i = 0;
+    for (; i + 8 <= before_wrap; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, to + i, 8);
+        eight &= 0x3F3F3F3F3F3F3F3Full;
+        std::memcpy(to + i, &eight, 8);
+    }
+    for (; i < before_wrap; ++i) to[i] &= 0x3F;
+    for (std::size_t k = before_wrap; k < length; ++k) entries_[(start + k) % entries_.size()] = rgb[k] & 0x3F;
 }
 
 }  // namespace pc

@@ -13,7 +13,7 @@ namespace pc {
 
 void Vga::write_window(std::uint32_t offset, std::uint8_t value) {
     offset &= 0xFFFF;
-    picture_dirty_ = true;
+    picture_dirty_ = planes_written_ = true;
     std::uint8_t planes = seq_.planes_written();
     std::uint32_t at = offset;
     if (seq_.chained()) {
@@ -49,6 +49,22 @@ void Vga::write_window_run_skipping_zeros_singly(std::uint32_t offset, std::span
         if (b != 0) write_window(offset, b);
         ++offset;
     }
+}
+
+void Vga::fill_window_run(std::uint32_t offset, std::uint32_t length, std::uint8_t value) {
+    offset &= 0xFFFF;
+    if (!run_is_a_copy(offset, length)) {
+        for (std::uint32_t i = 0; i < length; ++i) write_window(offset + i, value);
+        return;
+    }
+    picture_dirty_ = true;
+    const std::uint8_t planes = seq_.planes_written();
+    const bool blanks_all = value == 0 && offset == 0 && length == plane_size && planes == 0x0F;
+    if (blanks_all && !planes_written_) return;  // blank already
+    for (int p = 0; p < 4; ++p)
+        if (planes & (1 << p)) std::memset(planes_[p].data() + offset, value, length);
+    if (blanks_all) planes_written_ = false;
+    else if (length != 0) planes_written_ = true;
 }
 
 void Vga::read_window_run(std::uint32_t offset, std::span<std::uint8_t> bytes) const {

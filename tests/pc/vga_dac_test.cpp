@@ -79,6 +79,34 @@ TEST_F(VgaDac, StateTellsWhichIndexWasSetLast) {
     EXPECT_EQ(vga.port_in(0x3C7), 0);
 }
 
+TEST_F(VgaDac, APaletteLoadIsTheWritesOfAllItsComponents) {
+    std::array<std::uint8_t, 768> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 7 + 3);  // past 6 bits
+    pc::Machine twin;
+    pc::Vga& by_ports = twin.vga();
+    for (pc::Vga* v : {&vga, &by_ports}) {
+        v->port_out(0x3C8, 0x21);
+        v->port_out(0x3C9, 0x01);  // a write left half done
+        v->port_out(0x3C7, 0x05);  // the read index set last
+    }
+    vga.load_palette(palette);
+    by_ports.port_out(0x3C8, 0x00);
+    for (const std::uint8_t c : palette) by_ports.port_out(0x3C9, c);
+    EXPECT_EQ(vga.dac(), by_ports.dac());
+    for (const std::uint16_t port : std::to_array<std::uint16_t>({0x3C7, 0x3C8}))
+        EXPECT_EQ(vga.port_in(port), by_ports.port_in(port)) << port;
+    for (pc::Vga* v : {&vga, &by_ports}) v->port_out(0x3C9, 0x15);  // the next write starts at entry 0's red
+    EXPECT_EQ(vga.dac(), by_ports.dac());
+
+    pc::VgaDac dac;
+    dac.load(254, palette.data(), 4);  // wraps to entries 0 and 1
+    EXPECT_EQ(dac.entries()[254 * 3], palette[0] & 0x3F);
+    EXPECT_EQ(dac.entries()[255 * 3 + 2], palette[5] & 0x3F);
+    EXPECT_EQ(dac.entries()[0], palette[6] & 0x3F);
+    EXPECT_EQ(dac.entries()[5], palette[11] & 0x3F);
+    EXPECT_EQ(dac.entries()[6], 0);
+}
+
 TEST_F(VgaDac, ModeSetsLoadTheDefaultPalettes) {
     struct Case {
         int index, r, g, b;

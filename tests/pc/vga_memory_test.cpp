@@ -156,6 +156,11 @@ TEST_F(VgaMemory, RunsWriteAndReadWhatTheSingleAccessesDo) {
             vga.write_window_run_skipping_zeros(offset + 150, std::span(run).subspan(150));
             for (std::size_t i = 0; i < run.size(); ++i)
                 if (i < 150 || run[i] != 0) singles.write_window(static_cast<std::uint32_t>(offset + i), run[i]);
+            for (const std::uint8_t value :
+                 std::to_array<std::uint8_t>({0x9C, 0x00})) {  // a string store over part of the run
+                vga.fill_window_run(offset + 40, 70, value);
+                for (std::uint32_t i = 40; i < 110; ++i) singles.write_window(offset + i, value);
+            }
             for (int p = 0; p < 4; ++p)
                 ASSERT_TRUE(std::equal(vga.plane(p), vga.plane(p) + pc::Vga::plane_size, singles.plane(p)))
                     << st.name << " at " << offset << ", plane " << p;
@@ -199,6 +204,18 @@ TEST_F(VgaMemory, ModeSetsClearMemoryUnlessAskedToKeepIt) {
         seq(0x02, 0x0F);
         for (std::uint32_t o = 0; o < pc::Vga::plane_size; o += 0x1111) vga.write_window(o, 0x5A);
         for (std::uint32_t o = 0; o < pc::Vga::text_size; o += 0x111) vga.text_memory()[o] = 0x5A;
+        // Through every other way into the planes, one plane at a time.
+        const std::array<std::uint8_t, 3> junk{0x5A, 0x00, 0x5A};
+        seq(0x02, 0x01);
+        vga.write_window_run(0x3000, junk);
+        seq(0x02, 0x02);
+        vga.write_window_run_skipping_zeros(0x4000, junk);
+        seq(0x02, 0x04);
+        vga.fill_window_run(0x5000, 2, 0x5A);
+        seq(0x04, 0x0E);
+        seq(0x02, 0x0F);
+        vga.write_window(0x6003, 0x5A);  // chained: plane 3
+        seq(0x04, 0x06);
     };
     const auto planes_all = [&](std::uint8_t v) {
         for (int p = 0; p < 4; ++p)
