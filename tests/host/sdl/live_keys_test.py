@@ -42,6 +42,25 @@ def xdotool(env, *args):
     return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=30).stdout.strip()
 
 
+def end_with_escape(env, run, seconds):
+    """ESC held for a few frames (the scenes read port 60h once a frame); the
+    run's failure, or None once it has ended well."""
+    xdotool(env, "keydown", "Escape")
+    time.sleep(0.15)
+    xdotool(env, "keyup", "Escape")
+    code = run.wait(timeout=seconds)
+    return None if code == 0 else f"exit {code}: {run.stderr.read().decode()}"
+
+
+def stop(run, server):
+    """Neither the run nor the server outlives a test."""
+    if run.poll() is None:
+        run.kill()
+        run.wait()
+    server.terminate()
+    server.wait()
+
+
 def live_run(program, data, work, name, env, typing):
     keys = os.path.join(work, name + ".keys")
     trace = os.path.join(work, name + ".live.trace")

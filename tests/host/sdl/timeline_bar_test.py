@@ -15,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import start_xvfb, xdotool  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
 
 # The window at --scale 2 is 640x480, the picture all of it; the bar's track
 # lies 6 pixels in from either side, 6 pixels tall, 6 above the bottom.
@@ -133,20 +133,12 @@ def main():
                 time.sleep(0.1)
             # Played on, then ended.
             xdotool(env, "key", "space")
-            xdotool(env, "keydown", "Escape")
-            time.sleep(0.15)
-            xdotool(env, "keyup", "Escape")
-            code = run.wait(timeout=60)
-            if code != 0:
-                failures.append(f"exit {code}: {run.stderr.read().decode()}")
+            if failure := end_with_escape(env, run, 60):
+                failures.append(failure)
         except Exception as e:  # the run must not outlive the test
             failures.append(f"{type(e).__name__}: {e}")
         finally:
-            if run.poll() is None:
-                run.kill()
-                run.wait()
-            server.terminate()
-            server.wait()
+            stop(run, server)
 
         if not failures:
             shown = frames_of(trace)

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import start_xvfb, xdotool  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
 
 
 def frames_of(path):
@@ -69,20 +69,12 @@ def main():
                 time.sleep(0.5)
             xdotool(env, "key", "BackSpace")
             time.sleep(0.5)
-            xdotool(env, "keydown", "Escape")
-            time.sleep(0.15)
-            xdotool(env, "keyup", "Escape")
-            code = run.wait(timeout=30)
-            if code != 0:
-                failures.append(f"exit {code}: {run.stderr.read().decode()}")
+            if failure := end_with_escape(env, run, 30):
+                failures.append(failure)
         except Exception as e:  # the run must not outlive the test
             failures.append(f"{type(e).__name__}: {e}")
         finally:
-            if run.poll() is None:
-                run.kill()
-                run.wait()
-            server.terminate()
-            server.wait()
+            stop(run, server)
 
         if not failures:
             shown = frames_of(trace)
