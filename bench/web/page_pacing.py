@@ -9,15 +9,13 @@ usage: page_pacing.py [SITE_DIR] [SECONDS] [ENGINE]
        (default build-web/site, 30, chromium; or firefox, webkit)
 """
 
-import functools
-import http.server
 import os
 import subprocess
 import sys
-import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "web"))
 from webdriver import open_browser  # noqa: E402
+from site_server import serve  # noqa: E402
 
 site = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 30
@@ -26,17 +24,11 @@ rate = float(subprocess.check_output([os.path.join(os.path.dirname(__file__), ".
 frames = int(seconds * rate)
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-threading.Thread(target=server.serve_forever, daemon=True).start()
+server, base = serve(site)
 browser = open_browser(engine)
 try:
     for page in (f"advert.html?frames={frames}&stats", f"invite.html?s=2633&frames={frames}&stats"):
-        browser.open(f"http://127.0.0.1:{server.server_address[1]}/{page}")
+        browser.open(f"{base}/{page}")
         browser.wait_for("return document.body.dataset.exitCode", seconds * 2 + 30, page)
         print(browser.script("return document.querySelector('#messages .output').textContent"))
 finally:

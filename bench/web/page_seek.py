@@ -11,15 +11,13 @@ usage: page_seek.py [SITE_DIR] [ROUNDS] [ENGINE]
        (default build-web/site, 5, chromium; or firefox, webkit)
 """
 
-import functools
-import http.server
 import os
 import statistics
 import sys
-import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "web"))
 from webdriver import open_browser  # noqa: E402
+from site_server import serve  # noqa: E402
 
 site = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -48,15 +46,8 @@ webHost.timeline = (...state) => {
 """ % FRAMES_5S
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-threading.Thread(target=server.serve_forever, daemon=True).start()
+server, base = serve(site)
 browser = open_browser(engine)
-base = f"http://127.0.0.1:{server.server_address[1]}"
 try:
     for program, query in (("invite", "s=2222"), ("advert", "")):
         for minute in (1, 3, 5):
