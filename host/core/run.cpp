@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/core/inspect_output.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/output_file.h"
 
@@ -15,11 +16,14 @@ namespace {
 
 // The frontend gets the viewer first; then the run's outputs, then the frontend's after them.
 RunOutputs open_run_outputs(Frontend& frontend, const Options& options, Viewer& viewer, const Timeline& timeline,
-                            const TraceVolume& volume, const Chapters& chapters) {
+                            const TraceVolume& volume, const Chapters& chapters, const pc::BusTap& tap,
+                            const ProgramMusic& music) {
     frontend.take_viewer(viewer);
     frontend.take_timeline(timeline);
     if (options.save_keys) check_output_path(*options.save_keys);
-    RunOutputs outputs = open_outputs(options, volume, chapters);
+    RunOutputs outputs = open_outputs(options, volume, chapters, tap);
+    if (!options.inspections.empty())
+        outputs.frames.add(std::make_unique<InspectOutput>(options.inspections, tap, music));
     frontend.add_frame_outputs(outputs.frames, options, !outputs.frames.empty() || !outputs.sound.empty());
     if (auto device = frontend.sound_device(options)) outputs.sound.add(std::move(device));
     return outputs;
@@ -32,7 +36,7 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       options_(options),
       info_(info),
       command_tail_(std::move(command_tail)),
-      outputs_(open_run_outputs(frontend, options, viewer_, timeline_, volume_, chapters_)),
+      outputs_(open_run_outputs(frontend, options, viewer_, timeline_, volume_, chapters_, tap_, music_)),
       scripted_keys_(options.keys),
       gate_(options.from),
       frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check(),
@@ -54,6 +58,7 @@ void Run::start_machine() {
     config.dos_directory = options_.dos_directory.value_or(frontend_.data_folder());
     pc::Console* console = frontend_.console();
     machine_ = std::make_unique<pc::Machine>(config, &frame_sink_, console, &sound_sink_);
+    if (needs_tap(options_)) machine_->attach_tap(&tap_);
     machine_->set_key_source(&timeline_keys_);
     if (!console) {
         // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
@@ -70,7 +75,7 @@ ProgramEnd Run::run_program(const Program& program) {
         [&] {
             for (;;) {
                 Session session{*machine_, command_tail_, volume_, chapters_,
-                                [this](const std::string& message) { print_error(info_, message); }};
+                                [this](const std::string& message) { print_error(info_, message); }, music_};
                 try {
                     program(session);
                     return;
