@@ -13,14 +13,13 @@ int main(int argc, char** argv) {
                          // Its scenes, as chapters.
                          const host::Chapters::Shown chapters(s.chapters, [&intro] { return intro.chapter(); });
                          // Its player's place, for the inspector.
-                         const host::ProgramMusic::Shown music(
-                             s.music, [&intro]() -> std::optional<host::MusicState> {
-                                 const auto p = intro.sound().position();
-                                 if (!p) return std::nullopt;
-                                 host::MusicState m{p->order, p->pattern, p->row, p->speed, p->tempo, {}};
-                                 for (const auto& c : p->channels) m.channels.push_back({c.instrument, c.note, c.volume});
-                                 return m;
-                             });
+                         const host::ProgramMusic::Shown music(s.music, [&intro]() -> std::optional<host::MusicState> {
+                             const auto p = intro.sound().position();
+                             if (!p) return std::nullopt;
+                             host::MusicState m{p->order, p->pattern, p->row, p->speed, p->tempo, {}};
+                             for (const auto& c : p->channels) m.channels.push_back({c.instrument, c.note, c.volume});
+                             return m;
+                         });
                          intro.run();
                      });
 }

@@ -74,8 +74,12 @@ ProgramEnd Run::run_program(const Program& program) {
     return run_to_end(
         [&] {
             for (;;) {
-                Session session{*machine_, command_tail_, volume_, chapters_,
-                                [this](const std::string& message) { print_error(info_, message); }, music_};
+                Session session{*machine_,
+                                command_tail_,
+                                volume_,
+                                chapters_,
+                                [this](const std::string& message) { print_error(info_, message); },
+                                music_};
                 try {
                     program(session);
                     return;

@@ -262,7 +262,7 @@ void SoundSystem::keep_position(const xmp_frame_info& info) {
         const xmp_channel_info& c = info.channel_info[ch];
         const bool sounding = c.period != 0;
         p.channels[static_cast<std::size_t>(ch)] = {sounding ? c.instrument + 1 : 0, sounding ? int{c.note} : -1,
-                                                     sounding ? int{c.volume} : 0};
+                                                    sounding ? int{c.volume} : 0};
     }
 }
 
