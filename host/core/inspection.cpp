@@ -23,6 +23,42 @@ DacEntry entry_of(const std::array<std::uint8_t, 768>& dac, int i) {
     return e;
 }
 
+// The index state through a frame's accesses: from the frame before when
+// it was seen, else each index known once the frame writes it.
+class IndexFollower {
+public:
+    explicit IndexFollower(const std::optional<VgaIndexState>& start)
+        : state_(start.value_or(VgaIndexState{})), known_(start ? all : 0u) {}
+
+    std::string follow(const pc::TappedAccess& a) {
+        using namespace pc::port;
+        const std::string name = state_.follow(a.port, a.value, a.width, a.write);
+        unsigned unit = 0;
+        switch (a.port) {
+        case sequencer_address:
+        case sequencer_data: unit = sequencer; break;
+        case graphics_address:
+        case graphics_data: unit = graphics; break;
+        case crtc_address:
+        case crtc_data: unit = crtc; break;
+        case dac_write_address: unit = dac_write; break;
+        case dac_read_address: unit = a.write ? dac_read : 0u; break;
+        case dac_data: unit = a.write ? dac_write : dac_read; break;
+        default: return name;
+        }
+        const bool sets_index =
+            a.write && (a.port == sequencer_address || a.port == graphics_address || a.port == crtc_address ||
+                        a.port == dac_write_address || a.port == dac_read_address);
+        if (sets_index) known_ |= unit;
+        return (known_ & unit) || unit == 0 ? name : std::string();
+    }
+
+private:
+    static constexpr unsigned sequencer = 1, graphics = 2, crtc = 4, dac_write = 8, dac_read = 16, all = 31;
+    VgaIndexState state_;
+    unsigned known_;
+};
+
 double us_after(pc::Picoseconds t, pc::Picoseconds begin) { return static_cast<double>(t - begin) / ps_per_us; }
 
 }  // namespace
@@ -99,7 +135,9 @@ std::optional<InspectedPixel> FrameInspection::pixel_at(int x, int y) const {
     return p;
 }
 
-void Inspector::pass(const pc::Vga& vga) { previous_ = Seen{vga.dac(), VgaRegisterValues::read(vga)}; }
+void Inspector::pass(const pc::Vga& vga) {
+    previous_ = Seen{vga.dac(), VgaRegisterValues::read(vga), VgaIndexState::read(vga)};
+}
 
 FrameInspection Inspector::inspect(const pc::FrameInfo& info, const pc::Vga& vga, const pc::TapFrame* tap,
                                    std::optional<MusicState> music) {
@@ -143,6 +181,7 @@ FrameInspection Inspector::inspect(const pc::FrameInfo& info, const pc::Vga& vga
     if (tap) {
         f.tapped = true;
         f.accesses.reserve(tap->accesses.size());
+        IndexFollower indices(previous_ ? std::optional(previous_->indices) : std::nullopt);
         for (const pc::TappedAccess& a : tap->accesses) {
             if (a.reads == 0) continue;  // a poll cut by the retrace that has not read again yet
             InspectedAccess i;
@@ -158,6 +197,7 @@ FrameInspection Inspector::inspect(const pc::FrameInfo& info, const pc::Vga& vga
             i.continued = a.continued;
             i.open = a.open;
             i.unit = unit_of_port(a.port);
+            i.register_name = indices.follow(a);
             f.accesses.push_back(std::move(i));
         }
         for (const pc::TappedInterrupt& t : tap->interrupts) {
@@ -176,7 +216,7 @@ FrameInspection Inspector::inspect(const pc::FrameInfo& info, const pc::Vga& vga
                   us(pc::TapActivity::poll),      us(pc::TapActivity::idle), us(pc::TapActivity::key_wait)};
     }
     f.music = std::move(music);
-    previous_ = Seen{f.dac6, registers};
+    previous_ = Seen{f.dac6, registers, VgaIndexState::read(vga)};
     return f;
 }
 

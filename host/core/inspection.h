@@ -51,6 +51,10 @@ struct InspectedAccess {
     std::uint32_t reads = 1;  // a poll's reads
     bool poll = false, continued = false, open = false;
     std::string unit;  // "DAC", "CRTC", ... (empty: a port no unit of ours answers)
+    // The register it reached ("Map Mask", "DAC entry 12 red"), followed
+    // from the index ports as they stood at the frame before; empty where
+    // that is not known (an index not yet written, with no frame before).
+    std::string register_name;
 };
 
 struct InspectedInterrupt {
@@ -124,6 +128,7 @@ private:
     struct Seen {
         std::array<std::uint8_t, 768> dac;
         VgaRegisterValues registers;
+        VgaIndexState indices;
     };
     std::optional<Seen> previous_;
 };

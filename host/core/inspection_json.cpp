@@ -164,6 +164,7 @@ std::string inspection_json(const FrameInspection& f, const InspectionFiles* fil
         beam(j, a.beam);
         j.key("port").string(hex_port(a.port));
         j.key("unit").string(a.unit);
+        j.key("register").string(a.register_name);
         j.key("dir").string(a.write ? "out" : "in");
         j.key("value").number(a.value);
         j.key("width").number(a.width);

@@ -1,5 +1,7 @@
 #include "host/core/vga_registers.h"
 
+#include "pc/ports.h"
+
 #include <span>
 #include <string_view>
 
@@ -199,7 +201,74 @@ unsigned vertical_total(const VgaRegisterValues& v) {
     return v.crtc[0x06] | (v.crtc[0x07] & 1u) << 8 | ((v.crtc[0x07] >> 5) & 1u) << 9;
 }
 
+std::string name_in(const std::vector<RegisterSpec>& specs, std::uint8_t index) {
+    for (const RegisterSpec& spec : specs)
+        if (spec.index == index) return spec.name;
+    return {};
+}
+
+std::string dac_entry(std::uint8_t& index, int& component) {
+    static const char* const names[3] = {" red", " green", " blue"};
+    std::string name = "DAC entry " + std::to_string(index) + names[component];
+    if (++component == 3) {
+        component = 0;
+        ++index;
+    }
+    return name;
+}
+
 }  // namespace
+
+VgaIndexState VgaIndexState::read(const pc::Vga& vga) {
+    const pc::VgaDac& dac = vga.dac_state();
+    return {vga.sequencer_index(), vga.graphics_index(),  vga.crtc_index(),    dac.write_index(),
+            dac.read_index(),      dac.write_component(), dac.read_component()};
+}
+
+std::string VgaIndexState::follow(std::uint16_t port, std::uint16_t value, std::uint8_t width, bool write) {
+    using namespace pc::port;
+    const auto low = static_cast<std::uint8_t>(value);
+    // An index port written 16 bits wide takes the index, then the data at once.
+    const auto indexed = [&](std::uint8_t& index, std::uint8_t mask, const std::vector<RegisterSpec>& specs) {
+        if (write) index = low;
+        return write && width == 16 ? name_in(specs, index & mask) : std::string();
+    };
+    switch (port) {
+    case sequencer_address: return indexed(sequencer, 0x07, sequencer_specs());
+    case sequencer_data: return name_in(sequencer_specs(), sequencer & 0x07);
+    case graphics_address: return indexed(graphics, 0x0F, graphics_specs());
+    case graphics_data: return name_in(graphics_specs(), graphics & 0x0F);
+    case crtc_address: return indexed(crtc, 0x1F, crtc_specs());
+    case crtc_data: return name_in(crtc_specs(), crtc & 0x1F);
+    case dac_write_address:
+        if (write) {
+            dac_write = low;
+            dac_write_component = 0;
+        }
+        return "DAC Address Write Mode";
+    case dac_read_address:
+        if (write) {
+            dac_read = low;
+            dac_read_component = 0;
+            return "DAC Address Read Mode";
+        }
+        return "DAC State";
+    case dac_data: return write ? dac_entry(dac_write, dac_write_component) : dac_entry(dac_read, dac_read_component);
+    case misc_output_write:
+    case misc_output_read: return "Miscellaneous Output";
+    case input_status_1: return "Input Status #1";
+    // The other devices' own ports, by their data sheets' names.
+    case pic1_command:
+    case pic2_command: return "Command (OCW2/OCW3)";
+    case pic1_data:
+    case pic2_data: return "Interrupt Mask";
+    case pit_channel_0: return "Counter 0";
+    case pit_mode_command: return "Mode/Command";
+    case keyboard_data: return "Data";
+    case keyboard_status: return "Status";
+    default: return {};
+    }
+}
 
 VgaRegisterValues VgaRegisterValues::read(const pc::Vga& vga) {
     VgaRegisterValues v;

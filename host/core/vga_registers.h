@@ -61,4 +61,19 @@ struct RegisterUnit {
 // The units in the order above; changes marked against `before` (none marked without one).
 std::vector<RegisterUnit> inspect_registers(const VgaRegisterValues& now, const VgaRegisterValues* before);
 
+// Where the VGA's index ports point, and the DAC's index state: what the
+// next access to a data port reaches.
+struct VgaIndexState {
+    std::uint8_t sequencer = 0, graphics = 0, crtc = 0;
+    std::uint8_t dac_write = 0, dac_read = 0;
+    int dac_write_component = 0, dac_read_component = 0;
+
+    static VgaIndexState read(const pc::Vga& vga);
+    // The register an access reaches, by name ("Map Mask", "DAC entry 12
+    // red", and the timer's, interrupt controllers' and keyboard
+    // controller's own); empty for a port without one. Moves the state on
+    // as the access does.
+    std::string follow(std::uint16_t port, std::uint16_t value, std::uint8_t width, bool write);
+};
+
 }  // namespace host

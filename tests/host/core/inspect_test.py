@@ -143,6 +143,12 @@ for run_name, program, args, stdin, scenes in RUNS:
         mine = [(a["port"], a["dir"], a["value"], a.get("reads", 1)) for a in f["accesses"]]
         theirs = [(a["port"], a["dir"], a["value"], a.get("reads", 1)) for a in logged if a["frame"] == frame]
         check(mine == theirs, f"{name}: {len(mine)} accesses inspected, {len(theirs)} logged")
+        if program == ADVERT and kind == "moves":
+            # Each frame: the four planes drawn through the map mask, then the next page's start address.
+            vga = ("Sequencer", "Graphics Controller", "CRTC")
+            reached = [a["register"] for a in f["accesses"] if a["dir"] == "out" and a["unit"] in vga]
+            check(reached.count("Map Mask") >= 20 and reached[-2:] == ["Start Address High", "Start Address Low"],
+                  f"{name}: the writes reach {sorted(set(reached))}, ending {reached[-2:]}")
         check(all(0 <= a["line"] < 449 and 0 <= a["dot"] < 800 for a in f["accesses"]), f"{name}: a beam off the frame")
         time = f["time"]
         parts = time["work_us"] + time["interrupts_us"] + time["polls_us"] + time["idle_us"] + time["key_wait_us"]
@@ -168,6 +174,9 @@ for run_name, program, args, stdin, scenes in RUNS:
             writes = [a for a in logged if a["frame"] == frame and a["dir"] == "out" and a["port"] in ("3c8", "3c9")]
             check(writes and writes[0]["port"] == "3c8" and writes[0]["value"] == 0, f"{name}: {writes[:1]}")
             values = [a["value"] for a in writes[1:]]
+            named = [a["register"] for a in f["accesses"] if a["dir"] == "out" and a["port"] == "3c9"]
+            want = [f"DAC entry {k // 3} {('red', 'green', 'blue')[k % 3]}" for k in range(len(values))]
+            check(named == want, f"{name}: the DAC writes reach {named[:4]}..., not {want[:4]}...")
             check(values == list(dac[:len(values)]) and len(values) % 3 == 0 and values,
                   f"{name}: {len(values)} DAC writes that are not the palette shown")
 
