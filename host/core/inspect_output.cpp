@@ -38,7 +38,7 @@ void InspectOutput::frame(const ShownFrame& f) {
     if (std::none_of(left_.begin(), left_.end(), asked)) {
         // The frame before one asked for: what the inspection marks as changed is against it.
         if (std::any_of(left_.begin(), left_.end(), [n](const InspectRequest& r) { return r.frame == n + 1; }))
-            inspector_.pass(f.vga);
+            inspector_.pass(f.info, f.vga);
         else inspector_.forget();
         return;
     }
@@ -53,7 +53,7 @@ void InspectOutput::frame(const ShownFrame& f) {
     }
     inspector_.forget();
     if (std::any_of(left_.begin(), left_.end(), [n](const InspectRequest& r) { return r.frame == n + 1; }))
-        inspector_.pass(f.vga);
+        inspector_.pass(f.info, f.vga);
 }
 
 void InspectOutput::write(const InspectRequest& request, const FrameInspection& inspection) {

@@ -135,12 +135,14 @@ std::optional<InspectedPixel> FrameInspection::pixel_at(int x, int y) const {
     return p;
 }
 
-void Inspector::pass(const pc::Vga& vga) {
-    previous_ = Seen{vga.dac(), VgaRegisterValues::read(vga), VgaIndexState::read(vga)};
+void Inspector::pass(const pc::FrameInfo& info, const pc::Vga& vga) {
+    previous_ = Seen{info.number, vga.dac(), VgaRegisterValues::read(vga), VgaIndexState::read(vga)};
 }
 
 FrameInspection Inspector::inspect(const pc::FrameInfo& info, const pc::Vga& vga, const pc::TapFrame* tap,
                                    std::optional<MusicState> music) {
+    // Only the frame just before is a frame to mark changes against.
+    if (previous_ && previous_->frame + 1 != info.number) previous_.reset();
     FrameInspection f;
     f.info = info;
     f.has_previous = previous_.has_value();
@@ -216,7 +218,7 @@ FrameInspection Inspector::inspect(const pc::FrameInfo& info, const pc::Vga& vga
                   us(pc::TapActivity::poll),      us(pc::TapActivity::idle), us(pc::TapActivity::key_wait)};
     }
     f.music = std::move(music);
-    previous_ = Seen{f.dac6, registers, VgaIndexState::read(vga)};
+    previous_ = Seen{info.number, f.dac6, registers, VgaIndexState::read(vga)};
     return f;
 }
 

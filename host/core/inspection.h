@@ -114,9 +114,9 @@ std::string unit_of_port(std::uint16_t port);
 // frame before it saw.
 class Inspector {
 public:
-    // Notes the frame without inspecting it, so that the next inspection marks
-    // changes against it. Cheap: the palette and registers only.
-    void pass(const pc::Vga& vga);
+    // Notes the frame without inspecting it, so that an inspection of the
+    // frame after it marks changes against it. Cheap: the palette and registers only.
+    void pass(const pc::FrameInfo& info, const pc::Vga& vga);
     // The frame as shown; `tap` is the frame the bus's tap closed at its
     // retrace (none: no accesses), `music` what the program's player says.
     FrameInspection inspect(const pc::FrameInfo& info, const pc::Vga& vga, const pc::TapFrame* tap,
@@ -126,6 +126,7 @@ public:
 
 private:
     struct Seen {
+        std::uint64_t frame;
         std::array<std::uint8_t, 768> dac;
         VgaRegisterValues registers;
         VgaIndexState indices;

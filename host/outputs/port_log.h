@@ -3,7 +3,7 @@
 //   {"frame":12,"us":8113.004,"port":"3c9","value":63,"dir":"out"}
 // `frame` is the frame the access went into (the one the next retrace
 // announces), `us` the microseconds since the retrace before it (since
-// power-on in frame 0), `port` in hex, `value` the byte (a word with
+// the machine's start in frame 0), `port` in hex, `value` the byte (a word with
 // "width":16). A polling loop is one line with its reads and the time of its
 // last read, the value being the one that ended it:
 //   {"frame":12,"us":9000.120,"port":"3da","value":8,"dir":"in","reads":4021,"until_us":13024.120}

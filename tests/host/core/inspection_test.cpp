@@ -122,6 +122,10 @@ TEST(Inspection, RegistersDecodeAndChangesAreMarked) {
             if (r.changed) changed.push_back(u.name + " " + r.name);
     EXPECT_EQ(changed, (std::vector<std::string>{"CRTC Start Address High", "CRTC Start Address Low",
                                                  "Sequencer Map Mask", "DAC DAC Address Write Mode"}));
+    // A frame that does not follow the one inspected (a seek, a clip) has nothing to mark against.
+    const host::FrameInspection later =
+        inspector.inspect({5, 0, pc::FrameMode::graphics, 0x3E80}, m.vga(), nullptr, std::nullopt);
+    EXPECT_FALSE(later.has_previous);
     const host::DerivedValue& start = second.registers.front().derived.front();
     EXPECT_EQ(start.name, "start address");
     EXPECT_EQ(start.value, 0x3E80u);
