@@ -23,12 +23,13 @@ const timeline = pageTimeline();
 const messages = new PageMessages($('messages'));
 const program = new PageProgram();
 const screen = new PageScreen($('screen'), stage);
+// Until the program ends, the status line says what the sound does.
+let running = true;
 const audio = new PageAudio(showStatus);
 const fullScreen = new FullScreen(stage, {
   notice: text => controls.notice(text),
   refused: text => messages.say(text, 'output'),
 });
-let running = true;
 
 // The status line: what the sound does, and how to end the program.
 function showStatus() {
