@@ -34,6 +34,7 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         throw pc::HostStop{1};
     }
     if (limit_.reached(info.number, gate_ ? gate_->first_frame() : 0)) throw pc::HostStop{0};
+    for (FrameStep* step : steps_) step->after_frame(info.number);
 }
 
 void FrameSink::restart_pacing() {

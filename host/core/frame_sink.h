@@ -2,7 +2,8 @@
 // stop (a signal) ends the run; the frame goes to the outputs (trace,
 // screenshots, recording); with a presenter, the host waits until the frame
 // is due on the wall clock and presents it; --frames ends the run after its
-// last frame. Keys come in through the machine's key source, not here.
+// last frame; then the steps added (the viewer's) run. Keys come in through
+// the machine's key source, not here.
 //
 // With an audio device that plays, a frame's picture is due when its sound
 // is heard, which is the device's latency after the machine made it: the
@@ -15,10 +16,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/outputs/chapters.h"
 #include "host/outputs/frame_output.h"
 #include "host/core/clip_gate.h"
+#include "host/core/frame_steps.h"
 #include "host/core/pacing.h"
 #include "host/core/presenter.h"
 #include "host/core/timeline.h"
@@ -75,15 +78,18 @@ public:
     void request_restart() { restart_ = true; }
     // Pacing starts afresh with the next frame presented.
     void restart_pacing();
-    // The viewer's speed and pauses, for the schedule of the presents.
-    void follow(Viewer* viewer) { viewer_ = viewer; }
+    // The viewer's speed and pauses set the schedule of the presents.
+    void schedule_by(Viewer* viewer) { viewer_ = viewer; }
     // Tells `timeline` of every frame the machine makes, with the scene
     // `chapters` names, and of the frame presented; only with a presenter
     // (a headless run draws no timeline, and saves the time).
-    void follow(Timeline* timeline, const Chapters* chapters) {
+    void mark_on(Timeline* timeline, const Chapters* chapters) {
         timeline_ = timeline;
         chapters_ = chapters;
     }
+    // Runs `step` after every frame shown to the user, once it is out and
+    // presented, after the steps added before it.
+    void add_step(FrameStep& step) { steps_.push_back(&step); }
     // Shows the frames still held for their sound, each when it is due:
     // the run has ended.
     void show_held();
@@ -121,6 +127,7 @@ private:
     Viewer* viewer_ = nullptr;
     Timeline* timeline_ = nullptr;
     const Chapters* chapters_ = nullptr;
+    std::vector<FrameStep*> steps_;
 };
 
 }  // namespace host

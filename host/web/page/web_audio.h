@@ -10,16 +10,17 @@
 #include <span>
 #include <vector>
 
-#include "host/core/sound_timing.h"
+#include "host/core/audio_device.h"
 #include "pc/sinks.h"
 
 namespace host::web {
 
-class WebAudioOutput final : public SoundTiming {
+class WebAudioOutput final : public AudioDevice {
 public:
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us);
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override;
     // Silence, faded out (a pause, another speed, a seek); the next samples fade in.
-    void mute();
+    void mute() override;
     std::optional<WallClock::time_point> heard_at(std::uint64_t time_us) override;
     void picture_shown(std::uint64_t time_us, WallClock::time_point at) override;
     SoundFigures figures() const;
