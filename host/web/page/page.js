@@ -1,6 +1,17 @@
-// A program's page: its parts, each a module by job, and how they are
-// joined. The program's name is the body's data-program; it is loaded last,
-// once everything it calls is in place.
+// A program's page: its parts, each a module by job, and how they are joined.
+//   page_address.js      the address as a command line, its #t=, a moment's link
+//   page_keyboard.js     key events, by key position, to the program
+//   page_audio.js        Web Audio: the samples scheduled, what the sound does
+//   page_screen.js       the frame, the canvas fitted and scaled (sharp_scale.js), PNGs
+//   page_full_screen.js  full screen, and ESC in it
+//   page_timeline.js     the timeline under the picture
+//   page_controls.js     the buttons, the menu's choices, the status line, notices
+//   page_messages.js     the program's lines, and the files a run wrote
+//   page_capture.js      what a test reads back (?capture)
+//   page_program.js      the program loaded, and the page's calls into it
+//   web_host.js          the program's calls on the page (webHost)
+// The program's name is the body's data-program; it is loaded last, once
+// everything it calls is in place.
 import { commandLine, momentLink, momentOf } from './page_address.js';
 import { PageAudio } from './page_audio.js';
 import { PageCapture } from './page_capture.js';

@@ -1,5 +1,5 @@
 // The machine's sound to the page's Web Audio output, which schedules it on
-// the audio clock (at most 150 ms ahead; see web_host.js). The page tells
+// the audio clock (at most 150 ms ahead; see page_audio.js). The page tells
 // when each block is heard (the browser's output timestamp, or the latency
 // it reports), and the pictures are shown then.
 #pragma once
