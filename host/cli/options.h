@@ -126,12 +126,12 @@ struct DocumentedItem {
     std::string_view meaning;  // `code` marks literal text
 };
 
-// The keys the window itself takes, whichever program runs in it.
-std::span<const DocumentedItem> documented_window_keys();
 // The exit statuses of both programs.
 std::span<const DocumentedItem> exit_statuses();
 
-std::string help_text(const ProgramInfo& info);
+// --help: the options, the keys of the window (host/core/viewer_keys.h keeps
+// them), the exit statuses.
+std::string help_text(const ProgramInfo& info, std::span<const DocumentedItem> window_keys);
 
 // The README's table of options: a header row, then one row an option.
 std::string markdown_option_table();

@@ -46,7 +46,7 @@ void FrameSink::restart_pacing() {
 
 void FrameSink::present(const ShownFrame& frame) {
     Presenting& p = *presenting_;
-    if (viewer_ && viewer_->take_schedule_change()) {
+    if (viewer_ && viewer_->consume_schedule_change()) {
         p.pacer.set_speed(viewer_->speed());
         show_lead_ = {};
     }

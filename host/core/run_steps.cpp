@@ -7,6 +7,7 @@
 
 #include "host/outputs/output_file.h"
 #include "host/core/text_screen.h"
+#include "host/core/viewer_keys.h"
 #include "pc/exit.h"
 
 namespace host {
@@ -29,7 +30,7 @@ std::optional<int> answer_command_line(const ParsedCommandLine& command_line, co
     // may fail while it is written, before the flush: errno keeps why.
     errno = 0;
     if (command_line.options.help) {
-        std::fputs(help_text(info).c_str(), stdout);
+        std::fputs(help_text(info, documented_window_keys()).c_str(), stdout);
     } else {
         std::printf("%s %s\n", info.name, version);
     }
