@@ -48,20 +48,6 @@ std::optional<std::uint64_t> parse_time_us(std::string_view text) {
     return ((whole * 60) + *seconds) * 1'000'000 + micro;
 }
 
-std::optional<RecordFormat> record_format(const std::filesystem::path& file) {
-    const std::string text = file.string();
-    std::error_code ec;
-    if (!text.empty() && text.back() == '/') return RecordFormat::png_folder;
-    const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (std::filesystem::is_directory(status)) return RecordFormat::png_folder;
-    const std::string ext = lower(file.extension().string());
-    if (ext == ".y4m") return RecordFormat::y4m;
-    if (ext == ".mp4") return RecordFormat::ffmpeg_mp4;
-    if (ext == ".mkv") return RecordFormat::ffmpeg_mkv;
-    if (ext == ".webm") return RecordFormat::ffmpeg_webm;
-    return std::nullopt;
-}
-
 std::string dos_command_tail(const std::vector<std::string>& arguments) {
     std::string tail;
     for (const std::string& a : arguments) tail += " " + a;

@@ -156,7 +156,8 @@ int run_once(Frontend& frontend, int argc, char** argv, const ProgramInfo& info,
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     Options& options = command_line.options;
     if (const auto shared = outputs_sharing_a_destination(options)) return refuse_option(info, *shared);
-    if (const auto no_kind = recording_of_no_kind(options)) return refuse_option(info, *no_kind);
+    if (options.record)
+        if (const auto no_kind = recording_of_no_kind(*options.record)) return refuse_option(info, *no_kind);
     if (const auto failed = frontend.open(options, info)) return *failed;
 
     std::unique_ptr<Run> run;
