@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "host/core/pacing.h"
+#include "host/core/present_stats.h"
 #include "host/core/presenter.h"
 #include "host/core/sound_timing.h"
 #include "host/core/timeline.h"

@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "host/core/command_line_answer.h"
+#include "host/core/error_line.h"
+#include "host/core/exit_codes.h"
+#include "host/core/memory_guard.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/output_file.h"
 

@@ -13,6 +13,7 @@ else
 fi
 bad=()
 for f in "${files[@]}"; do
+  [ -f "$f" ] || continue  # deleted, not yet committed
   clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")
 done
 if [ ${#bad[@]} -gt 0 ]; then
