@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "host/core/command_line_answer.h"
+#include "host/core/error_line.h"
+#include "host/core/exit_codes.h"
+#include "host/core/memory_guard.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/output_file.h"
 
@@ -156,7 +160,8 @@ int run_once(Frontend& frontend, int argc, char** argv, const ProgramInfo& info,
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     Options& options = command_line.options;
     if (const auto shared = outputs_sharing_a_destination(options)) return refuse_option(info, *shared);
-    if (const auto no_kind = recording_of_no_kind(options)) return refuse_option(info, *no_kind);
+    if (options.record)
+        if (const auto no_kind = recording_of_no_kind(*options.record)) return refuse_option(info, *no_kind);
     if (const auto failed = frontend.open(options, info)) return *failed;
 
     std::unique_ptr<Run> run;

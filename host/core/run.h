@@ -27,7 +27,7 @@
 #include "host/core/frontend.h"
 #include "host/core/frame_sink.h"
 #include "host/core/key_log.h"
-#include "host/core/run_steps.h"
+#include "host/core/program_end.h"
 #include "host/core/scripted_keys.h"
 #include "host/core/sound_sink.h"
 #include "host/core/timeline.h"

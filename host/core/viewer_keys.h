@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "host/cli/options.h"
 #include "host/core/viewer.h"
 
 namespace host {
@@ -23,5 +24,10 @@ std::span<const ViewerKeyBinding> viewer_key_bindings();
 
 // The viewer's key at `position`; none for a key that goes to the program.
 std::optional<ViewerKey> viewer_key_at(std::string_view position);
+
+// The keys of the window as --help and the manual list them: the window's
+// own (full screen, screenshot, close), then the viewer's, named by the
+// keycaps of their positions above.
+std::span<const DocumentedItem> documented_window_keys();
 
 }  // namespace host

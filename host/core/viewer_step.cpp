@@ -19,7 +19,7 @@ void ViewerStep::after_frame(std::uint64_t) {
         if (display_) display_->paused_on();
     }
     if (display_) display_->update();
-    while (viewer_.paused() && !viewer_.seeking() && !viewer_.take_step()) {
+    while (viewer_.paused() && !viewer_.seeking() && !viewer_.consume_step()) {
         if (stop_) stop_();
         wait_();
         read();

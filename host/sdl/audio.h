@@ -22,6 +22,7 @@
 
 #include "host/core/audio_device.h"
 #include "host/core/pacing.h"
+#include "host/core/present_stats.h"
 #include "host/core/sound_timing.h"
 #include "host/sdl/playback_clock.h"
 #include "host/sdl/rate_control.h"

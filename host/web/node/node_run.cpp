@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "host/core/frontend.h"
-#include "host/core/run_steps.h"
+#include "host/core/leave_text_screen.h"
 #include "host/posix/terminal.h"
 #include "pc/exit.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/core/audio_device.h"
+#include "host/core/present_stats.h"
 #include "pc/sinks.h"
 
 namespace host::web {

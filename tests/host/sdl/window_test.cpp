@@ -359,7 +359,7 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
 // its closing as ESC pressed, then released three frames later.
 std::vector<pc::KeyEvent> taken(pc::KeyQueue& queue) {
     std::vector<pc::KeyEvent> events;
-    while (auto e = queue.take()) events.push_back(*e);
+    while (auto e = queue.pop()) events.push_back(*e);
     return events;
 }
 
