@@ -78,6 +78,16 @@ std::string keycap_of(ViewerKey key) {
 
 std::span<const ViewerKeyBinding> viewer_key_bindings() { return bindings; }
 
+void sort_key_event(std::string_view position, bool down, ViewerAsks& asks, std::vector<std::uint8_t>& program) {
+    // The viewer's keys are the host's: they never reach the program.
+    if (const auto viewer = viewer_key_at(position)) {
+        if (down) asks.keys.push_back(*viewer);
+        return;
+    }
+    if (const auto key = pc::set1_at(position))
+        pc::send_set1(*key, down, [&](std::uint8_t b) { program.push_back(b); });
+}
+
 std::span<const DocumentedItem> documented_window_keys() {
     struct Table {
         std::vector<std::string> names;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "host/core/viewer_keys.h"
-#include "pc/scan_codes.h"
 
 namespace host::web {
 
@@ -22,15 +21,7 @@ PageInput::~PageInput() {
     if (listening == this) listening = nullptr;
 }
 
-void PageInput::key(std::string_view code, bool down) {
-    // The viewer's keys are the host's: they never reach the program.
-    if (const auto viewer = viewer_key_at(code)) {
-        if (down) asks_.keys.push_back(*viewer);
-        return;
-    }
-    if (const auto key = pc::set1_at(code))
-        pc::send_set1(*key, down, [&](std::uint8_t b) { program_bytes_.push_back(b); });
-}
+void PageInput::key(std::string_view code, bool down) { sort_key_event(code, down, asks_, program_bytes_); }
 
 void PageInput::timeline_seek(int at) {
     asks_.seek_to = timeline_.frame_at(std::clamp(at, 0, timeline_track_units), timeline_track_units);
