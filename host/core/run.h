@@ -105,7 +105,7 @@ private:
     const Options& options_;
     const ProgramInfo& info_;
     std::string command_tail_;
-    // Made first: the frontend's parts may follow it.
+    // Made first: the frontend's parts are made with them (RunView).
     Viewer viewer_{[this](std::uint64_t target) { seek(target); }};
     Timeline timeline_{&viewer_};
     TraceVolume volume_;
