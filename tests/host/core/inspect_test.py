@@ -102,6 +102,11 @@ for run_name, program, args, stdin, scenes in RUNS:
     traced = {t["frame"]: t for t in lines(trace)}
     logged = lines(ports)
     check(all(a["frame"] <= b["frame"] for a, b in zip(logged, logged[1:])), f"{run_name}: port log out of order")
+    if run_name == "advert":
+        # It ends by itself: its last palette writes come after the last frame shown.
+        last = max(traced)
+        check(last < 419 and logged[-1]["frame"] == last + 1 and logged[-1]["port"] == "3c9",
+              f"{run_name}: the port log ends at {logged[-1]}, the trace at frame {last}")
 
     for name, frame, known, kind in scenes:
         f = json.load(open(path(f"{stem}-{frame}.json")))
