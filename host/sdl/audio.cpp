@@ -65,7 +65,7 @@ bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
     }
     clock_.emplace(rate_, buffer_s_);
     last_update_.reset();
-    block_s_ = 0;
+    block_s_ = burst_s_seen_ = 0;
     window_start_.reset();
     // The server's own latency for the stream, where SDL plays through one
     // that libpulse reaches (PulseAudio, PipeWire's pulse server, ALSA's
@@ -92,6 +92,7 @@ bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
         takes_.reserve(256);
         delivered_ = 0;
         filled_ = false;
+        burst_s_ = largest_burst_s_ = 0;
         delays_.clear();
         next_delay_ = 0;
         device_delay_s_.reset();
@@ -111,8 +112,18 @@ void AudioOutput::fill(std::int16_t* out, std::uint64_t frames) {
     const std::uint64_t channels = static_cast<std::uint64_t>(channels_);
     const std::uint64_t room = ring_.size() / channels;
     const double step = 1 / (fade_s * rate_);
+    // Takes that come back to back (a server that asks for a deeper buffer
+    // in bigger pieces) are one burst, which the queue must hold at once.
+    const double take_s = static_cast<double>(frames) / rate_;
+    if (!filled_) first_fill_at_ = now;
+    burst_s_ = filled_ && std::chrono::duration<double>(now - last_fill_at_).count() < buffer_s_ / 2 ? burst_s_ + take_s
+                                                                                                     : take_s;
+    // Not from the first second (a server filling its buffer), nor beyond
+    // half a second (a server catching up after a stall).
+    if (std::chrono::duration<double>(now - first_fill_at_).count() > 1 && burst_s_ < 0.5)
+        largest_burst_s_ = std::max(largest_burst_s_, burst_s_);
     last_fill_at_ = now;
-    last_fill_s_ = static_cast<double>(frames) / rate_;
+    last_fill_s_ = take_s;
     filled_ = true;
     delivered_ += frames;
     // It starts (and starts again after running dry) where this take leaves
@@ -203,11 +214,13 @@ void AudioOutput::push(std::span<const std::int16_t> interleaved) {
         ++written_;
     }
     dropped_ += (frames - fits) * channels;
-    // Before it plays (the device has not asked yet: a server waking its
-    // sink), it keeps no more than it starts with, the newest.
-    if (!playing_ && !muting_ && start_frames_ > 0 && written_ - read_ > start_frames_) {
-        cut_ += (written_ - read_ - start_frames_) * channels;
-        read_ = written_ - start_frames_;
+    // Before it plays, it keeps no more than it starts with and what comes
+    // until the device's next take, the newest: more is what a device that
+    // has not asked in time (a server waking its sink) would play late.
+    const std::uint64_t keep = start_frames_ + static_cast<std::uint64_t>((buffer_s_ + cut_beyond_s) * rate_);
+    if (!playing_ && !muting_ && start_frames_ > 0 && written_ - read_ > keep) {
+        cut_ += (written_ - read_ - keep) * channels;
+        read_ = written_ - keep;
     }
 }
 
@@ -236,9 +249,15 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
     take_takes();
     const auto now = std::chrono::steady_clock::now();
     const double block_s = static_cast<double>(interleaved.size()) / format.channels / format.rate;
-    if (block_s > block_s_) {
-        block_s_ = block_s;
-        control_->set_target(RateControl::target_for(buffer_s_, block_s_));
+    double burst_s = 0;
+    {
+        const std::lock_guard hold(lock_);
+        burst_s = largest_burst_s_;
+    }
+    if (block_s > block_s_ || burst_s > burst_s_seen_) {
+        block_s_ = std::max(block_s_, block_s);
+        burst_s_seen_ = std::max(burst_s_seen_, burst_s);
+        control_->set_target(RateControl::target_for(std::max(buffer_s_, burst_s_seen_), block_s_));
     }
 
     const double ratio = control_->ratio();

@@ -110,7 +110,8 @@ private:
     std::unique_ptr<Resampler> resampler_;
     std::optional<PlaybackClock> clock_;
     std::optional<std::chrono::steady_clock::time_point> last_update_;
-    double block_s_ = 0;  // the longest block of the music so far
+    double block_s_ = 0;       // the longest block of the music so far
+    double burst_s_seen_ = 0;  // the largest burst of takes the target covers
     double window_low_s_ = 0;  // the least excess over the target in this window
     std::optional<std::chrono::steady_clock::time_point> window_start_;
     std::unique_ptr<ServerLatency> server_;
@@ -136,6 +137,8 @@ private:
     // Every frame handed to the device, silence too, and the last take's.
     std::uint64_t delivered_ = 0;
     double last_fill_s_ = 0;
+    double burst_s_ = 0, largest_burst_s_ = 0;  // takes back to back: this one's, the largest yet
+    std::chrono::steady_clock::time_point first_fill_at_;
     std::chrono::steady_clock::time_point last_fill_at_, last_sound_at_;
     bool filled_ = false;  // a take since the device opened
     std::vector<double> delays_;  // the server's last few, as delays from a take to its sound

@@ -36,7 +36,7 @@ struct Outcome {
 
 // `jitter_s`: the most a frame's sound comes late (a busy machine).
 Outcome simulate(const std::vector<Stretch>& stretches, double jitter_s) {
-    RateControl control(RateControl::target_for(buffer_frames / rate, 0));
+    RateControl control(RateControl::target_for(buffer_frames / rate, frame_interval_s));
     std::mt19937 random(7);
     std::uniform_real_distribution<double> late(0, jitter_s);
     Outcome out;
@@ -101,7 +101,7 @@ TEST(RateControl, HoldsTheQueueOnADeviceClockThatDriftsEitherWay) {
         {"0.5% fast, then 0.5% slow, on a busy machine", {{300, 1.005}, {300, 0.995}}, 0.008},
         {"on time, on a busy machine", {{600, 1.0}}, 0.008},
     };
-    const double target_frames = rate * RateControl::target_for(buffer_frames / rate, 0);
+    const double target_frames = rate * RateControl::target_for(buffer_frames / rate, frame_interval_s);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome out = simulate(c.stretches, c.jitter_s);
