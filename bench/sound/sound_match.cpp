@@ -131,9 +131,17 @@ int main(int argc, char** argv) {
     for (; at + window + hop < program.size(); at += hop) {
         if (!loud(at)) continue;
         long next = best_lag(program, at, device, lag - near, lag + near, window, c);
-        if (c < 0.5) {  // lost: a jump (a block dropped or doubled), or the end of the device's sound
+        if (c < 0.5) {
+            // Lost (a block dropped or doubled, a cut, the end of the
+            // device's sound): looked for near the last place first (music
+            // repeats, and a near match is the likelier), then anywhere.
             double wide = 0;
-            const long found = lag_anywhere(program, at, device, window, wide);
+            long found = best_lag(program, at, device, lag - 4 * rate / 10, lag + 4 * rate / 10, window, wide);
+            if (wide < 0.8) {
+                double anywhere = 0;
+                const long far = lag_anywhere(program, at, device, window, anywhere);
+                if (anywhere > wide + 0.05) found = far, wide = anywhere;
+            }
             if (wide < 0.5) continue;
             next = found, c = wide;
             ++jumps;

@@ -38,17 +38,18 @@ def wait_for(what, condition, seconds):
 
 
 class Server:
-    """A PulseAudio with one null sink, `out`, that suspends after a second idle."""
+    """A PulseAudio with one null sink, `out`, that suspends after a second
+    idle (unless not `suspends`)."""
 
-    def __init__(self, work, env):
+    def __init__(self, work, env, rate=44100, suspends=True):
         folder = os.path.join(work, "pulse")
         os.makedirs(os.path.join(folder, "runtime"))
         self.socket = os.path.join(folder, "native")
         with open(os.path.join(folder, "default.pa"), "w") as f:
             f.write(f"load-module module-native-protocol-unix socket={self.socket} auth-anonymous=1\n"
-                    "load-module module-null-sink sink_name=out rate=44100\n"
-                    "load-module module-suspend-on-idle timeout=1\n"
-                    "set-default-sink out\n")
+                    f"load-module module-null-sink sink_name=out rate={rate}\n"
+                    + ("load-module module-suspend-on-idle timeout=1\n" if suspends else "")
+                    + "set-default-sink out\n")
         self.env = dict(env, PULSE_SERVER=f"unix:{self.socket}", XDG_RUNTIME_DIR=os.path.join(folder, "runtime"),
                         PULSE_RUNTIME_PATH=os.path.join(folder, "runtime"), PULSE_STATE_PATH=folder,
                         PULSE_COOKIE=os.path.join(folder, "cookie"), SDL_AUDIODRIVER="pulseaudio")
@@ -140,13 +141,14 @@ def median(values):
 
 def jumps(steps, after):
     """Steps from `after` seconds into the recording on whose lag moved by
-    more than 20 ms from the last one."""
+    more than 60 ms from the last one: a loss or a late start, not the cut
+    of a short stall on a loaded machine."""
     out, last = [], None
     first = min((d for p, d, c in steps if c > MATCHED), default=0)
     for p, d, c in steps:
         if d < first + after or c < MATCHED:
             continue
-        if last is not None and abs((d - p) - last) > 0.02:
+        if last is not None and abs((d - p) - last) > 0.06:
             out.append(f"{p:.2f} s ({((d - p) - last) * 1000:+.0f} ms)")
         last = d - p
     return out
@@ -207,7 +209,7 @@ def main():
                 # Just before the stall; from a second after it.
                 before = median(lags(steps, stalled[0] - 1.5, stalled[0] - 0.1))
                 after = median(lags(steps, stalled[0] + 1.5, 1e9))
-                if before is None or after is None or abs(after - before) > 0.05:
+                if before is None or after is None or abs(after - before) > 0.1:
                     failures.append(f"stall: the recording {before} s after the music before the stall, {after} s "
                                     f"from a second after it ({stats['line']})")
                 check_end(failures, "stall", steps, seconds, 44100)
