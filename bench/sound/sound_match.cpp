@@ -131,23 +131,24 @@ int main(int argc, char** argv) {
     for (; at + window + hop < program.size(); at += hop) {
         if (!loud(at)) continue;
         long next = best_lag(program, at, device, lag - near, lag + near, window, c);
-        if (c < 0.5) {
+        if (c < 0.9) {
             // Lost (a block dropped or doubled, a cut, the end of the
             // device's sound): looked for near the last place first (music
             // repeats, and a near match is the likelier), then anywhere.
             double wide = 0;
             long found = best_lag(program, at, device, lag - 4 * rate / 10, lag + 4 * rate / 10, window, wide);
-            if (wide < 0.8) {
+            if (wide < 0.5) {
                 double anywhere = 0;
                 const long far = lag_anywhere(program, at, device, window, anywhere);
-                if (anywhere > wide + 0.05) found = far, wide = anywhere;
+                if (anywhere > wide) found = far, wide = anywhere;
             }
-            if (wide < 0.5) continue;
-            next = found, c = wide;
-            ++jumps;
-        } else {
-            largest_step = std::max(largest_step, std::labs(next - lag));
+            if (wide > c + 0.02 && std::labs(found - lag) > near) {
+                next = found, c = wide;
+                ++jumps;
+            }
         }
+        if (c < 0.5) continue;
+        if (std::labs(next - lag) <= near) largest_step = std::max(largest_step, std::labs(next - lag));
         correlations.push_back(c);
         lag = next;
         if (map)

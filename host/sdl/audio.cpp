@@ -30,6 +30,7 @@ int buffer_frames(int rate, bool sleeping_driver) {
 
 AudioOutput::~AudioOutput() {
     stop();
+    server_.reset();  // its thread reports under lock_: gone before the lock is
     if (subsystem_) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -74,9 +75,8 @@ bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
                                             std::strcmp(driver, "pipewire") == 0 || std::strcmp(driver, "alsa") == 0);
     if (may_have_server && !server_tried_) {
         server_tried_ = true;
-        server_ = ServerLatency::connect([this](double latency_s, std::chrono::steady_clock::time_point at) {
-            server_reported(latency_s, at);
-        });
+        server_ = ServerLatency::connect(
+            [this](double latency_s, std::chrono::steady_clock::time_point at) { server_reported(latency_s, at); });
     }
     {
         const std::lock_guard hold(lock_);

@@ -140,11 +140,11 @@ private:
     double burst_s_ = 0, largest_burst_s_ = 0;  // takes back to back: this one's, the largest yet
     std::chrono::steady_clock::time_point first_fill_at_;
     std::chrono::steady_clock::time_point last_fill_at_, last_sound_at_;
-    bool filled_ = false;  // a take since the device opened
+    bool filled_ = false;         // a take since the device opened
     std::vector<double> delays_;  // the server's last few, as delays from a take to its sound
     std::size_t next_delay_ = 0;
     std::optional<double> device_delay_s_;  // their median
-    std::vector<Take> takes_;  // since the producer last looked
+    std::vector<Take> takes_;               // since the producer last looked
 };
 
 }  // namespace host

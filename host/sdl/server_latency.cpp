@@ -17,13 +17,14 @@ namespace host {
 
 namespace {
 
-#define DEMOS_PULSE_FUNCTIONS(X)                                                                                     \
-    X(pa_threaded_mainloop_new)                                                                                      \
-    X(pa_threaded_mainloop_free) X(pa_threaded_mainloop_start) X(pa_threaded_mainloop_stop)                          \
-        X(pa_threaded_mainloop_lock) X(pa_threaded_mainloop_unlock) X(pa_threaded_mainloop_get_api)                  \
-            X(pa_context_new) X(pa_context_unref) X(pa_context_connect) X(pa_context_disconnect)                     \
-                X(pa_context_get_state) X(pa_context_get_sink_input_info_list) X(pa_operation_unref)                 \
-                    X(pa_operation_get_state) X(pa_proplist_gets)
+#define DEMOS_PULSE_FUNCTIONS(X)                                                                             \
+    X(pa_threaded_mainloop_new)                                                                              \
+    X(pa_threaded_mainloop_free)                                                                             \
+    X(pa_threaded_mainloop_start) X(pa_threaded_mainloop_stop) X(pa_threaded_mainloop_lock)                  \
+        X(pa_threaded_mainloop_unlock) X(pa_threaded_mainloop_get_api) X(pa_context_new) X(pa_context_unref) \
+            X(pa_context_connect) X(pa_context_disconnect) X(pa_context_get_state)                           \
+                X(pa_context_get_sink_input_info_list) X(pa_operation_unref) X(pa_operation_get_state)       \
+                    X(pa_proplist_gets)
 
 struct Pulse {
 #define DEMOS_PULSE_POINTER(name) decltype(&::name) name = nullptr;
@@ -33,11 +34,11 @@ struct Pulse {
 
 // The library, loaded once and kept; nullptr when it or a function is missing.
 const Pulse* pulse() {
-    static const Pulse* const loaded = [] () -> const Pulse* {
+    static const Pulse* const loaded = []() -> const Pulse* {
         void* handle = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!handle) return nullptr;
         static Pulse p;
-#define DEMOS_PULSE_FIND(name)                                                  \
+#define DEMOS_PULSE_FIND(name)                                          \
     p.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
     if (!p.name) return nullptr;
         DEMOS_PULSE_FUNCTIONS(DEMOS_PULSE_FIND)
