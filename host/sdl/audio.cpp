@@ -184,7 +184,7 @@ void AudioOutput::server_reported(double latency_s, std::chrono::steady_clock::t
     // take's first frame that take's length earlier.
     const double delay_s = std::chrono::duration<double>(at - last_fill_at_).count() + latency_s - last_fill_s_;
     if (delay_s < 0 || delay_s > queue_room_s) return;  // a report from before the stream settled
-    constexpr std::size_t kept = 9;
+    constexpr std::size_t kept = 5;  // half a second of reports: a stray one is outvoted, a new depth soon taken
     if (delays_.size() < kept) delays_.push_back(delay_s);
     else delays_[next_delay_++ % kept] = delay_s;
     std::vector<double> sorted = delays_;
