@@ -108,9 +108,10 @@ def run(server, invite, data, work, name, card, frames, rate, during=None, warm=
             if program.poll() is None:
                 program.kill()
                 program.wait()
-            # The last of the music reaches the monitor a moment after the run.
+            # The last of the music reaches the monitor a moment after the
+            # run; a second more of the recording holds it on a busy machine.
             size = os.path.getsize(raw)
-            wait_for("the recording to take the end", lambda: os.path.getsize(raw) > size + rate, 10)
+            wait_for("the recording to take the end", lambda: os.path.getsize(raw) > size + 2 * rate, 30)
             recorder.terminate()
             recorder.wait()
     matched = subprocess.run([SOUND_MATCH, "--map", wav, raw], capture_output=True, text=True)
@@ -158,7 +159,9 @@ def check_end(failures, name, steps, seconds, rate):
     heard = max((p for p, d, c in steps if c > MATCHED), default=0)
     # The map's last step starts a window (2048 samples) and a step (50 ms) before the end.
     if heard < seconds - 2048 / rate - 0.1:
-        failures.append(f"{name}: the music heard up to {heard:.2f} s of {seconds:.2f} s")
+        last = [f"{p:.2f}:{d - p:+.3f}:{c:.2f}" for p, d, c in steps[-8:]]
+        failures.append(f"{name}: the music heard up to {heard:.2f} s of {seconds:.2f} s (last steps, "
+                        f"moment:lag:correlation, {' '.join(last)})")
 
 
 def main():
