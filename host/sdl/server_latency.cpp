@@ -17,14 +17,26 @@ namespace host {
 
 namespace {
 
-#define DEMOS_PULSE_FUNCTIONS(X)                                                                             \
-    X(pa_threaded_mainloop_new)                                                                              \
-    X(pa_threaded_mainloop_free)                                                                             \
-    X(pa_threaded_mainloop_start) X(pa_threaded_mainloop_stop) X(pa_threaded_mainloop_lock)                  \
-        X(pa_threaded_mainloop_unlock) X(pa_threaded_mainloop_get_api) X(pa_context_new) X(pa_context_unref) \
-            X(pa_context_connect) X(pa_context_disconnect) X(pa_context_get_state)                           \
-                X(pa_context_get_sink_input_info_list) X(pa_operation_unref) X(pa_operation_get_state)       \
-                    X(pa_proplist_gets)
+// The functions used, by their own names.
+// clang-format off
+#define DEMOS_PULSE_FUNCTIONS(X) \
+    X(pa_threaded_mainloop_new) \
+    X(pa_threaded_mainloop_free) \
+    X(pa_threaded_mainloop_start) \
+    X(pa_threaded_mainloop_stop) \
+    X(pa_threaded_mainloop_lock) \
+    X(pa_threaded_mainloop_unlock) \
+    X(pa_threaded_mainloop_get_api) \
+    X(pa_context_new) \
+    X(pa_context_unref) \
+    X(pa_context_connect) \
+    X(pa_context_disconnect) \
+    X(pa_context_get_state) \
+    X(pa_context_get_sink_input_info_list) \
+    X(pa_operation_unref) \
+    X(pa_operation_get_state) \
+    X(pa_proplist_gets)
+// clang-format on
 
 struct Pulse {
 #define DEMOS_PULSE_POINTER(name) decltype(&::name) name = nullptr;
