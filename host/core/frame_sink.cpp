@@ -15,6 +15,9 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
     }
     // Only a run that shows its frames has a timeline to draw.
     if (timeline_) timeline_->seen(info.number, chapters_ ? chapters_->current() : std::string());
+    // One scan-out a second at most, shared with the outputs' below.
+    if (previews_ && previews_->wants(info.number))
+        previews_->take(info.number, ShownFrame(info, vga, picture_, machines_).picture());
     if (gate_ && !gate_->frame(info.number, info.time_us)) return;
     const ShownFrame frame(info, vga, picture_, machines_);
     try {

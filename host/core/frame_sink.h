@@ -17,6 +17,7 @@
 #include "host/core/frame_presenter.h"
 #include "host/core/frame_steps.h"
 #include "host/core/timeline.h"
+#include "host/core/timeline_previews.h"
 #include "host/core/viewer.h"
 #include "host/outputs/chapters.h"
 #include "host/outputs/frame_output.h"
@@ -76,6 +77,11 @@ public:
         chapters_ = chapters;
         presenter_->mark_on(timeline);
     }
+    // Gives `previews` the picture of each frame it wants that the machine
+    // makes (shown or not); only with a presenter, as the timeline.
+    void preview_on(TimelinePreviews* previews) {
+        if (presenter_) previews_ = previews;
+    }
     // Runs `step` after every frame shown to the user, once it is out and
     // presented, after the steps added before it.
     void add_step(FrameStep& step) { steps_.push_back(&step); }
@@ -101,6 +107,7 @@ private:
     std::uint64_t machines_ = 0;  // started again for seeks
     Timeline* timeline_ = nullptr;
     const Chapters* chapters_ = nullptr;
+    TimelinePreviews* previews_ = nullptr;
     std::vector<FrameStep*> steps_;
 };
 

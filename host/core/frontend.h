@@ -29,6 +29,7 @@
 #include "host/core/program_end.h"
 #include "host/core/scripted_keys.h"
 #include "host/core/timeline.h"
+#include "host/core/timeline_previews.h"
 #include "host/core/viewer.h"
 #include "host/core/viewer_input.h"
 #include "host/outputs/frame_output.h"
@@ -47,6 +48,8 @@ struct RunView {
     const ScriptedKeys& script;
     // The run writes files (a trace, a WAV, screenshots, a recording).
     bool writes_files = false;
+    // The small pictures the timeline's preview shows (none: no preview).
+    const TimelinePreviews* previews = nullptr;
 };
 
 // A frontend's parts of one run; every one may be left out.

@@ -36,8 +36,8 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       command_tail_(std::move(command_tail)),
       outputs_(open_run_outputs(options, volume_, chapters_, tap_, music_)),
       scripted_keys_(options.keys),
-      parts_(frontend.parts(
-          RunView{options, viewer_, timeline_, scripted_keys_, !outputs_.frames.empty() || !outputs_.sound.empty()})),
+      parts_(frontend.parts(RunView{options, viewer_, timeline_, scripted_keys_,
+                                    !outputs_.frames.empty() || !outputs_.sound.empty(), &previews_})),
       gate_(options.from),
       frame_sink_(outputs_.frames, parts_.presenting, RunLimit(options.frames), parts_.stop_check, &gate_),
       sound_sink_(outputs_.sound, &gate_) {
@@ -46,6 +46,7 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
     if (parts_.audio) outputs_.sound.add(std::make_unique<AudibleSound>(*parts_.audio, viewer_));
     frame_sink_.schedule_by(&viewer_);
     frame_sink_.mark_on(&timeline_, &chapters_);
+    frame_sink_.preview_on(&previews_);
     if (parts_.viewer_input) {
         viewer_step_.emplace(viewer_, timeline_, *parts_.viewer_input, parts_.viewer_display, parts_.wait,
                              parts_.stop_check);

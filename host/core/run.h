@@ -112,6 +112,7 @@ private:
     // Made first: the frontend's parts are made with them (RunView).
     Viewer viewer_{[this](std::uint64_t target) { seek(target); }};
     Timeline timeline_{&viewer_};
+    TimelinePreviews previews_;
     TraceVolume volume_;
     Chapters chapters_;
     ProgramMusic music_;

@@ -167,6 +167,7 @@ public:
         }
         if (window_) {
             window_->draw_timeline(run.timeline);
+            if (run.previews) window_->draw_previews(*run.previews);
             presenter_.emplace(*window_, console_window_, program_name_, screenshot_folder());
             events_.emplace(*presenter_);
             window_keys_.emplace(*events_);

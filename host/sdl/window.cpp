@@ -21,6 +21,7 @@
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sharp_scale.h"
 #include "host/sdl/timeline_bar.h"
+#include "host/sdl/timeline_preview_box.h"
 
 namespace host {
 
@@ -118,6 +119,12 @@ struct Window::Sdl {
     std::string bar_label;
     int bar_shown_x = -1, bar_reached_x = -1;
     std::size_t bar_ticks = 0;
+    // The preview: its pictures, the pointer's x over the picture while on
+    // the band (or dragging), what it showed when last drawn, its scaler.
+    const TimelinePreviews* previews = nullptr;
+    std::optional<int> hover_x;
+    std::optional<std::pair<std::uint64_t, const TimelinePreview*>> preview_drawn;
+    SharpScaler preview_scaler;
 };
 
 Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
@@ -307,11 +314,41 @@ void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint3
         sdl_->bar_shown_x = t.shown_x(place.track.w);
         sdl_->bar_reached_x = t.x_of(t.furthest(), place.track.w);
         sdl_->bar_ticks = t.chapter_xs(place.track.w).size();
+        sdl_->preview_drawn.reset();
+        if (const auto preview = preview_now()) {
+            draw_timeline_preview(*preview, layout, width, height, pixels, stride, place.band.y, *sdl_->hover_x,
+                                  options_.square_pixels, sdl_->preview_scaler);
+            sdl_->preview_drawn.emplace(preview->frame, preview->picture);
+        }
     }
     if (!sdl_->notice.empty()) draw_notice(sdl_->notice, layout, width, notice_h, pixels, stride);
 }
 
 void Window::draw_timeline(const Timeline& timeline) { sdl_->timeline = &timeline; }
+
+void Window::draw_previews(const TimelinePreviews& previews) { sdl_->previews = &previews; }
+
+std::optional<PreviewShown> Window::preview_now() const {
+    if (!sdl_->bar || !sdl_->timeline || !sdl_->previews || !sdl_->hover_x) return std::nullopt;
+    const Rect track = timeline_bar_place(sdl_->picture.w, sdl_->picture.h).track;
+    if (track.w == 0) return std::nullopt;
+    return preview_at(*sdl_->timeline, *sdl_->previews, *sdl_->hover_x - track.x, track.w);
+}
+
+bool Window::preview_moved() const {
+    const auto now = preview_now();
+    if (!now) return sdl_->preview_drawn.has_value();
+    return !sdl_->preview_drawn || sdl_->preview_drawn->first != now->frame ||
+           sdl_->preview_drawn->second != now->picture;
+}
+
+void Window::hover(std::optional<std::pair<int, int>> at) {
+    if (!sdl_->timeline || !sdl_->previews) return;
+    const Rect& r = sdl_->picture;
+    const bool on_bar =
+        at && (sdl_->dragging || timeline_bar_frame(*sdl_->timeline, r.w, r.h, at->first - r.x, at->second - r.y));
+    sdl_->hover_x = on_bar ? std::optional<int>(at->first - r.x) : std::nullopt;
+}
 
 bool Window::bar_shown() const { return sdl_->bar; }
 
@@ -328,7 +365,8 @@ void Window::update_bar() {
         const Timeline& t = *sdl_->timeline;
         const int track_w = timeline_bar_place(sdl_->picture.w, sdl_->picture.h).track.w;
         if (t.label() == sdl_->bar_label && t.shown_x(track_w) == sdl_->bar_shown_x &&
-            t.x_of(t.furthest(), track_w) == sdl_->bar_reached_x && t.chapter_xs(track_w).size() == sdl_->bar_ticks)
+            t.x_of(t.furthest(), track_w) == sdl_->bar_reached_x && t.chapter_xs(track_w).size() == sdl_->bar_ticks &&
+            !preview_moved())
             return;
     }
     sdl_->bar = show;
@@ -392,11 +430,13 @@ void Window::poll(WindowInput& input) {
                 wake_bar();
             }
             on_pointer(e.motion.x, e.motion.y, false, false, input);
+            hover(std::pair{e.motion.x, e.motion.y});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT) break;
             on_pointer(e.button.x, e.button.y, e.type == SDL_MOUSEBUTTONDOWN, e.type == SDL_MOUSEBUTTONUP, input);
+            hover(std::pair{e.button.x, e.button.y});
             pointer_moved = true;
             wake_bar();
             break;
@@ -405,6 +445,7 @@ void Window::poll(WindowInput& input) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested = true;
             // A button let go elsewhere ends a drag all the same.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sdl_->dragging = false;
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && !sdl_->dragging) hover(std::nullopt);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 sdl_->drawn_w = 0;
                 redraw();

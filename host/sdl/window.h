@@ -16,9 +16,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/core/timeline.h"
+#include "host/core/timeline_previews.h"
 #include "host/core/viewer.h"
 #include "host/sdl/sharp_scale.h"
 #include "pc/vga.h"
@@ -78,6 +80,9 @@ public:
     void show_notice(std::string text);
     // The timeline the bar shows; without one there is no bar.
     void draw_timeline(const Timeline& timeline);
+    // The pictures the bar's preview shows for the moment under the pointer
+    // (host/sdl/timeline_preview_box.h); without them there is no preview.
+    void draw_previews(const TimelinePreviews& previews);
     // Whether the timeline's bar is over the picture.
     bool bar_shown() const;
     bool shown() const;
@@ -101,6 +106,12 @@ private:
     void update_bar();
     // A press, move or release of the mouse's first button at (x, y) of the window.
     void on_pointer(int x, int y, bool pressed, bool released, WindowInput& input);
+    // The pointer is at (x, y) of the window (none: it left): the preview follows.
+    void hover(std::optional<std::pair<int, int>> at);
+    // What the preview shows now, when it shows.
+    std::optional<PreviewShown> preview_now() const;
+    // Whether the preview would now show another moment than when last drawn.
+    bool preview_moved() const;
 
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;
