@@ -358,7 +358,8 @@ void Window::wake_bar() {
 
 void Window::update_bar() {
     if (!sdl_->timeline) return;
-    const bool show = sdl_->dragging || sdl().SDL_GetTicks64() < sdl_->bar_until;
+    // A pointer resting on the bar keeps it, as a drag does.
+    const bool show = sdl_->dragging || sdl().SDL_GetTicks64() < sdl_->bar_until || (sdl_->bar && sdl_->hover_x);
     if (show == sdl_->bar) {
         if (!show) return;
         // Drawn again only when what it says has moved on (a paused run, a still picture).

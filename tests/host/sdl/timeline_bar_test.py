@@ -167,4 +167,5 @@ def main():
     print("the bar shows over the picture, F12 saves the frame without it, a click on it seeks")
 
 
-main()
+if __name__ == "__main__":
+    main()

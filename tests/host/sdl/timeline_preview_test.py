@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The timeline's preview in a real window (a private Xvfb), over a paused
+advert: the pointer resting on the bar shows, above it, the small picture
+the run took of the second nearest the frame under the pointer, equal to
+that frame's --screenshot reduced to 80x50 by block means and enlarged by
+the sharp scaler; F12 meanwhile saves the frame without it; past the
+furthest frame the box holds only the time and words, no picture.
+
+    timeline_preview_test.py ADVERT
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
+from timeline_bar_test import (HEIGHT, MARGIN, RATE_DEN, RATE_NUM, TRACK_H, TRACK_W, TRACK_Y, WIDTH,  # noqa: E402
+                               Screen, frame_at, last_frame, partial, screenshot, wait_for)
+
+# The preview's box over a 640x480 picture (host/sdl/timeline_preview_box.cpp):
+# the bar's band is 40 rows tall; the picture 160x120 inside a one-pixel
+# border, the time's row (16 rows, 2 apart above and below) under it, the
+# box 4 rows above the band, centred on the pointer.
+BAND_Y = HEIGHT - 40
+PW, PH = 160, 120
+
+
+def box_place(pointer_x, text_len, picture):
+    inner_w = max(PW if picture else 0, text_len * 8 + 4)
+    w, h = inner_w + 2, 2 + (PH if picture else 0) + 4 + 16
+    x = min(max(pointer_x - w // 2, 0), WIDTH - w)
+    return x, BAND_Y - 4 - h, w, h
+
+
+def grab(env, screen, x, y, w, h):
+    """The RGB bytes of w x h pixels from (x, y) of the window, as the server holds them."""
+    return subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{w}x{h}", "-i",
+                           f"{env['DISPLAY']}+{screen.x + x},{screen.y + y}", "-frames:v", "1", "-f", "rawvideo",
+                           "-pix_fmt", "rgb24", "-"], env=env, capture_output=True, check=True, timeout=30).stdout
+
+
+def frame_of_second(s):
+    return -(-s * RATE_NUM // RATE_DEN)
+
+
+def nearest_taken(frame):
+    second = frame * RATE_DEN // RATE_NUM
+    before, after = frame_of_second(second), frame_of_second(second + 1)
+    return before if frame - before <= after - frame else after
+
+
+def rgb_of_png(path, width, height):
+    return subprocess.run(["ffmpeg", "-loglevel", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                          capture_output=True, check=True, timeout=30).stdout[:width * height * 3]
+
+
+def reduced(rgb, width, height):
+    """80x50 block means, rounded half up (host/core/timeline_previews.cpp)."""
+    bx, by = width // 80, height // 50
+    out = []
+    for ty in range(50):
+        row = []
+        for tx in range(80):
+            sums = [0, 0, 0]
+            for y in range(ty * by, ty * by + by):
+                at = (y * width + tx * bx) * 3
+                for c in range(3):
+                    sums[c] += sum(rgb[at + c:at + bx * 3:3])
+            n = bx * by
+            row.append(tuple((s + n // 2) // n for s in sums))
+        out.append(row)
+    return out
+
+
+def pure_rows():
+    """The preview's rows that show one row of the 80x50 picture unblended:
+    the sharp scaler enlarges 50 rows 3 times, then reduces 150 to 120."""
+    rows = {}
+    for t in range(PH):
+        lo, hi = t * 150 / PH, (t + 1) * 150 / PH
+        if int(lo // 3) == int((hi - 1e-9) // 3):
+            rows[t] = int(lo // 3)
+    return rows
+
+
+def main():
+    advert = os.path.abspath(sys.argv[1])
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        server, env = start_xvfb(work)
+        env["HOME"] = work
+        env.pop("XDG_CONFIG_HOME", None)
+        trace = os.path.join(work, "window.trace")
+        run = subprocess.Popen([advert, "--console", "terminal", "--scale", "2", "--trace", trace], cwd=work,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        grabbed = {}
+        try:
+            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
+            xdotool(env, "windowfocus", "--sync", window)
+            screen = Screen(env, window)
+            wait_for("the advert never reached frame 700", lambda: partial(work) and last_frame(partial(work)) >= 700,
+                     120)
+            xdotool(env, "key", "space")
+            sizes = []
+            wait_for("the advert did not pause", lambda: sizes.append(os.path.getsize(partial(work))) or
+                     (len(sizes) > 30 and sizes[-1] == sizes[-31]), 30)
+            paused = last_frame(partial(work))
+            # On the bar at track x 80: a frame the run has made. The pointer
+            # rests there, and the bar with it.
+            track_x = 80
+            pointer = MARGIN + track_x
+            xdotool(env, "mousemove", "--window", window, "300", "200")
+            wait_for("no bar after a move of the mouse", screen.bar_shown, 30)
+            xdotool(env, "mousemove", "--window", window, str(pointer), str(TRACK_Y + TRACK_H // 2))
+            frame = frame_at(track_x, paused)
+            time_text = f"{frame * RATE_DEN * 10 // RATE_NUM // 600}:" \
+                        f"{frame * RATE_DEN * 10 // RATE_NUM // 10 % 60:02d}.x"
+            x, y, w, h = box_place(pointer, len(time_text), True)
+            # The box's border, then its picture.
+            wait_for("no preview over the bar", lambda: (r := screen.row(y)) and
+                     r[x * 3:(x + w) * 3] == b"\xc0" * (w * 3), 30)
+            grabbed["picture"] = grab(env, screen, x + 1 + (w - 2 - PW) // 2, y + 1, PW, PH)
+            xdotool(env, "key", "F12")
+            screenshot(work, 1)
+            # Past the furthest frame: a box with the words, no picture.
+            far_x = TRACK_W - 60
+            far_frame = -(-far_x * frame_of_second(60) // (TRACK_W - 1))
+            far_text = f"0:{far_frame * RATE_DEN // RATE_NUM:02d}.x  not played yet"
+            fx, fy, fw, fh = box_place(MARGIN + far_x, len(far_text), False)
+            xdotool(env, "mousemove", "--window", window, str(MARGIN + far_x), str(TRACK_Y + TRACK_H // 2))
+            wait_for("no box with words past the furthest frame", lambda: (r := screen.row(fy)) and
+                     r[fx * 3:(fx + fw) * 3] == b"\xc0" * (fw * 3), 30)
+            text_row = screen.row(fy + 1 + 2 + 8)
+            if b"\xff\xff\xff" not in text_row[(fx + 2) * 3:(fx + fw - 2) * 3]:
+                failures.append("no words in the box past the furthest frame")
+            top = screen.row(y)
+            if top[x * 3:(x + w) * 3] == b"\xc0" * (w * 3):
+                failures.append("the picture's box stayed past the furthest frame")
+            xdotool(env, "key", "space")
+            if failure := end_with_escape(env, run, 60):
+                failures.append(failure)
+        except Exception as e:  # the run must not outlive the test
+            failures.append(f"{type(e).__name__}: {e}")
+        finally:
+            stop(run, server)
+
+        if not failures:
+            taken = nearest_taken(frame)
+            # F12 saved a frame the run showed after the pause began (the
+            # trace's CRC of its pixels), not one with the preview over it.
+            shot = os.path.join(work, "screenshot_0001.png")
+            crc = f'"crc":"{zlib.crc32(rgb_of_png(shot, 320, 200)):08x}"'
+            with open(trace) as f:
+                if not any(crc in line for line in f if int(line.split(",")[0].split(":")[1]) >= paused):
+                    failures.append("F12 under the preview did not save a frame the run showed")
+            path = os.path.join(work, f"frame_{taken}.png")
+            subprocess.run([advert, "--headless", "--frames", str(taken + 1), "--screenshot", f"{taken}:{path}"],
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True, timeout=60)
+            small = reduced(rgb_of_png(path, 320, 200), 320, 200)
+            for t, source_row in pure_rows().items():
+                want = b"".join(bytes(small[source_row][px // 2]) for px in range(PW))
+                if grabbed["picture"][t * PW * 3:(t + 1) * PW * 3] != want:
+                    failures.append(f"the preview's row {t} is not row {source_row} of frame {taken} reduced")
+                    break
+    for f in failures:
+        print("FAIL:", f, file=sys.stderr)
+    if failures:
+        sys.exit(1)
+    print("the preview shows the picture of the second under the pointer, and words past the furthest frame")
+
+
+if __name__ == "__main__":
+    main()
