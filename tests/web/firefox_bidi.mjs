@@ -67,6 +67,8 @@ const commands = {
     await mouse.move(x1, y, { steps: 8 });
     await mouse.up();
   },
+  // The mouse moved to (x, y), no button held, in a few steps.
+  move: async (x, y) => page().mouse.move(x, y, { steps: 3 }),
   quit: async () => { await browser.close(); process.exit(0); },
 };
 

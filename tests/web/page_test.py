@@ -108,6 +108,19 @@ crypto.subtle.digest('SHA-256', canvas).then(d => done({
   digest: Array.from(new Uint8Array(d)).map(b => b.toString(16).padStart(2, '0')).join('')}));
 """
 
+# The preview's picture as the program gave it, and where the preview lies.
+PREVIEW_SHOWN = """
+const box = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+const preview = document.getElementById('preview');
+const canvas = preview.querySelector('canvas');
+const px = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const rgb = [];
+for (let i = 0; i < px.length; i += 4) rgb.push(String.fromCharCode(px[i], px[i + 1], px[i + 2]));
+const c = canvas.getBoundingClientRect();
+return {rgb: btoa(rgb.join('')), box: box(preview), track: box(document.getElementById('track')),
+        canvas: [c.width, c.height]};
+"""
+
 AUDIO_DIGEST = """
 const done = arguments[arguments.length - 1];
 const c = webHost.capture;
@@ -174,6 +187,18 @@ def png_rgb(path):
         previous = line
     rgb = b"".join(bytes(row[i] for i in range(len(row)) if i % channels < 3) for row in rows)
     return width, height, rgb
+
+
+def reduced(rgb, width, height):
+    """80x50 RGB of block means, rounded half up, as the timeline's previews are taken."""
+    bx, by = width // 80, height // 50
+    out = bytearray()
+    for ty in range(50):
+        for tx in range(80):
+            for c in range(3):
+                total = sum(rgb[((ty * by + y) * width + tx * bx) * 3 + c + 3 * x] for y in range(by) for x in range(bx))
+                out.append((total + bx * by // 2) // (bx * by))
+    return bytes(out)
 
 
 # The native runs the cases are held to: a name, the program, its arguments.
@@ -563,6 +588,37 @@ class PageTest(PageCase):
                          f"the canvas is not frame {landed}")
         b.click("#track")
         self.wait_shown(lambda f, p: f > landed + 5 and not p, "a tap to go on")
+
+    def test_the_timeline_preview_shows_the_second_under_the_pointer(self):
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 700)
+        b.click("#track")  # a tap
+        paused = self.wait_shown(lambda f, p: p, "a tap to pause")
+        b.hover("#track", 0.1)
+        frame, time_text = b.wait_for("const s = webHost.previewState; return s && s.picture && [s.frame, s.time]", 30,
+                                      "the preview's picture")
+        # The picture nearest the frame under the pointer, near 10% of the bar.
+        extent = (paused * 1_000_000 // 70_086_303 // 60 + 1) * 60 * 70.086303
+        self.assertAlmostEqual(frame, 0.1 * extent, delta=0.01 * extent + 36)
+        self.assertRegex(time_text, r"^0:0\d\.\d$")
+        got = b.script(PREVIEW_SHOWN)
+        width, height, rgb = self.native_screenshots("advert", [], [frame])[frame]
+        self.assertEqual(base64.b64decode(got["rgb"]), reduced(rgb, width, height),
+                         f"the preview is not frame {frame} reduced")
+        box, track, pointer = got["box"], got["track"], got["track"][0] + 0.1 * (got["track"][2] - got["track"][0])
+        self.assertLessEqual(box[3], track[1] + 1, "the preview lies over the track")
+        self.assertLessEqual(box[0], pointer)
+        self.assertGreaterEqual(box[2], pointer)
+        self.assertAlmostEqual(got["canvas"][0] / got["canvas"][1], 4 / 3, places=2)
+        # Past the furthest frame: words, no picture.
+        b.hover("#track", 0.97)
+        words = b.wait_for("const s = webHost.previewState; return s && !s.picture && "
+                           "document.getElementById('preview').innerText", 30, "the preview's words")
+        self.assertIn("not played yet", words)
+        self.assertTrue(b.script("return document.querySelector('#preview canvas').hidden"))
+        b.click("#track")
+        self.wait_shown(lambda f, p: not p, "a tap to go on")
+        self.assertNoPageErrors()
 
     def test_a_link_opens_at_the_moment_shown(self):
         b = self.browser

@@ -168,6 +168,15 @@ class WebDriverBrowser(Waiting):
                                                        "parameters": {"pointerType": "mouse"}, "actions": steps}]})
         self.command("DELETE", "/actions")
 
+    def hover(self, css, at):
+        """The mouse moved, no button held, to `at` of the width of the
+        element `css` selects (a fraction, halfway down)."""
+        x, _, y = self.script(DRAG_POINTS, css, at, at)
+        self.command("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse",
+                                                       "parameters": {"pointerType": "mouse"}, "actions": [
+                                                           {"type": "pointerMove", "x": x - 3, "y": y},
+                                                           {"type": "pointerMove", "x": x, "y": y, "duration": 20}]}]})
+
     def _stop_driver(self):
         try:
             os.killpg(self.driver.pid, signal.SIGTERM)
@@ -304,6 +313,10 @@ class Firefox(Waiting):
     def drag(self, css, start, end):
         x0, x1, y = self.script(DRAG_POINTS, css, start, end)
         self._call("drag", x0, x1, y)
+
+    def hover(self, css, at):
+        x, _, y = self.script(DRAG_POINTS, css, at, at)
+        self._call("move", x, y)
 
     def close(self):
         try:

@@ -5,6 +5,7 @@
 //   page_screen.js       the frame, the canvas fitted and scaled (sharp_scale.js), PNGs
 //   page_full_screen.js  full screen, and ESC in it
 //   page_timeline.js     the timeline under the picture
+//   page_preview.js      its preview of the moment under the pointer
 //   page_controls.js     the buttons, the menu's choices, the status line, notices
 //   page_messages.js     the program's lines, and the files a run wrote
 //   page_capture.js      what a test reads back (?capture)
@@ -93,6 +94,7 @@ controls.connect({
 timeline.connect({
   pause: () => program.tap('Space'),
   seek: at => program.timelineSeek(at),
+  preview: at => program.timelinePreview(at),
 });
 showStatus();
 if (moment && moment.refused !== undefined) {

@@ -60,6 +60,11 @@ export class PageProgram {
     this.#call(m => m._page_timeline_seek(units));
   }
 
+  // The pointer over the timeline's track, in its units (-1: it has left).
+  timelinePreview(units) {
+    this.#call(m => m._page_timeline_preview(units));
+  }
+
   linkWanted() {
     this.#call(m => m._page_link_wanted());
   }

@@ -19,6 +19,7 @@
 #include "host/web/page/page_clock.h"
 #include "host/web/page/page_input.h"
 #include "host/web/page/page_keys.h"
+#include "host/web/page/page_preview.h"
 #include "host/web/page/page_viewer.h"
 #include "host/web/page/web_audio.h"
 
@@ -52,6 +53,10 @@ public:
         input_.emplace(run.timeline);
         page_keys_.emplace(*input_);
         page_viewer_.emplace(run.timeline, presenter_);
+        if (run.previews) {
+            preview_.emplace(run.timeline, *run.previews);
+            page_viewer_->update_too(*preview_);
+        }
         FrontendParts parts;
         parts.presenting.emplace(Presenting{presenter_, pacer_, stats_, true, &audio_});
         parts.stats = &stats_;
@@ -93,6 +98,7 @@ private:
     std::optional<web::PageInput> input_;
     std::optional<web::PageKeys> page_keys_;
     std::optional<web::PageViewer> page_viewer_;
+    std::optional<web::PagePreview> preview_;
 };
 
 }  // namespace

@@ -4,7 +4,10 @@
 // tick where each scene starts. A tap on it pauses or goes on, a drag seeks
 // (the program's side keeps the model, host/core/timeline.h: positions come
 // in track units). In full screen it lies over the foot of the picture and
-// goes after a while without a move or a viewer's key.
+// goes after a while without a move or a viewer's key. A pointer over the
+// track shows the preview of the moment under it (page_preview.js).
+import { pagePreview } from './page_preview.js';
+
 export function pageTimeline() {
   const $ = id => document.getElementById(id);
   const bar = $('timeline');
@@ -20,7 +23,10 @@ export function pageTimeline() {
   const tapSlop = 8;
   const idleMs = 2500;
   const percent = at => `${(at / (units - 1)) * 100}%`;
-  let actions = { pause() {}, seek() {} };
+  let actions = { pause() {}, seek() {}, preview() {} };
+  const preview = pagePreview(bar);
+  // Where the pointer was last seen over the track, as a fraction of it.
+  let hovered = null;
   let drag = null;
   let idleTimer = 0;
   let ended = false;
@@ -55,7 +61,22 @@ export function pageTimeline() {
     bar.classList.add('dragging');
     wake();
   });
+  function hover(e) {
+    if (ended || e.pointerType === 'touch' && !drag) return;
+    const r = track.getBoundingClientRect();
+    hovered = r.width > 0 ? Math.min(1, Math.max(0, (e.clientX - r.left) / r.width)) : 0;
+    actions.preview(unitsAt(e.clientX));
+    preview.place(r, hovered);
+  }
+  function unhover() {
+    if (drag) return;
+    hovered = null;
+    preview.hide();
+    actions.preview(-1);
+  }
+  track.addEventListener('pointerleave', unhover);
   track.addEventListener('pointermove', e => {
+    hover(e);
     if (!drag || e.pointerId !== drag.id) return;
     if (!drag.moved && Math.abs(e.clientX - drag.x) <= tapSlop) return;
     drag.moved = true;
@@ -65,15 +86,22 @@ export function pageTimeline() {
     actions.seek(at);
     wake();
   });
-  track.addEventListener('pointerup', e => endDrag(e, true));
-  track.addEventListener('pointercancel', e => endDrag(e, false));
+  track.addEventListener('pointerup', e => {
+    endDrag(e, true);
+    if (!track.matches(':hover')) unhover();
+  });
+  track.addEventListener('pointercancel', e => {
+    endDrag(e, false);
+    unhover();
+  });
   play.addEventListener('click', () => { if (!ended) actions.pause(); });
   const stage = bar.parentElement;
   stage.addEventListener('pointermove', wake);
   stage.addEventListener('pointerdown', wake);
 
   return {
-    // actions: pause() to pause or go on, seek(units) to go to a place on the track.
+    // actions: pause() to pause or go on, seek(units) to go to a place on
+    // the track, preview(units) for the preview there (-1: the pointer left).
     connect(a) {
       actions = a;
       wake();
@@ -101,9 +129,15 @@ export function pageTimeline() {
         return tick;
       }));
     },
+    // What the preview shows: null, or as page_preview.js takes it.
+    preview(state) {
+      preview.show(state);
+      if (state && hovered !== null) preview.place(track.getBoundingClientRect(), hovered);
+    },
     // The program has ended: the timeline stays as it last was.
     ended() {
       ended = true;
+      preview.hide();
       drag = null;
       bar.classList.add('ended');
       play.disabled = true;

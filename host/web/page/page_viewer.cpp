@@ -56,6 +56,7 @@ void PageViewer::tell_page() {
         page_timeline_chapters(lines.c_str());
         told_chapters_ = std::move(chapters);
     }
+    if (preview_) preview_->update();
 }
 
 void PageViewer::link(std::uint64_t frame, const std::vector<ScriptedKey>& keys_to) {

@@ -12,6 +12,7 @@
 #include "host/core/timeline.h"
 #include "host/core/viewer_input.h"
 #include "host/web/page/canvas_presenter.h"
+#include "host/web/page/page_preview.h"
 
 namespace host::web {
 
@@ -42,6 +43,8 @@ public:
     void link(std::uint64_t frame, const std::vector<ScriptedKey>& keys) override;
     // The program has ended: the page's timeline shows its last state.
     void ended() { tell_page(); }
+    // The timeline's preview follows the run too.
+    void update_too(PagePreview& preview) { preview_ = &preview; }
 
 private:
     // Hands the timeline to the page when what it shows changed.
@@ -51,6 +54,7 @@ private:
     CanvasPresenter& presenter_;
     std::optional<TimelineShown> told_;
     std::vector<ChapterShown> told_chapters_;
+    PagePreview* preview_ = nullptr;
 };
 
 // A frame's time as the `--from` it is given to: the whole milliseconds of

@@ -9,6 +9,7 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
     exitCode: undefined,
     // What the timeline was told last, and the last link made.
     timelineState: null,
+    previewState: null,
     linkShown: null,
     get framesPresented() { return screen.framesPresented; },
     get frameWidth() { return screen.width; },
@@ -51,6 +52,11 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
     timeline(shown, reached, label, paused, speed) {
       this.timelineState = { shown, reached, label, paused, speed };
       timeline.show(this.timelineState);
+    },
+    // What the timeline's preview shows (page_preview.js), or null.
+    timelinePreview(state) {
+      this.previewState = state;
+      timeline.preview(state);
     },
     // Where each scene starts: "units<TAB>name" lines.
     timelineChapters(lines) {
