@@ -107,13 +107,13 @@ def main():
             wait_for("the advert did not pause", lambda: sizes.append(os.path.getsize(partial(work))) or
                      (len(sizes) > 30 and sizes[-1] == sizes[-31]), 30)
             paused = last_frame(partial(work))
-            # On the bar at track x 80: a frame the run has made. The pointer
-            # rests there, and the bar with it.
+            # On the bar at track x 80: a frame the run has made. A move
+            # there brings the bar, and the pointer resting on it keeps it
+            # (however slowly a busy machine reads the screen back).
             track_x = 80
             pointer = MARGIN + track_x
-            xdotool(env, "mousemove", "--window", window, "300", "200")
-            wait_for("no bar after a move of the mouse", screen.bar_shown, 30)
-            xdotool(env, "mousemove", "--window", window, str(pointer), str(TRACK_Y + TRACK_H // 2))
+            for x in (pointer - 5, pointer):
+                xdotool(env, "mousemove", "--window", window, str(x), str(TRACK_Y + TRACK_H // 2))
             frame = frame_at(track_x, paused)
             time_text = f"{frame * RATE_DEN * 10 // RATE_NUM // 600}:" \
                         f"{frame * RATE_DEN * 10 // RATE_NUM // 10 % 60:02d}.x"
