@@ -11,6 +11,9 @@ namespace {
 constexpr std::uint64_t rate_num = pc::VgaCrtc::frame_rate_numerator;
 constexpr std::uint64_t rate_den = pc::VgaCrtc::frame_rate_denominator;
 
+std::uint64_t frame_key(std::uint64_t frame) { return frame; }
+std::uint64_t frame_key(const TimelinePreview& p) { return p.frame; }
+
 }  // namespace
 
 std::uint64_t TimelinePreviews::second_of(std::uint64_t frame) { return frame * rate_den / rate_num; }
@@ -64,6 +67,11 @@ void TimelinePreviews::take(std::uint64_t frame, const pc::Picture& picture) {
 void TimelinePreviews::thin() {
     step_ *= 2;
     std::erase_if(pictures_, [this](const TimelinePreview& p) { return second_of(p.frame) % step_ != 0; });
+}
+
+bool TimelinePreviews::has(std::uint64_t frame) const {
+    return std::binary_search(pictures_.begin(), pictures_.end(), frame,
+                              [](const auto& a, const auto& b) { return frame_key(a) < frame_key(b); });
 }
 
 const TimelinePreview* TimelinePreviews::nearest(std::uint64_t frame) const {

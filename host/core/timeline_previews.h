@@ -1,8 +1,10 @@
 // Small pictures of the run's frames for the timeline's preview: the frame
 // at the start of each second the machine makes (on screen or run through
 // unseen on a seek), reduced to 80x50 by averaging each block of pixels,
-// kept beside the timeline's model for every frontend to draw. A frame seen
-// again (a replay) takes its picture anew.
+// kept beside the timeline's model for every frontend to draw. A frame
+// shown again takes its picture anew (the run may have gone otherwise since
+// a new key); a seek's unseen replay only fills in the pictures not yet
+// kept, which it makes exactly as before.
 //
 // Memory is bounded for a run of any length: 80x50 RGB is 12,000 bytes, and
 // at most `capacity` (3600: an hour at one a second) are kept, 43.2 MB in
@@ -38,6 +40,8 @@ public:
     bool wants(std::uint64_t frame) const;
     // Takes `frame`'s picture (any size: reduced to width x height), when wanted.
     void take(std::uint64_t frame, const pc::Picture& picture);
+    // Whether `frame`'s picture is kept.
+    bool has(std::uint64_t frame) const;
     // The picture nearest in time to `frame`; none before the first is taken.
     const TimelinePreview* nearest(std::uint64_t frame) const;
 

@@ -55,6 +55,9 @@ TEST(TimelinePreviews, GivesTheNearestInTimeAndTakesAReplayAnew) {
     for (std::uint64_t s = 0; s < 3; ++s)
         previews.take(TimelinePreviews::frame_of_second(s), ramp(320, 200, std::uint8_t(s)));
     ASSERT_EQ(previews.size(), 3u);
+    EXPECT_TRUE(previews.has(71));
+    EXPECT_FALSE(previews.has(72));
+    EXPECT_FALSE(previews.has(211));
     EXPECT_EQ(previews.nearest(0)->frame, 0u);
     EXPECT_EQ(previews.nearest(35)->frame, 0u);  // a tie goes to the earlier
     EXPECT_EQ(previews.nearest(36)->frame, 71u);
