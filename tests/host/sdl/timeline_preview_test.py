@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The timeline's preview in a real window (a private Xvfb), over a paused
+"""The timeline's preview in a real window (a private Xvfb), over a running
 advert: the pointer resting on the bar shows, above it, the small picture
 the run took of the second nearest the frame under the pointer, equal to
 that frame's --screenshot reduced to 80x50 by block means and enlarged by
@@ -102,11 +102,10 @@ def main():
             screen = Screen(env, window)
             wait_for("the advert never reached frame 700", lambda: partial(work) and last_frame(partial(work)) >= 700,
                      120)
-            xdotool(env, "key", "space")
-            sizes = []
-            wait_for("the advert did not pause", lambda: sizes.append(os.path.getsize(partial(work))) or
-                     (len(sizes) > 30 and sizes[-1] == sizes[-31]), 30)
-            paused = last_frame(partial(work))
+            # Running on (a Space could be lost to the server's key repeat on
+            # a busy machine): until the run passes a minute the bar's extent
+            # stays, and with it the frame under each x.
+            shown = last_frame(partial(work))
             # On the bar at track x 80: a frame the run has made. A move
             # there brings the bar, and the pointer resting on it keeps it
             # (however slowly a busy machine reads the screen back).
@@ -114,7 +113,7 @@ def main():
             pointer = MARGIN + track_x
             for x in (pointer - 5, pointer):
                 xdotool(env, "mousemove", "--window", window, str(x), str(TRACK_Y + TRACK_H // 2))
-            frame = frame_at(track_x, paused)
+            frame = frame_at(track_x, shown)
             time_text = f"{frame * RATE_DEN * 10 // RATE_NUM // 600}:" \
                         f"{frame * RATE_DEN * 10 // RATE_NUM // 10 % 60:02d}.x"
             x, y, w, h = box_place(pointer, len(time_text), True)
@@ -138,7 +137,8 @@ def main():
             top = screen.row(y)
             if top[x * 3:(x + w) * 3] == b"\xc0" * (w * 3):
                 failures.append("the picture's box stayed past the furthest frame")
-            xdotool(env, "key", "space")
+            if last_frame(partial(work)) >= frame_of_second(60):
+                failures.append("the run passed a minute before the test was done: the bar's extent moved")
             if failure := end_with_escape(env, run, 60):
                 failures.append(failure)
         except Exception as e:  # the run must not outlive the test
@@ -148,12 +148,12 @@ def main():
 
         if not failures:
             taken = nearest_taken(frame)
-            # F12 saved a frame the run showed after the pause began (the
+            # F12 saved a frame the run showed after the pointer came (the
             # trace's CRC of its pixels), not one with the preview over it.
             shot = os.path.join(work, "screenshot_0001.png")
             crc = f'"crc":"{zlib.crc32(rgb_of_png(shot, 320, 200)):08x}"'
             with open(trace) as f:
-                if not any(crc in line for line in f if int(line.split(",")[0].split(":")[1]) >= paused):
+                if not any(crc in line for line in f if int(line.split(",")[0].split(":")[1]) >= shown):
                     failures.append("F12 under the preview did not save a frame the run showed")
             path = os.path.join(work, f"frame_{taken}.png")
             subprocess.run([advert, "--headless", "--frames", str(taken + 1), "--screenshot", f"{taken}:{path}"],
