@@ -21,6 +21,7 @@ void Vga::reset() {
     latches_ = {};
     attr_ = {};
     dac_ = {};
+    line_scan_.reset();
     displayed_start_ = 0;
     retraces_ = 0;
     picture_dirty_ = true;

@@ -86,10 +86,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i look_up(__
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void scan_lines_vector(const std::uint8_t* const planes[4],
                                                                               std::uint32_t start, std::uint32_t pitch,
                                                                               int lines, const ShownColours& colours,
+                                                                              const std::uint8_t (&components)[3][256],
                                                                               std::uint8_t* rgb) {
-    alignas(64) std::uint8_t components[3][256];
-    for (std::size_t i = 0; i < 256; ++i)
-        for (std::size_t c = 0; c < 3; ++c) components[c][i] = static_cast<std::uint8_t>(colours[i] >> (8 * c));
     __m512i tables[3][4];
     for (int c = 0; c < 3; ++c)
         for (int q = 0; q < 4; ++q) tables[c][q] = _mm512_load_si512(components[c] + 64 * q);
@@ -174,14 +172,19 @@ bool vector_scan_available() {
 #endif
 }
 
-void scan_lines_256(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
-                    const ShownColours& colours, std::uint8_t* rgb, ScanWay way) {
+LineScan256::LineScan256(const ShownColours& colours, ScanWay way)
+    : colours_(colours), components_{}, vector_(way == ScanWay::fastest && vector_scan_available()) {
+    if (!vector_) return;
+    for (std::size_t i = 0; i < 256; ++i)
+        for (std::size_t c = 0; c < 3; ++c) components_[c][i] = static_cast<std::uint8_t>(colours[i] >> (8 * c));
+}
+
+void LineScan256::lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
+                        std::uint8_t* rgb) const {
 #if PC_VECTOR_SCAN
-    if (way == ScanWay::fastest && vector_scan_available())
-        return scan_lines_vector(planes, start, pitch, lines, colours, rgb);
+    if (vector_) return scan_lines_vector(planes, start, pitch, lines, colours_, components_, rgb);
 #endif
-    (void)way;
-    scan_lines_portable(planes, start, pitch, lines, colours, rgb);
+    scan_lines_portable(planes, start, pitch, lines, colours_, rgb);
 }
 
 void scan_index_lines_256(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,

@@ -37,11 +37,29 @@ enum class ScanWay { portable, fastest };
 // way).
 bool vector_scan_available();
 
-// `lines` lines of 256 colours into rgb (320 * 3 bytes a line), line y from
-// plane offset start + pitch * y, wrapping at 64 KB. planes are the four
-// planes of 64 KB.
-void scan_lines_256(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
-                    const ShownColours& colours, std::uint8_t* rgb, ScanWay way = ScanWay::fastest);
+// The lines of one frame of 256 colours: its colours laid out once for the
+// way it scans, then its lines made as often as asked (a band at a time).
+class LineScan256 {
+public:
+    explicit LineScan256(const ShownColours& colours, ScanWay way = ScanWay::fastest);
+    // `lines` lines into rgb (320 * 3 bytes a line), line y from plane
+    // offset start + pitch * y, wrapping at 64 KB. planes are the four
+    // planes of 64 KB.
+    void lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
+               std::uint8_t* rgb) const;
+
+private:
+    ShownColours colours_;
+    // The vector way's tables: red, green and blue of each entry apart.
+    alignas(64) std::uint8_t components_[3][256];
+    bool vector_ = false;
+};
+
+// `lines` lines of 256 colours into rgb, as LineScan256 makes them.
+inline void scan_lines_256(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
+                           const ShownColours& colours, std::uint8_t* rgb, ScanWay way = ScanWay::fastest) {
+    LineScan256(colours, way).lines(planes, start, pitch, lines, rgb);
+}
 
 // The same lines as the DAC entries their pixels show, a byte a pixel (320
 // bytes a line): the picture before the DAC.
