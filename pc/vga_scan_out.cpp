@@ -165,6 +165,15 @@ void Vga::scan_out_bands(std::uint16_t start, PictureBands& to) const {
     }
 }
 
+bool Vga::scan_out_crc(std::uint16_t start, std::uint32_t& crc) const {
+    const std::uint8_t mode_control = attr_.reg(VgaAttributeController::mode_control);
+    if (!(mode_control & VgaAttributeController::graphics_mode) ||
+        !(mode_control & VgaAttributeController::eight_bit_colour))
+        return false;
+    const std::uint8_t* const planes[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
+    return line_scan_256().crc_of_lines(planes, start, crtc_.pitch(), 200, crc);
+}
+
 bool Vga::scan_out_dac_indices(std::uint16_t start, std::vector<std::uint8_t>& out) const {
     const std::uint8_t mode_control = attr_.reg(VgaAttributeController::mode_control);
     if (!(mode_control & VgaAttributeController::graphics_mode) ||

@@ -36,6 +36,8 @@ enum class ScanWay { portable, fastest };
 // Whether this CPU has the vector way (otherwise `fastest` is the portable
 // way).
 bool vector_scan_available();
+// Whether it can also fold the CRC-32 of the lines as it makes them.
+bool vector_crc_available();
 
 // The lines of one frame of 256 colours: its colours laid out once for the
 // way it scans, then its lines made as often as asked (a band at a time).
@@ -47,6 +49,11 @@ public:
     // planes of 64 KB.
     void lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
                std::uint8_t* rgb) const;
+    // The CRC-32 (zlib's) of the RGB bytes `lines` would make, folded as
+    // they are made and never stored; false, with nothing done, where the
+    // CPU lacks the vector way or carry-less multiplies of vectors.
+    bool crc_of_lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
+                      std::uint32_t& crc) const;
 
 private:
     ShownColours colours_;

@@ -35,6 +35,7 @@ public:
 std::uint32_t picture_crc(const pc::Picture& picture) { return crc_on(0, picture.rgb.data(), picture.rgb.size()); }
 
 std::uint32_t scanned_picture_crc(const pc::Vga& vga, std::uint16_t start) {
+    if (std::uint32_t folded = 0; vga.scan_out_crc(start, folded)) return folded;
     CrcOfBands crc;
     vga.scan_out_bands(start, crc);
     return crc.crc;

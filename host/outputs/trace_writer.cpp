@@ -77,15 +77,6 @@ std::string trace_line(const pc::FrameInfo& info, std::uint32_t crc, const std::
 
 TraceWriter::TraceWriter(const std::filesystem::path& file) : out_(file), lines_(new char[block + longest_line]) {}
 
-TraceWriter::~TraceWriter() {
-    // A file that was not finished is dropped whole; a stream keeps what it was sent.
-    if (used_ != 0 && out_.is_stream()) {
-        try {
-            send();
-        } catch (const OutputError&) {}
-    }
-}
-
 void TraceWriter::frame(const ShownFrame& f, std::optional<int> volume) {
     if (crc_version_ != f.picture_version()) {
         crc_ = f.picture_crc();

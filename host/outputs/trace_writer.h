@@ -47,10 +47,6 @@ private:
 class TraceWriter {
 public:
     explicit TraceWriter(const std::filesystem::path& file);
-    // Hands a stream what it has not yet been sent.
-    ~TraceWriter();
-    TraceWriter(const TraceWriter&) = delete;
-    TraceWriter& operator=(const TraceWriter&) = delete;
 
     // A frame of the picture version of the frame before keeps its CRC, of
     // its DAC version its DAC's digits.
@@ -59,7 +55,8 @@ public:
 
 private:
     // The lines are gathered here and go to the file a block of many at a
-    // time, to a stream one line at a time as before.
+    // time; to a stream (which keeps what it is sent, finished or not) a
+    // line at a time, as before.
     static constexpr std::size_t block = 64 * 1024;
     static constexpr std::size_t longest_line = 2048;
     void send();

@@ -107,6 +107,29 @@ TEST_F(VgaDac, APaletteLoadIsTheWritesOfAllItsComponents) {
     EXPECT_EQ(dac.entries()[6], 0);
 }
 
+// The DAC's version moves on with every entry stored (by the ports or a
+// palette load) and stands while the entries do.
+TEST_F(VgaDac, TheVersionMovesOnWithEveryEntryStored) {
+    std::uint64_t version = vga.dac_version();
+    const auto moved = [&] {
+        const bool on = vga.dac_version() != version;
+        version = vga.dac_version();
+        return on;
+    };
+    vga.port_out(0x3C8, 4);
+    vga.port_out(0x3C9, 1);
+    vga.port_out(0x3C9, 2);
+    EXPECT_FALSE(moved()) << "an index, and an entry still in the latch";
+    vga.port_out(0x3C9, 3);
+    EXPECT_TRUE(moved());
+    vga.port_out(0x3C7, 4);
+    for (int i = 0; i < 3; ++i) vga.port_in(0x3C9);
+    EXPECT_FALSE(moved()) << "reads";
+    std::array<std::uint8_t, 768> palette{};
+    vga.load_palette(palette);
+    EXPECT_TRUE(moved());
+}
+
 TEST_F(VgaDac, ModeSetsLoadTheDefaultPalettes) {
     struct Case {
         int index, r, g, b;
