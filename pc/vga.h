@@ -26,7 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -207,7 +207,7 @@ private:
     mutable std::array<std::uint8_t, 4> latches_{};  // loaded by every read of the window
     VgaAttributeController attr_;
     VgaDac dac_;
-    mutable std::optional<LineScan256> line_scan_;
+    mutable std::unique_ptr<LineScan256> line_scan_;  // on the heap: its tables are aligned for vectors
     mutable std::uint64_t line_scan_version_ = 0;
     std::uint16_t displayed_start_ = 0;
     std::uint64_t retraces_ = 0;

@@ -23,6 +23,7 @@
 #include "pc/vga_scan_out_256.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pc {
 
@@ -137,7 +138,7 @@ private:
 
 const LineScan256& Vga::line_scan_256() const {
     if (!line_scan_ || line_scan_version_ != dac_.version()) {
-        line_scan_.emplace(shown_colours(dac()));
+        line_scan_ = std::make_unique<LineScan256>(shown_colours(dac()));
         line_scan_version_ = dac_.version();
     }
     return *line_scan_;
