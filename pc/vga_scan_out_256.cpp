@@ -78,18 +78,17 @@ struct VectorConstants {
 
 constexpr VectorConstants vector_constants;
 
+#define PC_VECTOR_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define PC_FOLD_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,vpclmulqdq,pclmul,sse4.1")))
+
 // One component of a DAC entry for 64 indices: the low 7 bits pick one of
 // 128 entries from each half of the table, the top bit picks the half. The
 // indices below 128 are looked up in the lower half first, the others left
 // as they are for the upper half to look up.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i look_up(__m512i indices, __mmask64 upper,
-                                                                              const __m512i table[4]) {
+PC_VECTOR_TARGET inline __m512i look_up(__m512i indices, __mmask64 upper, const __m512i table[4]) {
     const __m512i lower = _mm512_mask2_permutex2var_epi8(table[0], indices, ~upper, table[1]);
     return _mm512_mask2_permutex2var_epi8(table[2], lower, upper, table[3]);
 }
-
-#define PC_VECTOR_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-#define PC_FOLD_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,vpclmulqdq,pclmul,sse4.1")))
 
 // What the vector way keeps in registers for a frame: the colour tables
 // and the permutes' operands.

@@ -1,13 +1,14 @@
 // The pixel work of the scan-out: DAC entries as the monitor shows them,
-// packed RGB stores, and the lines of the 256-colour picture (as RGB, or as
-// the DAC entries before the DAC).
+// packed RGB stores, and the lines of the 256-colour picture (as RGB, as
+// the DAC entries before the DAC, or as the CRC-32 of their RGB).
 //
 // A 256-colour line is 320 pixels: pixel x is plane x % 4 at the line's
 // offset + x / 4, shown as the RGB of its DAC entry. Two ways make the same
 // bytes: a portable one, and one of AVX-512 byte permutes (64 pixels from
 // 16 bytes of each plane in a handful of instructions) where the CPU has
 // them. A line that wraps at the end of the planes always goes the portable
-// way.
+// way. With carry-less multiplies of vectors too, the vector way can fold
+// the CRC-32 of the RGB out of its registers as it makes it, storing none.
 #pragma once
 
 #include <array>
