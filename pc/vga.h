@@ -160,9 +160,10 @@ public:
     bool scan_out_dac_indices(std::uint16_t start, std::vector<std::uint8_t>& out) const;
     // The 256 DAC entries, 6-bit red, green, blue.
     const std::array<std::uint8_t, 768>& dac() const { return dac_.entries(); }
-    // Moves on whenever an entry may have changed: equal versions, the
-    // same entries (an output may keep what it made of them).
-    std::uint64_t dac_version() const { return dac_.version(); }
+    // Moves on whenever an entry may have changed (a write to the data port,
+    // a palette load): equal versions, the same entries (an output may keep
+    // what it made of them).
+    std::uint64_t dac_version() const { return dac_version_; }
     // A whole palette as the BIOS loads it: what 00h to the DAC write index
     // and then the 768 components to the data port leave (every entry, the
     // write index wrapped back to 0), in one step.
@@ -170,6 +171,7 @@ public:
         dac_.port_out(port::dac_write_address, 0);
         dac_.load(0, rgb.data(), 256);
         picture_dirty_ = true;
+        ++dac_version_;
     }
 
     // Register state for tests and the scan-out.
@@ -207,8 +209,6 @@ private:
     mutable std::array<std::uint8_t, 4> latches_{};  // loaded by every read of the window
     VgaAttributeController attr_;
     VgaDac dac_;
-    mutable std::unique_ptr<LineScan256> line_scan_;  // on the heap: its tables are aligned for vectors
-    mutable std::uint64_t line_scan_version_ = 0;
     std::uint16_t displayed_start_ = 0;
     std::uint64_t retraces_ = 0;
     // The mark: something the scan-out reads has changed since the last frame.
@@ -222,6 +222,9 @@ private:
     std::uint64_t text_writes_ = 0;
     std::uint16_t last_shown_start_ = 0;
     std::uint64_t last_text_phase_ = 0;
+    std::uint64_t dac_version_ = 0;
+    mutable std::unique_ptr<LineScan256> line_scan_;  // on the heap: its tables are aligned for vectors
+    mutable std::uint64_t line_scan_version_ = 0;
 };
 
 // The runs are inline: the programs write hundreds of short runs of fixed

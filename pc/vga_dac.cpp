@@ -39,7 +39,6 @@ void VgaDac::port_out(std::uint16_t port, std::uint8_t value) {
         write_latch_[static_cast<std::size_t>(write_component_)] = value & 0x3F;
         if (++write_component_ == 3) {
             std::copy(write_latch_.begin(), write_latch_.end(), entries_.begin() + write_index_ * 3);
-            ++version_;
             write_component_ = 0;
             ++write_index_;  // wraps 255 -> 0
         }
@@ -52,7 +51,6 @@ void VgaDac::load(int first, const std::uint8_t* rgb, int count) {
     // Up to the last entry, then on from entry 0.
     const std::size_t start = static_cast<std::size_t>(first % 256) * 3, length = static_cast<std::size_t>(count) * 3;
     const std::size_t before_wrap = std::min(length, entries_.size() - start);
-    ++version_;
     // Only the low six bits of each component are kept: masked eight at a time.
     std::uint8_t* to = entries_.data() + start;
     std::memcpy(to, rgb, before_wrap);

@@ -22,8 +22,6 @@ public:
     void port_out(std::uint16_t port, std::uint8_t value);
 
     const std::array<std::uint8_t, 768>& entries() const { return entries_; }
-    // Counts the stores into the entries: while it stands, so do they.
-    std::uint64_t version() const { return version_; }
     // Loads `count` entries from `first` on, three 6-bit components each (the
     // BIOS palette loads); the index state is left alone.
     void load(int first, const std::uint8_t* rgb, int count);
@@ -36,7 +34,6 @@ private:
     int read_component_ = 0;
     std::array<std::uint8_t, 3> write_latch_{};
     bool read_mode_ = false;  // the last index set was the read index
-    std::uint64_t version_ = 0;
 };
 
 }  // namespace pc

@@ -137,9 +137,9 @@ private:
 };
 
 const LineScan256& Vga::line_scan_256() const {
-    if (!line_scan_ || line_scan_version_ != dac_.version()) {
+    if (!line_scan_ || line_scan_version_ != dac_version_) {
         line_scan_ = std::make_unique<LineScan256>(shown_colours(dac()));
-        line_scan_version_ = dac_.version();
+        line_scan_version_ = dac_version_;
     }
     return *line_scan_;
 }

@@ -107,9 +107,9 @@ TEST_F(VgaDac, APaletteLoadIsTheWritesOfAllItsComponents) {
     EXPECT_EQ(dac.entries()[6], 0);
 }
 
-// The DAC's version moves on with every entry stored (by the ports or a
-// palette load) and stands while the entries do.
-TEST_F(VgaDac, TheVersionMovesOnWithEveryEntryStored) {
+// The DAC's version moves on with every write that may store an entry (the
+// data port, a palette load, a reset) and stands while the entries do.
+TEST_F(VgaDac, TheVersionMovesOnWithEveryWriteThatMayStoreAnEntry) {
     std::uint64_t version = vga.dac_version();
     const auto moved = [&] {
         const bool on = vga.dac_version() != version;
@@ -117,17 +117,19 @@ TEST_F(VgaDac, TheVersionMovesOnWithEveryEntryStored) {
         return on;
     };
     vga.port_out(0x3C8, 4);
-    vga.port_out(0x3C9, 1);
-    vga.port_out(0x3C9, 2);
-    EXPECT_FALSE(moved()) << "an index, and an entry still in the latch";
-    vga.port_out(0x3C9, 3);
-    EXPECT_TRUE(moved());
+    EXPECT_FALSE(moved()) << "an index";
+    for (std::uint8_t v : std::to_array<std::uint8_t>({1, 2, 3})) {
+        vga.port_out(0x3C9, v);
+        EXPECT_TRUE(moved());
+    }
     vga.port_out(0x3C7, 4);
     for (int i = 0; i < 3; ++i) vga.port_in(0x3C9);
     EXPECT_FALSE(moved()) << "reads";
     std::array<std::uint8_t, 768> palette{};
     vga.load_palette(palette);
     EXPECT_TRUE(moved());
+    vga.reset();
+    EXPECT_TRUE(moved()) << "a reset goes on from the versions before, never back to one of them";
 }
 
 TEST_F(VgaDac, ModeSetsLoadTheDefaultPalettes) {
