@@ -48,9 +48,7 @@ private:
 class TraceOutput final : public FrameOutput {
 public:
     TraceOutput(const std::filesystem::path& file, const TraceVolume& volume) : writer_(file), volume_(volume) {}
-    void frame(const ShownFrame& f) override {
-        writer_.frame(f.info, f.picture(), f.picture_version(), f.vga.dac(), volume_.read());
-    }
+    void frame(const ShownFrame& f) override { writer_.frame(f, volume_.read()); }
     void finish() override { writer_.finish(); }
 
 private:
