@@ -121,6 +121,11 @@ std::string completion_script(const host::ProgramInfo& info) {
     s += fn + "() {\n";
     s += "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
     s += "    COMPREPLY=()\n";
+    // --opt=value: bash splits the word at "=" (COMP_WORDBREAKS), so "=" is
+    // a word of its own, the option before it and the value after it.
+    s += "    if [[ $cur == = ]]; then cur=\n";
+    s += "    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then prev=${COMP_WORDS[COMP_CWORD-2]}\n";
+    s += "    fi\n";
     s += "    case $prev in\n";
     if (!folders.empty())
         s += "        " + folders +
