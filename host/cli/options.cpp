@@ -233,7 +233,7 @@ constexpr OptionEntry options[] = {
      "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the "
      "music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
      false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
-    {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
+    {"--wav", "FILE", K::file, "", "the music as played, in virtual time, from the first frame's moment", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
     {"--trace", "FILE", K::file, "", "one JSON object a line for every frame shown", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::trace, o, v); }},
@@ -325,12 +325,15 @@ constexpr DocumentedItem window_key_table[] = {
      "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from, or in the "
      "pictures folder (XDG_PICTURES_DIR) when started from a desktop; the window shows where"},
     {"Closing the window", "acts as ESC"},
-    {"Space", "pauses and resumes (the run waits; no sound)"},
+    {"Space", "pauses and resumes: the run waits", ", silent"},
     {". and ,", "step one frame forward and back, paused"},
     {"Left and Right", "seek 5 s back and forward, exactly: the run is replayed to that frame with the keys before it"},
     {"Down and Up", "seek 60 s back and forward"},
     {"Home", "seeks to the start"},
-    {"[ and ]", "halve and double the speed (1/8x to 8x; sound only at 1x); Backspace goes back to 1x"},
+    {"[ and ]", "halve and double the speed, 1/8x to 8x; Backspace goes back to 1x", "; sound plays only at 1x"},
+    {"The bar",
+     "after a viewer's key or a move of the mouse, a bar along the bottom of the window shows the time, the frame, "
+     "the speed and the scene; a click or a drag on it seeks to the frame under the pointer"},
 };
 
 constexpr DocumentedItem exit_status_table[] = {
@@ -375,15 +378,21 @@ std::string help_row(const std::string& left, std::string_view meaning_marked) {
 std::span<const DocumentedItem> documented_window_keys() { return window_key_table; }
 std::span<const DocumentedItem> exit_statuses() { return exit_status_table; }
 
+std::string item_meaning(const DocumentedItem& item, const ProgramInfo& info) {
+    std::string meaning(item.meaning);
+    if (info.has_sound) meaning += item.sound_note;
+    return meaning;
+}
+
 std::string help_text(const ProgramInfo& info) {
     std::string t = std::string("Usage: ") + info.name + " [OPTION]... [DOS ARGUMENT]...\n";
     t += std::string(info.summary) + "\n";
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
     for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
     t += "\nKeys of the window:\n";
-    for (const DocumentedItem& k : documented_window_keys()) t += help_row(std::string(k.name), k.meaning);
+    for (const DocumentedItem& k : documented_window_keys()) t += help_row(std::string(k.name), item_meaning(k, info));
     t += "\nExit status:\n";
-    for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), e.meaning);
+    for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), item_meaning(e, info));
     return t;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const host::ProgramInfo intro{"invite", "an intro", true};
+const host::ProgramInfo intro{"invite", "an intro", true, true};
 const host::ProgramInfo advert{"advert", "an advert", false};
 
 host::ParsedCommandLine parse(std::vector<std::string> args, const host::ProgramInfo& info = intro) {
@@ -185,6 +185,18 @@ TEST(Options, HelpListsEveryOptionItTakes) {
             EXPECT_NE(help.find("  " + host::option_synopsis(*o) + " "), std::string::npos) << o->name;
         std::istringstream lines(help);
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    }
+}
+
+// The keys of the window as --help lists them: the bar with its click and
+// drag for both programs, sound only for the one that plays it.
+TEST(Options, HelpKeysSpeakOfTheBarAndOfSoundOnlyWhereThereIsSound) {
+    for (const host::ProgramInfo* info : {&intro, &advert}) {
+        const std::string help = host::help_text(*info);
+        const std::string keys = help.substr(help.find("Keys of the window:"));
+        for (const char* word : {"The bar", "click", "drag"})
+            EXPECT_NE(keys.find(word), std::string::npos) << info->name << " lacks " << word;
+        EXPECT_EQ(keys.find("sound") != std::string::npos, info->has_sound) << info->name << ":\n" << keys;
     }
 }
 
