@@ -109,6 +109,7 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
     if (kind == tap) {
         key.press = false;
         key.frame = *frame + release_after_frames;
+        key.until_read = true;
         keys.push_back(key);
     }
     return true;

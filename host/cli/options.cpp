@@ -127,7 +127,7 @@ std::string apply_output(std::optional<std::filesystem::path> Options::*output, 
 
 using K = ValueKind;
 
-static_assert(pc::tap_release_frames == 3, "--keys says a tapped key is released 3 frames later");
+static_assert(pc::tap_release_frames == 7, "--keys says a tapped key is released 7 frames later");
 
 constexpr OptionEntry options[] = {
     {"--help", "", K::none, "", "show this help and exit", false,
@@ -218,8 +218,8 @@ constexpr OptionEntry options[] = {
          return {};
      }},
     {"--keys", "LIST", K::keys, "",
-     "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 3 frames "
-     "later; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
+     "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 7 frames "
+     "(about 100 ms) later, or once the program has read it; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
      "down, left, right, or a make code as `0x1d`, `0xe01d`; `1+@12w` at the BIOS's key wait before frame 12 and "
      "`typed:3102@12w` "
      "a typed keystroke (as `--save-keys` writes them); `@FILE` reads the list from a file",

@@ -133,6 +133,7 @@ public:
     std::optional<int> open(Options& options, const ProgramInfo& info) override {
         started_ = std::chrono::steady_clock::now();
         stats_.emplace(started_);
+        if (options.headless) stats_->set_windowless();
         program_name_ = info.name;
         // From here every signal that would end the process ends the run
         // instead; a reader that went away makes writes fail with EPIPE.
@@ -201,6 +202,9 @@ public:
             // The script and a shown window answer the BIOS's key waits as well as the terminal.
             terminal_->set_other_keys(
                 [&script, this] { return script.keys_left() || (window_keys_ && window_keys_->taking_keys()); });
+            // Headless, nothing else can end the run.
+            if (!window_) terminal_->end_is_esc();
+            else terminal_->quiet_while_running();
             keys.add(*terminal_);
         }
         if (window_keys_) keys.add(*window_keys_);
@@ -223,6 +227,7 @@ public:
     }
     SoundFigures sound_figures() override { return device_ ? device_->figures() : SoundFigures{}; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
+        terminal_->end_open_line();
         leave_text_screen(end, vga, colour_, [this] { return terminal_->output_error(); });
     }
     double cpu_share() const override {

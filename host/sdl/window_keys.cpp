@@ -35,7 +35,8 @@ void WindowKeys::after_frame(std::uint64_t frame, pc::KeyQueue& keys) {
         std::this_thread::sleep_for(std::chrono::milliseconds(paused_poll_ms));
         poll(frame, keys);
     }
-    while (!later_.empty() && later_.front().first <= frame) {
+    // ESC for a closed window is held until the program has read it.
+    while (!later_.empty() && later_.front().first <= frame && keys.last_key_read()) {
         keys.scan_code(later_.front().second);
         later_.pop_front();
     }

@@ -118,21 +118,23 @@ TEST(Options, KeysGrammar) {
     EXPECT_EQ(k[0].frame, 0u);
     EXPECT_EQ(k[0].scan, 0x39);
     EXPECT_TRUE(k[0].press);
-    EXPECT_EQ(k[1].frame, 3u);
-    EXPECT_EQ(k[1].scan, 0x39);
-    EXPECT_FALSE(k[1].press);
-    EXPECT_EQ(k[2].frame, 5u);
-    EXPECT_EQ(k[2].scan, 0x48);
-    EXPECT_TRUE(k[2].extended);
-    EXPECT_TRUE(k[2].press);
-    EXPECT_EQ(k[3].frame, 7u);
-    EXPECT_EQ(k[3].scan, 0x3B);
-    EXPECT_FALSE(k[3].extended);
+    EXPECT_EQ(k[1].frame, 5u);
+    EXPECT_EQ(k[1].scan, 0x48);
+    EXPECT_TRUE(k[1].extended);
+    EXPECT_TRUE(k[1].press);
+    EXPECT_EQ(k[2].frame, 7u);
+    EXPECT_EQ(k[2].scan, 0x3B);
+    EXPECT_FALSE(k[2].extended);
+    EXPECT_FALSE(k[2].press);
+    EXPECT_FALSE(k[2].until_read) << "a release alone comes at its frame";
+    EXPECT_EQ(k[3].frame, 7u);  // a tap's release, about 100 ms later
+    EXPECT_EQ(k[3].scan, 0x39);
     EXPECT_FALSE(k[3].press);
+    EXPECT_TRUE(k[3].until_read);
     EXPECT_EQ(k[4].frame, 300u);
     EXPECT_EQ(k[4].scan, 0x01);
     EXPECT_TRUE(k[4].press);
-    EXPECT_EQ(k[5].frame, 303u);
+    EXPECT_EQ(k[5].frame, 307u);
     EXPECT_EQ(k[5].scan, 0x01);
     EXPECT_FALSE(k[5].press);
 }

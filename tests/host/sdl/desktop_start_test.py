@@ -146,28 +146,31 @@ try:
                 failures.append("loading error: a key did not end the wait")
         stop(p)
 
-    # F12 on a desktop start: into XDG_PICTURES_DIR, made when missing.
-    with tempfile.TemporaryDirectory(prefix="desktop-start-") as home:
-        os.makedirs(os.path.join(home, ".config"))
-        os.makedirs(os.path.join(home, "launcher"))
-        with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
-            f.write('XDG_PICTURES_DIR="$HOME/Bilder"\n')
-        p = start(ADVERT, "--dir", DATA, cwd=os.path.join(home, "launcher"),
-                  env=dict(env, HOME=home, XDG_CONFIG_HOME=""))
-        w = window_of(p)
-        if not w:
-            failures.append("screenshot: no window")
-        else:
-            press(w, "F12")
-            shot = os.path.join(home, "Bilder", "screenshot_0001.png")
-            end = time.monotonic() + 10
-            while not os.path.exists(shot) and time.monotonic() < end:
-                time.sleep(0.05)
-            if not os.path.exists(shot):
-                failures.append(f"screenshot: not in the pictures folder: {os.listdir(home)}")
-            if os.listdir(os.path.join(home, "launcher")):
-                failures.append("screenshot: something written in the launcher's folder")
-        stop(p)
+    # F12 on a desktop start: into XDG_PICTURES_DIR, made when missing; with
+    # no user directories at all, into ~/Pictures, made too.
+    for user_dirs, pictures in (('XDG_PICTURES_DIR="$HOME/Bilder"\n', "Bilder"), (None, "Pictures")):
+        with tempfile.TemporaryDirectory(prefix="desktop-start-") as home:
+            os.makedirs(os.path.join(home, ".config"))
+            os.makedirs(os.path.join(home, "launcher"))
+            if user_dirs:
+                with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+                    f.write(user_dirs)
+            p = start(ADVERT, "--dir", DATA, cwd=os.path.join(home, "launcher"),
+                      env=dict(env, HOME=home, XDG_CONFIG_HOME=""))
+            w = window_of(p)
+            if not w:
+                failures.append(f"screenshot into {pictures}: no window")
+            else:
+                press(w, "F12")
+                shot = os.path.join(home, pictures, "screenshot_0001.png")
+                end = time.monotonic() + 10
+                while not os.path.exists(shot) and time.monotonic() < end:
+                    time.sleep(0.05)
+                if not os.path.exists(shot):
+                    failures.append(f"screenshot: not in {pictures}: {sorted(os.listdir(home))}")
+                if os.listdir(os.path.join(home, "launcher")):
+                    failures.append("screenshot: something written in the launcher's folder")
+            stop(p)
 finally:
     server.terminate()
     server.wait()

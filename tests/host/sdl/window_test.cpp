@@ -410,7 +410,9 @@ TEST_F(WindowTest, TheViewersKeysGoToTheViewerNotToTheProgram) {
     EXPECT_FALSE(viewer.paused());
 }
 
-TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {
+// ESC is held as a person's key press is, 7 frames, and after that until the
+// program has read it (here from frame 30 on).
+TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItOnceHeldAndRead) {
     host::Window window(options(titled("close"), 2));
     host::WindowPresenter presenter(window, false, "close");
     host::WindowKeys keys(presenter);
@@ -419,12 +421,19 @@ TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
     pc::KeyQueue queue;
-    std::vector<std::vector<pc::KeyEvent>> by_frame;
-    for (std::uint64_t frame = 20; frame < 25; ++frame) {
+    std::vector<std::uint64_t> released;
+    for (std::uint64_t frame = 20; frame < 34; ++frame) {
+        queue.set_last_key_read(frame >= 30);
         keys.after_frame(frame, queue);
-        by_frame.push_back(taken(queue));
+        const auto events = taken(queue);
+        if (frame == 20) {
+            EXPECT_EQ(events, std::vector<pc::KeyEvent>{scan(0x01)});
+        } else if (!events.empty()) {
+            EXPECT_EQ(events, std::vector<pc::KeyEvent>{scan(0x81)});
+            released.push_back(frame);
+        }
     }
-    EXPECT_EQ(by_frame, (std::vector<std::vector<pc::KeyEvent>>{{scan(0x01)}, {}, {}, {scan(0x81)}, {}}));
+    EXPECT_EQ(released, std::vector<std::uint64_t>{30}) << "held 7 frames, then until it was read";
     EXPECT_TRUE(keys.closed());
     EXPECT_FALSE(keys.taking_keys());
     EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);
