@@ -136,7 +136,7 @@ constexpr OptionEntry options[] = {
      [](Options& o, std::string_view) { return set_flag(&Options::version, o); }},
     {"--fullscreen", "", K::none, "", "start in desktop full screen (Alt+Enter toggles)", false,
      [](Options& o, std::string_view) { return set_flag(&Options::fullscreen, o); }},
-    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16)", false,
+    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16; no larger than the screen)", false,
      [](Options& o, std::string_view v) -> std::string {
          const auto n = parse_number<int>(v, 1, 16);
          if (!n) return "a whole number from 1 to 16";

@@ -283,6 +283,15 @@ TEST_F(WindowTest, ShowsThePictureAt4To3SharpAndFillingTheWindow) {
     expect_window_shows(picture, {0, 0, 960, 720});
 }
 
+// --scale 16 asks for 5120x3840: the window fits the server's 1280x1024 at 4:3.
+TEST_F(WindowTest, AScaleLargerThanTheScreenFitsIt) {
+    host::Window window(options(titled("huge"), 16));
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, titled("huge"));
+    EXPECT_EQ(grab.width(), 1280);
+    EXPECT_EQ(grab.height(), 960);
+}
+
 TEST_F(WindowTest, WithVsyncARendererShowsTheSamePicture) {
 #if defined(__SANITIZE_ADDRESS__)
     // The normal suite runs it: software OpenGL's threads leave allocations
