@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,9 @@ public:
     static constexpr double fade_s = 0.005;
 
     explicit AudioOutput(std::string program_name) : program_name_(std::move(program_name)) {}
+    // Also tells `say` (the window's notice) when the run goes silent: a
+    // launcher throws stderr away.
+    void on_silent(std::function<void(const std::string&)> say) { say_silent_ = std::move(say); }
     ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -73,6 +77,8 @@ private:
     void push(std::span<const std::int16_t> interleaved);
 
     std::string program_name_;
+    std::function<void(const std::string&)> say_silent_;
+    void going_silent(const std::string& why);
     bool subsystem_ = false;
     bool failed_ = false;
     bool muted_ = false;

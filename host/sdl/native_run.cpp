@@ -174,6 +174,9 @@ public:
     std::unique_ptr<SoundOutput> sound_device(const Options& options) override {
         if (options.headless) return nullptr;
         device_.emplace(program_name_);
+        device_->on_silent([this](const std::string& why) {
+            if (window_) window_->show_notice(why);
+        });
         return std::make_unique<DeviceSound>(*device_, viewer_);
     }
 

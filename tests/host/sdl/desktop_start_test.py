@@ -5,7 +5,9 @@ window: ESC in the menu ends the process within a second and takes the
 window with it; a run whose keys are all scripted ends by itself, credits
 and all; a last screen with news on it (a loading error) stays until a key,
 and that key ends the run. F12 saves the screenshot into the user's pictures
-folder (XDG), not the folder the launcher started in.
+folder (XDG, else ~/Pictures, made when missing), not the folder the
+launcher started in. Without a sound device the intro says so on the
+picture for a moment, not only on the stderr a launcher throws away.
 
 usage: desktop_start_test.py INVITE ADVERT DATA_DIR
 """
@@ -97,6 +99,23 @@ def press(window, key):
     subprocess.run(["xdotool", "keyup", key], capture_output=True, env=env)
 
 
+def notice_rows(window, seconds):
+    """Whether, within `seconds`, the bottom of the window (a 640x480 one)
+    shows the notice band: rows of white text on black."""
+    geometry = dict(line.split("=") for line in subprocess.run(
+        ["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True, env=env).stdout.split())
+    x, y = int(geometry["X"]), int(geometry["Y"]) + int(geometry["HEIGHT"]) - 40
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        rows = subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", "640x40", "-i",
+                               f"{display}+{x},{y}", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                              capture_output=True, env=env, timeout=30).stdout
+        if rows.count(b"\xff\xff\xff") >= 100:
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def visible(window):
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^invite$"], capture_output=True,
                           text=True, env=env).stdout.split().count(window) > 0
@@ -144,6 +163,17 @@ try:
             press(w, "space")
             if not ended_within(p, 5):
                 failures.append("loading error: a key did not end the wait")
+        stop(p)
+
+    # No sound device: "running silent" on the picture for a moment; with a
+    # device (SDL's dummy) no notice, so the white is the notice's.
+    for driver, said in (("none-such", True), ("dummy", False)):
+        p = start(INVITE, "--dir", DATA, "/s2333", "--scale", "2", env=dict(env, SDL_AUDIODRIVER=driver))
+        w = window_of(p)
+        if not w:
+            failures.append(f"audio {driver}: no window")
+        elif notice_rows(w, 3.0) != said:
+            failures.append(f"audio {driver}: the notice was {'not ' if said else ''}on the picture")
         stop(p)
 
     # F12 on a desktop start: into XDG_PICTURES_DIR, made when missing; with
