@@ -433,9 +433,9 @@
         requestAnimationFrame(step);
       });
     },
-    // The digits the menu on the screen accepts, or "" when none waits.
-    menuChoices(digits) {
-      controls.showChoices(digits);
+    // The choices of the menu on the screen ("1\tNenhuma" lines), or "" when none waits.
+    menuChoices(choices) {
+      controls.showChoices(choices);
     },
     // The next scan code byte typed, or -1.
     takeKeyByte() {
@@ -548,7 +548,7 @@
   });
   showStatus();
   if (moment && moment.refused !== undefined) {
-    webHost.say(`The address's moment t=${moment.refused} is not a time (M:SS.s) nor a frame number: ` +
+    webHost.say(`The address's moment t=${moment.refused} is not a time (M:SS.s or H:MM:SS.s) nor a frame number: ` +
                 'the program runs from its start.', 'refused');
   }
   // A new moment typed into the address opens the page at it.
