@@ -181,7 +181,7 @@ constexpr OptionEntry options[] = {
      }},
     {"--vsync", "", K::none, "", "present at each display refresh the frame due then", false,
      [](Options& o, std::string_view) { return set_flag(&Options::vsync, o); }},
-    {"--stats", "", K::none, "", "print the pacing and sound figures at exit", false,
+    {"--stats", "", K::none, "", "print the pacing and sound figures at exit (headless: the frames shown and the CPU)", false,
      [](Options& o, std::string_view) { return set_flag(&Options::stats, o); }},
     {"--xms", "KB", K::number, "", "size of the extended memory pool in kilobytes, default 16384", true,
      [](Options& o, std::string_view v) -> std::string {
