@@ -46,7 +46,7 @@ public:
     // the sources give the keys of a frame.
     bool last_key_read() const { return last_key_read_; }
     void set_last_key_read(bool read) { last_key_read_ = read; }
-    std::optional<KeyEvent> take() {
+    std::optional<KeyEvent> pop() {
         if (events_.empty()) return std::nullopt;
         const KeyEvent e = events_.front();
         events_.pop_front();

@@ -5,6 +5,8 @@
 // and a click on the bar.
 #include "host/sdl/window.h"
 #include "host/sdl/timeline_bar.h"
+#include "host/core/viewer_step.h"
+#include "host/sdl/window_events.h"
 #include "host/sdl/window_keys.h"
 #include "host/sdl/window_presenter.h"
 
@@ -366,7 +368,7 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
 // its closing as ESC pressed, then released three frames later.
 std::vector<pc::KeyEvent> taken(pc::KeyQueue& queue) {
     std::vector<pc::KeyEvent> events;
-    while (auto e = queue.take()) events.push_back(*e);
+    while (auto e = queue.pop()) events.push_back(*e);
     return events;
 }
 
@@ -375,7 +377,8 @@ pc::KeyEvent scan(std::uint8_t byte) { return {pc::KeyEvent::Kind::scan_code, by
 TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
     host::Window window(options(titled("keys"), 2));
     host::WindowPresenter presenter(window, false, "keys");
-    host::WindowKeys keys(presenter);
+    host::WindowEvents window_events(presenter);
+    host::WindowKeys keys(window_events);
     pc::KeyQueue queue;
     EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);  // not shown yet: no keys to come
     show_and_grab(window, blocks(), titled("keys"));
@@ -390,22 +393,28 @@ TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
     }
     EXPECT_EQ(events,
               (std::vector<pc::KeyEvent>{scan(0x1E), scan(0x9E), scan(0xE0), scan(0x53), scan(0xE0), scan(0xD3)}));
-    EXPECT_FALSE(keys.closed());
+    EXPECT_FALSE(window_events.closed());
 }
 
 TEST_F(WindowTest, TheViewersKeysGoToTheViewerNotToTheProgram) {
     host::Window window(options(titled("viewer"), 2));
     host::WindowPresenter presenter(window, false, "viewer");
-    host::WindowKeys keys(presenter);
+    host::WindowEvents events(presenter);
+    host::WindowKeys keys(events);
     std::vector<std::uint64_t> seeks;
     host::Viewer viewer([&](std::uint64_t frame) { seeks.push_back(frame); });
-    keys.follow(viewer);
+    host::Timeline timeline(&viewer);
+    host::ViewerStep step(
+        viewer, timeline, events, nullptr, [] {}, nullptr);
     show_and_grab(window, blocks(), titled("viewer"));
     const std::string key =
         "xdotool key --window " + std::to_string(grab.find(titled("viewer"))) + " bracketright Left Up Home BackSpace";
     ASSERT_EQ(std::system(key.c_str()), 0);
     pc::KeyQueue queue;
     for (std::uint64_t frame = 1000; frame < 1300 && seeks.size() < 3; ++frame) {
+        timeline.seen(frame, {});
+        timeline.show(frame);
+        step.after_frame(frame);
         keys.after_frame(frame, queue);
         EXPECT_TRUE(taken(queue).empty()) << "a viewer's key reached the program";
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -424,7 +433,8 @@ TEST_F(WindowTest, TheViewersKeysGoToTheViewerNotToTheProgram) {
 TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItOnceHeldAndRead) {
     host::Window window(options(titled("close"), 2));
     host::WindowPresenter presenter(window, false, "close");
-    host::WindowKeys keys(presenter);
+    host::WindowEvents events(presenter);
+    host::WindowKeys keys(events);
     show_and_grab(window, blocks(), titled("close"));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -434,16 +444,16 @@ TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItOnceHeldAndRead) {
     for (std::uint64_t frame = 20; frame < 34; ++frame) {
         queue.set_last_key_read(frame >= 30);
         keys.after_frame(frame, queue);
-        const auto events = taken(queue);
+        const auto got = taken(queue);
         if (frame == 20) {
-            EXPECT_EQ(events, std::vector<pc::KeyEvent>{scan(0x01)});
-        } else if (!events.empty()) {
-            EXPECT_EQ(events, std::vector<pc::KeyEvent>{scan(0x81)});
+            EXPECT_EQ(got, std::vector<pc::KeyEvent>{scan(0x01)});
+        } else if (!got.empty()) {
+            EXPECT_EQ(got, std::vector<pc::KeyEvent>{scan(0x81)});
             released.push_back(frame);
         }
     }
     EXPECT_EQ(released, std::vector<std::uint64_t>{30}) << "held 7 frames, then until it was read";
-    EXPECT_TRUE(keys.closed());
+    EXPECT_TRUE(events.closed());
     EXPECT_FALSE(keys.taking_keys());
     EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);
 }
@@ -534,7 +544,7 @@ TEST_F(WindowTest, TheTimelinesBarShowsAfterAViewersKeyOrAMoveAndGoesAfterAboutT
     const std::string title = titled("bar");
     host::Window window(options(title, 2));
     const host::Timeline timeline = timeline_to(4000);
-    window.follow(timeline);
+    window.draw_timeline(timeline);
     const pc::Picture picture = blocks();
     show_and_grab(window, picture, title);
     ASSERT_EQ(grab.width(), 640);
@@ -588,12 +598,14 @@ TEST_F(WindowTest, AClickOrADragOnTheBarSeeksToTheFrameUnderThePointer) {
     const std::string title = titled("bar-click");
     host::Window window(options(title, 2));
     host::WindowPresenter presenter(window, false, "bar-click");
-    host::WindowKeys keys(presenter);
+    host::WindowEvents events(presenter);
+    host::WindowKeys keys(events);
     std::vector<std::uint64_t> seeks;
     host::Viewer viewer([&](std::uint64_t frame) { seeks.push_back(frame); });
-    keys.follow(viewer);
     const host::Timeline timeline = timeline_to(3000);
-    window.follow(timeline);
+    window.draw_timeline(timeline);
+    host::ViewerStep step(
+        viewer, timeline, events, nullptr, [] {}, nullptr);
     show_and_grab(window, blocks(), title);
     ASSERT_EQ(grab.width(), 640);
     const host::TimelineBarPlace place = host::timeline_bar_place(640, 480);
@@ -603,6 +615,8 @@ TEST_F(WindowTest, AClickOrADragOnTheBarSeeksToTheFrameUnderThePointer) {
     pc::KeyQueue queue;
     const auto poll_for = [&](std::size_t n) {
         for (int i = 0; i < 500 && seeks.size() < n; ++i) {
+            step.after_frame(5000);
+            keys.after_frame(5000, queue);
             keys.after_frame(5000, queue);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -633,6 +647,7 @@ TEST_F(WindowTest, AClickOrADragOnTheBarSeeksToTheFrameUnderThePointer) {
     // A click above the bar is no seek.
     ASSERT_EQ(std::system((pointer + "300 100 click 1").c_str()), 0);
     for (int i = 0; i < 30; ++i) {
+        step.after_frame(5000);
         keys.after_frame(5000, queue);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
