@@ -122,7 +122,8 @@ constexpr OptionEntry options[] = {
      [](Options& o, std::string_view) { return set_flag(&Options::version, o); }},
     {"--fullscreen", "", K::none, "", "start in desktop full screen (Alt+Enter toggles)", false,
      [](Options& o, std::string_view) { return set_flag(&Options::fullscreen, o); }},
-    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16; no larger than the screen)", false,
+    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16; no larger than the screen)",
+     false,
      [](Options& o, std::string_view v) -> std::string {
          const auto n = parse_number<int>(v, 1, 16);
          if (!n) return "a whole number from 1 to 16";
@@ -167,8 +168,8 @@ constexpr OptionEntry options[] = {
      }},
     {"--vsync", "", K::none, "", "present at each display refresh the frame due then", false,
      [](Options& o, std::string_view) { return set_flag(&Options::vsync, o); }},
-    {"--stats", "", K::none, "", "print the pacing and sound figures at exit (headless: the frames shown and the CPU)", false,
-     [](Options& o, std::string_view) { return set_flag(&Options::stats, o); }},
+    {"--stats", "", K::none, "", "print the pacing and sound figures at exit (headless: the frames shown and the CPU)",
+     false, [](Options& o, std::string_view) { return set_flag(&Options::stats, o); }},
     {"--xms", "KB", K::number, "", "size of the extended memory pool in kilobytes, default 16384", true,
      [](Options& o, std::string_view v) -> std::string {
          const auto n = parse_number<std::uint32_t>(v, 0, 1048576);
@@ -205,7 +206,8 @@ constexpr OptionEntry options[] = {
      }},
     {"--keys", "LIST", K::keys, "",
      "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 7 frames "
-     "(about 100 ms) later, or once the program has read it; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
+     "(about 100 ms) later, or once the program has read it; `esc+@300` press only, `esc-@310` release only; names: "
+     "esc, enter, space, a-z, 0-9, f1-f12, up, "
      "down, left, right, or a make code as `0x1d`, `0xe01d`; `1+@12w` at the BIOS's key wait before frame 12 and "
      "`typed:3102@12w` "
      "a typed keystroke (as `--save-keys` writes them); `@FILE` reads the list from a file",

@@ -28,7 +28,8 @@ public:
     // before any frame starts the file itself.
     std::int64_t silence_before(std::uint64_t time_us, int rate, int sample_frames) {
         if (!origin_us_) origin_us_ = static_cast<double>(time_us);
-        const auto due = static_cast<std::int64_t>(std::llround((static_cast<double>(time_us) - *origin_us_) * rate / 1e6));
+        const auto due =
+            static_cast<std::int64_t>(std::llround((static_cast<double>(time_us) - *origin_us_) * rate / 1e6));
         std::int64_t silence = 0;
         if ((placed_ == 0 && due > 0) || due > placed_ + 2 * std::int64_t{sample_frames}) silence = due - placed_;
         placed_ += silence + sample_frames;

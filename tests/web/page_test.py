@@ -616,7 +616,7 @@ class PageTest(PageCase):
         # as hours (1:02:03.5), not as minutes (62:03.5).
         b = self.browser
         b.open(f"{self.site}/advert.html#t=1:02:03.5")
-        b.wait_for("return webHost.timelineState", 120, "the page an hour in")
+        b.wait_for("return window.webHost && webHost.timelineState", 120, "the page an hour in")
         self.wait_shown(lambda f, p: f >= 260966, "the advert at 1:02:03.5")
         b.press_key("\ue00d")  # Space
         self.wait_shown(lambda f, p: p, "the pause")
