@@ -365,7 +365,7 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
 }
 
 // The window as a key source: the scan codes of what is typed in it, and
-// its closing as ESC pressed, then released three frames later.
+// its closing as ESC pressed, then released once held and read.
 std::vector<pc::KeyEvent> taken(pc::KeyQueue& queue) {
     std::vector<pc::KeyEvent> events;
     while (auto e = queue.pop()) events.push_back(*e);
