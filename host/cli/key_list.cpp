@@ -36,7 +36,7 @@ constexpr NamedKey named_keys[] = {
 };
 // clang-format on
 
-// A tapped key is released this many frames after its press.
+// A tapped key is released this many frames after its press at the earliest.
 constexpr std::uint64_t release_after_frames = pc::tap_release_frames;
 
 // A key by name or by its make code: 0x1d, 0xe01d.
@@ -109,6 +109,7 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
     if (kind == tap) {
         key.press = false;
         key.frame = *frame + release_after_frames;
+        key.until_read = true;
         keys.push_back(key);
     }
     return true;

@@ -1,7 +1,8 @@
 // The list of keys that --keys takes and --save-keys writes: items separated
 // by commas (or, in a file, by any white space too), each a key and the
 // frame at which it reaches the machine:
-//   esc@300        ESC pressed when frame 300 is shown, released 3 frames later
+//   esc@300        ESC pressed when frame 300 is shown, released 7 frames (about
+//                  100 ms) later, or once the program has read it when later
 //   esc+@300       pressed only;  esc-@310  released only
 //   0x1d+@40       a key by its set 1 make code; 0xe01d+@40 with the E0h prefix
 //   1+@12w         at the BIOS's first key wait after frame 11 (12 frames shown);
@@ -35,6 +36,9 @@ struct ScriptedKey {
     // rather than bytes for the keyboard controller.
     bool typed = false;
     std::uint8_t ascii = 0;
+    // A tap's release: at `frame`, or, when the program has not read the key
+    // by then, as soon as it has (pc::KeyQueue::last_key_read()).
+    bool until_read = false;
     bool operator==(const ScriptedKey&) const = default;
 };
 

@@ -132,7 +132,7 @@ std::string apply_output(std::optional<std::filesystem::path> Options::*output, 
 
 using K = ValueKind;
 
-static_assert(pc::tap_release_frames == 3, "--keys says a tapped key is released 3 frames later");
+static_assert(pc::tap_release_frames == 7, "--keys says a tapped key is released 7 frames later");
 
 constexpr OptionEntry options[] = {
     {"--help", "", K::none, "", "show this help and exit", false,
@@ -141,7 +141,8 @@ constexpr OptionEntry options[] = {
      [](Options& o, std::string_view) { return set_flag(&Options::version, o); }},
     {"--fullscreen", "", K::none, "", "start in desktop full screen (Alt+Enter toggles)", false,
      [](Options& o, std::string_view) { return set_flag(&Options::fullscreen, o); }},
-    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16)", false,
+    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16; no larger than the screen)",
+     false,
      [](Options& o, std::string_view v) -> std::string {
          const auto n = parse_number<int>(v, 1, 16);
          if (!n) return "a whole number from 1 to 16";
@@ -186,8 +187,8 @@ constexpr OptionEntry options[] = {
      }},
     {"--vsync", "", K::none, "", "present at each display refresh the frame due then", false,
      [](Options& o, std::string_view) { return set_flag(&Options::vsync, o); }},
-    {"--stats", "", K::none, "", "print the pacing and sound figures at exit", false,
-     [](Options& o, std::string_view) { return set_flag(&Options::stats, o); }},
+    {"--stats", "", K::none, "", "print the pacing and sound figures at exit (headless: the frames shown and the CPU)",
+     false, [](Options& o, std::string_view) { return set_flag(&Options::stats, o); }},
     {"--xms", "KB", K::number, "", "size of the extended memory pool in kilobytes, default 16384", true,
      [](Options& o, std::string_view v) -> std::string {
          const auto n = parse_number<std::uint32_t>(v, 0, 1048576);
@@ -223,8 +224,9 @@ constexpr OptionEntry options[] = {
          return {};
      }},
     {"--keys", "LIST", K::keys, "",
-     "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 3 frames "
-     "later; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
+     "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 7 frames "
+     "(about 100 ms) later, or once the program has read it; `esc+@300` press only, `esc-@310` release only; names: "
+     "esc, enter, space, a-z, 0-9, f1-f12, up, "
      "down, left, right, or a make code as `0x1d`, `0xe01d`; `1+@12w` at the BIOS's key wait before frame 12 and "
      "`typed:3102@12w` "
      "a typed keystroke (as `--save-keys` writes them); `@FILE` reads the list from a file",
@@ -238,7 +240,7 @@ constexpr OptionEntry options[] = {
      "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the "
      "music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
      false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
-    {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
+    {"--wav", "FILE", K::file, "", "the music as played, in virtual time, from the first frame's moment", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
     {"--trace", "FILE", K::file, "", "one JSON object a line for every frame shown", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::trace, o, v); }},
@@ -372,15 +374,21 @@ std::string help_row(const std::string& left, std::string_view meaning_marked) {
 
 std::span<const DocumentedItem> exit_statuses() { return exit_status_table; }
 
+std::string item_meaning(const DocumentedItem& item, const ProgramInfo& info) {
+    std::string meaning(item.meaning);
+    if (info.has_sound) meaning += item.sound_note;
+    return meaning;
+}
+
 std::string help_text(const ProgramInfo& info, std::span<const DocumentedItem> window_keys) {
     std::string t = std::string("Usage: ") + info.name + " [OPTION]... [DOS ARGUMENT]...\n";
     t += std::string(info.summary) + "\n";
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
     for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
     t += "\nKeys of the window:\n";
-    for (const DocumentedItem& k : window_keys) t += help_row(std::string(k.name), k.meaning);
+    for (const DocumentedItem& k : window_keys) t += help_row(std::string(k.name), item_meaning(k, info));
     t += "\nExit status:\n";
-    for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), e.meaning);
+    for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), item_meaning(e, info));
     return t;
 }
 

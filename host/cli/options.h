@@ -20,6 +20,7 @@ struct ProgramInfo {
     const char* name = "";     // "advert", "invite"
     const char* summary = "";  // one line for --help
     bool takes_xms = false;    // --xms is an option of this program
+    bool has_sound = false;    // plays sound (its key list speaks of it)
 };
 
 // --from: where a clip starts, at a frame number or at the first frame shown
@@ -127,8 +128,12 @@ std::string option_synopsis(const OptionEntry& option);
 struct DocumentedItem {
     std::string_view name;     // "F12", "128 + N"
     std::string_view meaning;  // `code` marks literal text
+    // Said after the meaning only for a program that plays sound.
+    std::string_view sound_note = {};
 };
 
+// An item's meaning for this program (its sound note only where there is sound).
+std::string item_meaning(const DocumentedItem& item, const ProgramInfo& info);
 // The exit statuses of both programs.
 std::span<const DocumentedItem> exit_statuses();
 

@@ -7,6 +7,7 @@ namespace host {
 void KeyLog::after_frame(std::uint64_t frame, pc::KeyQueue& queue) {
     frames_shown_ = frame + 1;
     waits_ = 0;
+    given_.set_last_key_read(queue.last_key_read());
     sources_.after_frame(frame, given_);
     ScriptedKey when;
     when.frame = frame;

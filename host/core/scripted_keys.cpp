@@ -22,10 +22,21 @@ void ScriptedKeys::after_frame(std::uint64_t frame, pc::KeyQueue& queue) {
     // A key meant for a wait that did not come before this frame comes now.
     while (next_at_wait_ < at_wait_.size() && at_wait_[next_at_wait_].frame <= frame)
         put_key(at_wait_[next_at_wait_++], queue);
-    while (next_ < at_frame_.size() && at_frame_[next_].frame <= frame) put_key(at_frame_[next_++], queue);
+    if (queue.last_key_read()) {
+        for (const ScriptedKey& k : held_) put_key(k, queue);
+        held_.clear();
+    }
+    while (next_ < at_frame_.size() && at_frame_[next_].frame <= frame) {
+        const ScriptedKey& k = at_frame_[next_++];
+        if (k.until_read && !queue.last_key_read()) held_.push_back(k);
+        else put_key(k, queue);
+    }
 }
 
 void ScriptedKeys::skip_through(std::uint64_t frame) {
+    // A release held past `frame` is not in the keys logged up to it: it is
+    // still to come. One due after `frame` comes again from the list.
+    std::erase_if(held_, [frame](const ScriptedKey& k) { return k.frame > frame; });
     next_ = next_at_wait_ = 0;
     while (next_ < at_frame_.size() && at_frame_[next_].frame <= frame) ++next_;
     while (next_at_wait_ < at_wait_.size() && at_wait_[next_at_wait_].frame <= frame) ++next_at_wait_;

@@ -1,6 +1,7 @@
 // The keys of --keys as a key source: each goes to the keyboard controller
 // when its frame is shown, or, for a key given at a BIOS key wait, at that
-// wait. While the BIOS waits for a key and keys are left, virtual time runs
+// wait; a tap's release waits, when the program has not read the key by its
+// frame, until it has. While the BIOS waits for a key and keys are left, virtual time runs
 // on towards the next one, so a headless run answers a menu from its script
 // the same way every time.
 #pragma once
@@ -21,10 +22,13 @@ public:
     pc::KeyWait key_wanted(pc::KeyQueue& queue) override;
     // After a seek to frame `frame`: the keys up to it are the past.
     void skip_through(std::uint64_t frame);
+    // Keys still to give; a release held for the program to read its key
+    // is none (no BIOS wait waits for it).
     bool keys_left() const { return next_ < at_frame_.size() || next_at_wait_ < at_wait_.size(); }
 
 private:
     std::vector<ScriptedKey> at_frame_, at_wait_;  // each in delivery order
+    std::vector<ScriptedKey> held_;                // taps' releases due, waiting for the program to read the key
     std::size_t next_ = 0, next_at_wait_ = 0;
     std::uint64_t frames_shown_ = 0;
     std::uint32_t waits_ = 0;  // key waits since the last frame

@@ -34,6 +34,24 @@ void ScreenshotOutput::finish() {
     throw OutputError(s.file.string() + ": not written, frame " + std::to_string(s.frame) + " was never shown");
 }
 
+void WavOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                        std::uint64_t time_us) {
+    const int channels = std::max(format.channels, 1);
+    const auto sample_frames = static_cast<int>(interleaved.size() / static_cast<std::size_t>(channels));
+    std::int64_t silent = placement_.silence_before(time_us, format.rate, sample_frames);
+    if (silent > 0) {
+        const std::vector<std::int16_t> silence(
+            static_cast<std::size_t>(std::min<std::int64_t>(silent, std::max(format.rate, 1))) *
+            static_cast<std::size_t>(channels));
+        while (silent > 0) {
+            const auto n = std::min<std::int64_t>(silent, static_cast<std::int64_t>(silence.size() / channels));
+            writer_.samples(format, std::span(silence).first(static_cast<std::size_t>(n * channels)));
+            silent -= n;
+        }
+    }
+    writer_.samples(format, interleaved);
+}
+
 void RecordingOutput::finish() {
     if (framed_ || stream_) return recorder_->finish();
     // Unfinished, the recorder removes its temporary file (or the folder it
@@ -68,7 +86,11 @@ RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const
         recorder = open_frame_recorder(*options.record);
         outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters));
     }
-    if (options.wav) outputs.sound.add(std::make_unique<WavOutput>(*options.wav));
+    if (options.wav) {
+        auto wav = std::make_unique<WavOutput>(*options.wav);
+        outputs.frames.add(std::make_unique<WavStart>(*wav));
+        outputs.sound.add(std::move(wav));
+    }
     if (recorder) outputs.sound.add(std::make_unique<RecordingSound>(recorder));
     return outputs;
 }

@@ -15,6 +15,7 @@
 #include "host/outputs/frame_output.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/sound_placement.h"
 #include "host/outputs/sound_output.h"
 #include "host/cli/options.h"
 #include "host/outputs/trace_writer.h"
@@ -111,17 +112,30 @@ private:
     std::shared_ptr<FrameRecorder> recorder_;
 };
 
+// --wav: its first sample is the first frame's moment (silence until the
+// card's first block), as in a recording's sound track; WavStart, one of the
+// frame outputs, tells it when that frame came.
 class WavOutput final : public SoundOutput {
 public:
     explicit WavOutput(const std::filesystem::path& file) : writer_(file) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
-        writer_.samples(format, interleaved);
-    }
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override;
     void finish() override { writer_.finish(); }
     std::string note() const override { return writer_.note(); }
+    SoundPlacement& placement() { return placement_; }
 
 private:
     WavWriter writer_;
+    SoundPlacement placement_;
+};
+
+class WavStart final : public FrameOutput {
+public:
+    explicit WavStart(WavOutput& wav) : wav_(wav) {}
+    void frame(const ShownFrame& f) override { wav_.placement().first_frame(f.info.time_us); }
+
+private:
+    WavOutput& wav_;
 };
 
 // The outputs of a run, frames and sound.

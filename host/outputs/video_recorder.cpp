@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "host/outputs/libav.h"
+#include "host/outputs/sound_placement.h"
 
 namespace host {
 
@@ -37,7 +38,6 @@ Choice choice_for(RecordFormat format) {
 }
 
 constexpr AVRational frame_time_base{record_rate_den, record_rate_num};
-constexpr double frame_period_us = 1e6 * record_rate_den / record_rate_num;
 // Frames kept back (encoded) until the music starts, so that a run with music
 // gets its sound track from the first frame; a run still silent after this
 // long is recorded without one.
@@ -99,8 +99,7 @@ private:
     std::size_t held_bytes_ = 0;
     bool muxing_ = false;
     std::uint64_t frames_ = 0;
-    bool have_origin_ = false;
-    double origin_us_ = 0;                         // virtual time at which frame 0 began to be scanned out
+    SoundPlacement placement_;                     // from the moment frame 0 began to be scanned out
     std::optional<std::uint64_t> filled_version_;  // the picture in picture_'s buffer
     pc::Picture scaled_;
     YCbCrConverter converter_;
@@ -113,7 +112,6 @@ private:
     AVFrame* sound_frame_ = nullptr;
     std::uint8_t** converted_ = nullptr;
     int converted_capacity_ = 0;
-    std::int64_t sound_in_ = 0;   // sample frames taken in, at the music's rate
     std::int64_t sound_pts_ = 0;  // sample frames encoded, at the encoder's rate
     bool sound_too_late_ = false;
     struct Chapter {
@@ -373,10 +371,7 @@ void VideoRecorder::fill_frame(const pc::Picture& picture) {
 }
 
 void VideoRecorder::frame(const ShownFrame& shown) {
-    if (!have_origin_) {
-        origin_us_ = static_cast<double>(shown.info.time_us) - frame_period_us;
-        have_origin_ = true;
-    }
+    placement_.first_frame(shown.info.time_us);
     if (!muxing_ && !sound_ && frames_ >= sound_wait_frames) start_muxing();
     // The encoder may still hold the last frame; a new buffer keeps its pixels.
     check(av.av_frame_make_writable(picture_), "frame buffer");
@@ -444,29 +439,21 @@ void VideoRecorder::samples(const pc::AudioFormat& format, std::span<const std::
         start_muxing();
     }
     if (format != sound_format_) fail("the music changed its sample format during the run");
-    if (!have_origin_) {
-        origin_us_ = static_cast<double>(time_us);
-        have_origin_ = true;
-    }
     const int channels = format.channels;
     const int sample_frames = static_cast<int>(interleaved.size() / static_cast<std::size_t>(channels));
-    // Silence up to where this block belongs: before the music starts, and
-    // across any pause of the card longer than a couple of blocks.
-    const auto due =
-        static_cast<std::int64_t>(std::llround((static_cast<double>(time_us) - origin_us_) * format.rate / 1e6));
-    if ((sound_in_ == 0 && due > 0) || due > sound_in_ + 2 * std::int64_t{sample_frames}) {
-        std::vector<std::int16_t> silence(
-            static_cast<std::size_t>(std::min<std::int64_t>(due - sound_in_, format.rate)) *
-            static_cast<std::size_t>(channels));
-        while (due > sound_in_) {
-            const int n = static_cast<int>(std::min<std::int64_t>(due - sound_in_, format.rate));
+    // Silence up to where this block belongs.
+    std::int64_t silent = placement_.silence_before(time_us, format.rate, sample_frames);
+    if (silent > 0) {
+        std::vector<std::int16_t> silence(static_cast<std::size_t>(std::min<std::int64_t>(silent, format.rate)) *
+                                          static_cast<std::size_t>(channels));
+        while (silent > 0) {
+            const int n = static_cast<int>(std::min<std::int64_t>(silent, format.rate));
             push_sound(silence.data(), n);
-            sound_in_ += n;
+            silent -= n;
             encode_sound(false);
         }
     }
     push_sound(interleaved.data(), sample_frames);
-    sound_in_ += sample_frames;
     encode_sound(false);
 }
 

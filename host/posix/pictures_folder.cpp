@@ -36,10 +36,9 @@ std::optional<std::filesystem::path> pictures_folder(const std::string& home, co
     for (std::string line; std::getline(dirs, line);)
         if (auto entry = pictures_entry(line, home)) found = std::move(entry);  // the last one counts, as in a shell
     if (found) return found;
-    std::error_code ec;
-    const std::filesystem::path pictures = std::filesystem::path(home) / "Pictures";
-    if (std::filesystem::is_directory(pictures, ec)) return pictures;
-    return std::filesystem::path(home);
+    // The XDG default, made by the first screenshot when missing, as desktop
+    // screenshot tools do.
+    return std::filesystem::path(home) / "Pictures";
 }
 
 std::optional<std::filesystem::path> users_pictures_folder() {

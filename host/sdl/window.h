@@ -44,6 +44,12 @@ struct Rect {
 // Where a picture of pw x ph goes in a window of ww x wh.
 Rect picture_rect(int ww, int wh, int pw, int ph, bool square_pixels, bool integer_scaling);
 
+// The window's first size (x, y unused): 320 x 200 pixels at `scale` (0:
+// the largest whole multiple within three quarters of the usable area), and,
+// when that is larger than the usable area, the largest of the same shape
+// (4:3, or 16:10 with square pixels) that fits it.
+Rect window_size(int scale, bool square_pixels, int usable_w, int usable_h);
+
 // What the user did since the last poll.
 struct WindowInput {
     std::vector<std::uint8_t> scan_bytes;  // set 1, E0h prefixes included

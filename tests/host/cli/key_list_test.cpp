@@ -52,11 +52,14 @@ TEST(KeyList, EveryKindOfKeyReadsBackAsItWasWritten) {
     EXPECT_EQ(parsed(host::key_list(all)), all) << "a whole list, as --save-keys writes it";
 }
 
-TEST(KeyList, ATapIsAPressAndAReleaseThreeFramesLaterAndCaseDoesNotMatter) {
+// The release waits, past its frame, for the program to read the key.
+TEST(KeyList, ATapIsAPressAndAReleaseSevenFramesLaterAndCaseDoesNotMatter) {
     const auto keys = parsed("ESC@300");
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(host::key_item(keys[0]), "esc+@300");
-    EXPECT_EQ(host::key_item(keys[1]), "esc-@303");
+    EXPECT_FALSE(keys[0].until_read);
+    EXPECT_EQ(host::key_item(keys[1]), "esc-@307");
+    EXPECT_TRUE(keys[1].until_read);
 }
 
 TEST(KeyList, AFileMayPartItemsByLinesAndSpaces) { EXPECT_EQ(parsed("esc+@1,\n  a+@2\tb+@3\r\n").size(), 3u); }

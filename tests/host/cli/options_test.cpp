@@ -10,7 +10,7 @@
 
 namespace {
 
-const host::ProgramInfo intro{"invite", "an intro", true};
+const host::ProgramInfo intro{"invite", "an intro", true, true};
 const host::ProgramInfo advert{"advert", "an advert", false};
 
 host::ParsedCommandLine parse(std::vector<std::string> args, const host::ProgramInfo& info = intro) {
@@ -119,21 +119,23 @@ TEST(Options, KeysGrammar) {
     EXPECT_EQ(k[0].frame, 0u);
     EXPECT_EQ(k[0].scan, 0x39);
     EXPECT_TRUE(k[0].press);
-    EXPECT_EQ(k[1].frame, 3u);
-    EXPECT_EQ(k[1].scan, 0x39);
-    EXPECT_FALSE(k[1].press);
-    EXPECT_EQ(k[2].frame, 5u);
-    EXPECT_EQ(k[2].scan, 0x48);
-    EXPECT_TRUE(k[2].extended);
-    EXPECT_TRUE(k[2].press);
-    EXPECT_EQ(k[3].frame, 7u);
-    EXPECT_EQ(k[3].scan, 0x3B);
-    EXPECT_FALSE(k[3].extended);
+    EXPECT_EQ(k[1].frame, 5u);
+    EXPECT_EQ(k[1].scan, 0x48);
+    EXPECT_TRUE(k[1].extended);
+    EXPECT_TRUE(k[1].press);
+    EXPECT_EQ(k[2].frame, 7u);
+    EXPECT_EQ(k[2].scan, 0x3B);
+    EXPECT_FALSE(k[2].extended);
+    EXPECT_FALSE(k[2].press);
+    EXPECT_FALSE(k[2].until_read) << "a release alone comes at its frame";
+    EXPECT_EQ(k[3].frame, 7u);  // a tap's release, about 100 ms later
+    EXPECT_EQ(k[3].scan, 0x39);
     EXPECT_FALSE(k[3].press);
+    EXPECT_TRUE(k[3].until_read);
     EXPECT_EQ(k[4].frame, 300u);
     EXPECT_EQ(k[4].scan, 0x01);
     EXPECT_TRUE(k[4].press);
-    EXPECT_EQ(k[5].frame, 303u);
+    EXPECT_EQ(k[5].frame, 307u);
     EXPECT_EQ(k[5].scan, 0x01);
     EXPECT_FALSE(k[5].press);
 }
@@ -169,6 +171,18 @@ TEST(Options, HelpListsEveryOptionItTakes) {
             EXPECT_NE(help.find("  " + host::option_synopsis(*o) + " "), std::string::npos) << o->name;
         std::istringstream lines(help);
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    }
+}
+
+// The keys of the window as --help lists them: the bar with its click and
+// drag for both programs, sound only for the one that plays it.
+TEST(Options, HelpKeysSpeakOfTheBarAndOfSoundOnlyWhereThereIsSound) {
+    for (const host::ProgramInfo* info : {&intro, &advert}) {
+        const std::string help = host::help_text(*info, host::documented_window_keys());
+        const std::string keys = help.substr(help.find("Keys of the window:"));
+        for (const char* word : {"The bar", "click", "drag"})
+            EXPECT_NE(keys.find(word), std::string::npos) << info->name << " lacks " << word;
+        EXPECT_EQ(keys.find("sound") != std::string::npos, info->has_sound) << info->name << ":\n" << keys;
     }
 }
 

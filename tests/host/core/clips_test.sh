@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Clips of both programs (--from T --frames N) against the uninterrupted run:
 # the clip's trace lines are the run's lines from T, with the same frame
-# numbers and times, and its WAV is the run's WAV from a block at T on.
+# numbers and times, and its WAV is the run's WAV from a block at T on,
+# after the silence from the clip's first frame to that block (less than a
+# block: the card plays one every few frames).
 #   clips_test.sh INVITE ADVERT DATA_DIR
 set -euo pipefail
 invite=$1 advert=$2 data=$3
@@ -32,11 +34,14 @@ check_clip() {
     cmp -s "$name.expected" "$name.clip.trace" || fail "$name: the clip's trace is not the run's from $from"
     python3 - "$name.full.wav" "$name.clip.wav" "$name" <<'PY' || fail "$name: the clip's WAV is not the run's from its start"
 import sys
-full, clip = (open(f, 'rb').read()[44:] for f in sys.argv[1:3])
+full, clip = (open(f, "rb").read()[44:] for f in sys.argv[1:3])
 if not clip:
     sys.exit(0 if not full else 1)
-at = full.find(clip[:8192])
-sys.exit(0 if at >= 0 and full[at:at + len(clip)] == clip and at + len(clip) <= len(full) else 1)
+lead = len(clip) - len(clip.lstrip(b"\0")) & ~1
+rest = clip[lead:]
+at = full.find(rest[:8192])
+# Silence is 0 in 16-bit PCM; a block is at most 0.1 s at 44.1 kHz stereo.
+sys.exit(0 if at >= 0 and full[at:at + len(rest)] == rest and lead < 44100 * 4 // 10 else 1)
 PY
 }
 

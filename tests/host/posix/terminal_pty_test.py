@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """invite's sound menu on a real terminal (a pty): typed escape sequences,
-typed Ctrl+C and Ctrl+\\, every signal that ends the process, and Ctrl+Z
-then fg. Each run must end with the expected code and leave the terminal
-exactly as it found it.
+typed Ctrl+C and Ctrl+\\, every signal that ends the process, Ctrl+Z then
+fg, ESC (the shell's prompt then starts a line of its own), and keys typed
+during a window run (on a private Xvfb: not echoed). Each run must end with
+the expected code and leave the terminal exactly as it found it.
 
 usage: terminal_pty_test.py INVITE DATA_DIR
 """
@@ -12,8 +13,13 @@ import resource
 import select
 import signal
 import sys
+import subprocess
+import tempfile
 import termios
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sdl"))
+from live_keys_test import start_xvfb  # noqa: E402
 
 INVITE, DATA = sys.argv[1], sys.argv[2]
 TIMEOUT = 60  # seconds; a sanitizer build starts slowly
@@ -22,10 +28,11 @@ TIMEOUT = 60  # seconds; a sanitizer build starts slowly
 class Run:
     """invite on the slave side of a new pty, its controlling terminal."""
 
-    def __init__(self, *args, as_job=False):
+    def __init__(self, *args, as_job=False, window_env=None):
         """as_job: run as a shell runs a job, in a foreground process group of
         its own under a parent in the same session (a stop signal stops it
-        only then); self.job is then its pid, self.pid the parent's."""
+        only then); self.job is then its pid, self.pid the parent's.
+        window_env: in a window, on the display this environment names."""
         self.master, slave = os.openpty()
         self.before = termios.tcgetattr(slave)
         self.output = b""
@@ -38,7 +45,9 @@ class Run:
                 os.dup2(slave, fd)
             # No core files from the fault signals.
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            argv = [INVITE, "--headless", "--dir", DATA, *args]
+            argv = [INVITE, *([] if window_env else ["--headless"]), "--dir", DATA, *args]
+            if window_env:
+                os.execve(INVITE, argv, window_env)
             if not as_job:
                 os.execv(INVITE, argv)
             job = os.fork()
@@ -182,6 +191,42 @@ def stopped_and_continued():
 
 
 case("Ctrl+Z, then fg", 0, stopped_and_continued)
+
+
+def escape_in_the_menu():
+    # The menu's prompt is left open; the end of the run closes the line.
+    run = Run()
+    run.wait_for_raw_mode()
+    run.type(b"\x1b")
+    run.wait_until("the end of the output", lambda: run.output.endswith(b"\n"))
+    if not run.output.rstrip(b"\r\n").endswith(b"> "):
+        raise AssertionError(f"the output does not end with the prompt and a new line: {run.output[-80:]!r}")
+    return run
+
+
+case("ESC in the menu, then a new line", 0, escape_in_the_menu)
+
+
+def typed_during_a_window_run(env):
+    # The window shows while the terminal is the console's input: keys typed
+    # there are not echoed over the run.
+    run = Run("/s1", "--frames", "280", window_env=env)
+    run.wait_until("the window", lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--pid", str(run.pid)], env=env, capture_output=True).stdout.strip())
+    run.type(b"\x1bxq")
+    run.drain(0.2)
+    if b"^[" in run.output or b"xq" in run.output:
+        raise AssertionError(f"typed keys echoed: {run.output[-80:]!r}")
+    return run
+
+
+with tempfile.TemporaryDirectory(prefix="terminal-pty-") as work:
+    server, xenv = start_xvfb(work)
+    try:
+        case("keys typed during a window run", 0, lambda: typed_during_a_window_run(xenv))
+    finally:
+        server.terminate()
+        server.wait()
 
 for f in failures:
     print("FAIL", f)
