@@ -130,6 +130,9 @@ public:
         namespace fs = std::filesystem;
         std::error_code ec;
         const fs::file_status status = fs::status(folder_, ec);
+        // What the kernel refused on the way (another user's protected link,
+        // a folder one may not search) is said as it is.
+        if (ec && ec != std::errc::no_such_file_or_directory) throw OutputError(output_failure(folder_, ec.value()));
         if (!fs::exists(status)) {
             const fs::path parent = folder_.has_parent_path() ? folder_.parent_path() : fs::path(".");
             std::string name = (parent / std::string(".").append(folder_.filename().string())).string();

@@ -39,12 +39,23 @@ void RecordingOutput::finish() {
     note_ = file_.string() + ": not written, the run ended before its first frame";
 }
 
+void TraceOutput::finish() {
+    if (framed_ || writer_.is_stream()) return writer_.finish();
+    note_ = file_.string() + ": not written, the run ended before its first frame";
+}
+
+void WavOutput::finish() {
+    if (sounded_ || writer_.is_stream()) return writer_.finish();
+    note_ = file_.string() + ": not written, the run ended before its first sound";
+}
+
 std::optional<std::string> outputs_sharing_a_destination(const Options& options) {
     std::vector<std::pair<std::string, std::filesystem::path>> named;
     if (options.trace) named.emplace_back("--trace", *options.trace);
     for (const Screenshot& s : options.screenshots) named.emplace_back("--screenshot", s.file);
     if (options.record) named.emplace_back("--record", *options.record);
     if (options.wav) named.emplace_back("--wav", *options.wav);
+    if (options.save_keys) named.emplace_back("--save-keys", *options.save_keys);
     for (std::size_t i = 0; i < named.size(); ++i)
         for (std::size_t j = i + 1; j < named.size(); ++j)
             if (same_destination(named[i].second, named[j].second))

@@ -44,17 +44,25 @@ private:
     std::function<int()> read_;
 };
 
+// A run that ends before its first frame leaves a file that was there as
+// it was, rather than empty.
 class TraceOutput final : public FrameOutput {
 public:
-    TraceOutput(const std::filesystem::path& file, const TraceVolume& volume) : writer_(file), volume_(volume) {}
+    TraceOutput(const std::filesystem::path& file, const TraceVolume& volume)
+        : writer_(file), file_(file), volume_(volume) {}
     void frame(const ShownFrame& f) override {
         writer_.frame(f.info, f.picture(), f.picture_version(), f.vga.dac(), volume_.read());
+        framed_ = true;
     }
-    void finish() override { writer_.finish(); }
+    void finish() override;
+    std::string note() const override { return note_; }
 
 private:
     TraceWriter writer_;
+    std::filesystem::path file_;
     const TraceVolume& volume_;
+    bool framed_ = false;
+    std::string note_;
 };
 
 // Frames saved as PNG by number. Each file's folder is checked when the
@@ -112,17 +120,23 @@ private:
     std::shared_ptr<FrameRecorder> recorder_;
 };
 
+// A run that ends before its first sound leaves a file that was there as it
+// was, rather than a WAV file of no samples.
 class WavOutput final : public SoundOutput {
 public:
-    explicit WavOutput(const std::filesystem::path& file) : writer_(file) {}
+    explicit WavOutput(const std::filesystem::path& file) : writer_(file), file_(file) {}
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
         writer_.samples(format, interleaved);
+        sounded_ = true;
     }
-    void finish() override { writer_.finish(); }
-    std::string note() const override { return writer_.note(); }
+    void finish() override;
+    std::string note() const override { return note_.empty() ? writer_.note() : note_; }
 
 private:
     WavWriter writer_;
+    std::filesystem::path file_;
+    bool sounded_ = false;
+    std::string note_;
 };
 
 // The outputs of a run, frames and sound.

@@ -40,6 +40,7 @@ public:
         out_.write(trace_line(info, crc_, dac, volume));
     }
     void finish() { out_.commit(); }
+    bool is_stream() const { return out_.is_stream(); }
 
 private:
     OutputFile out_;

@@ -30,6 +30,7 @@ public:
     void finish();
     // What the user should hear of the file (that it filled up), or empty.
     const std::string& note() const { return note_; }
+    bool is_stream() const { return out_.is_stream(); }
 
 private:
     void write_header(std::uint64_t data_bytes);

@@ -66,7 +66,7 @@ void faulting_run(const char* temporary, int sig) {
     const rlimit no_core{0, 0};  // no core file from the test
     setrlimit(RLIMIT_CORE, &no_core);
     host::SignalGuard guard;
-    host::list_temporary_file(temporary);
+    host::list_temporary_file(AT_FDCWD, temporary, temporary);
     raise(sig);
     _exit(0);
 }
