@@ -116,6 +116,13 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
 
 std::optional<std::string> parse_key_list(std::string_view list, std::vector<ScriptedKey>& keys) {
     constexpr std::string_view blanks = " \t\r\n";
+    if (list.find_first_not_of(blanks) == std::string_view::npos) return std::nullopt;
+    // Room for every key at once: a tap is two, any other item one. A long
+    // list then takes its own size and no more while it grows.
+    std::size_t most = 0;
+    for (std::size_t at = list.find('@'); at != std::string_view::npos; at = list.find('@', at + 1))
+        most += at > 0 && (list[at - 1] == '+' || list[at - 1] == '-') ? 1 : 2;
+    keys.reserve(keys.size() + most);
     for (;;) {
         const std::size_t comma = list.find(',');
         std::string_view piece = list.substr(0, comma);
@@ -161,8 +168,22 @@ std::string key_item(const ScriptedKey& key) {
 
 std::string key_list(std::span<const ScriptedKey> keys) {
     std::string list;
-    for (const ScriptedKey& k : keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
         if (!list.empty()) list += ',';
+        const ScriptedKey& k = keys[i];
+        if (i + 1 < keys.size() && !k.typed && !k.at_wait && k.press) {
+            ScriptedKey release = k;
+            release.press = false;
+            release.frame = k.frame + release_after_frames;
+            if (k.frame <= std::numeric_limits<std::uint64_t>::max() - release_after_frames &&
+                keys[i + 1] == release) {
+                std::string item = key_item(k);
+                item.erase(item.find("+@"), 1);
+                list += item;
+                ++i;
+                continue;
+            }
+        }
         list += key_item(k);
     }
     return list + '\n';

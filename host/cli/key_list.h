@@ -13,6 +13,7 @@
 // A list written from a run, read back, gives every key at the same moment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,20 +24,25 @@
 namespace host {
 
 struct ScriptedKey {
-    std::uint8_t scan = 0;    // set 1 make code (without E0h)
-    bool extended = false;    // sent with the E0h prefix
-    bool press = true;        // make (true) or break (false)
-    std::uint64_t frame = 0;  // delivered when this frame is shown
+    std::uint8_t scan = 0;      // set 1 make code (without E0h)
+    bool extended : 1 = false;  // sent with the E0h prefix
+    bool press : 1 = true;      // make (true) or break (false)
     // Given at a BIOS key wait instead: the `wait`-th (from 0) after `frame`
     // frames have been shown.
-    bool at_wait = false;
-    std::uint32_t wait = 0;
+    bool at_wait : 1 = false;
     // A keystroke for the BIOS's buffer (ASCII `ascii`, scan code `scan`)
     // rather than bytes for the keyboard controller.
-    bool typed = false;
+    bool typed : 1 = false;
     std::uint8_t ascii = 0;
+    std::uint32_t wait = 0;
+    std::uint64_t frame = 0;  // delivered when this frame is shown
     bool operator==(const ScriptedKey&) const = default;
 };
+// A list of millions of keys is kept as it is: the keys stay small.
+static_assert(sizeof(ScriptedKey) == 16);
+
+// The longest list --keys reads, and so the longest --save-keys writes.
+inline constexpr std::size_t longest_key_list = std::size_t{64} << 20;
 
 // One key by its name (esc, enter, space, a-z, 0-9, f1-f12, up, down, left, right).
 std::optional<ScriptedKey> scripted_key_named(std::string_view name);
@@ -45,12 +51,14 @@ std::optional<ScriptedKey> scripted_key_named(std::string_view name);
 bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys);
 
 // Splits a list at commas and white space and parses each item into `keys`;
-// returns the first bad item, or nothing when all are good.
+// returns the first bad item, or nothing when all are good. A list of no
+// items at all (blank, as a run without keys saves it) holds no keys.
 std::optional<std::string> parse_key_list(std::string_view list, std::vector<ScriptedKey>& keys);
 
 // One key as an item of the list (press and release apart: `esc+@300`).
 std::string key_item(const ScriptedKey& key);
-// The keys as a list, one item a line.
+// The keys as a list, one item a line; a press followed at once by its
+// release three frames later is written as the tap it reads back as.
 std::string key_list(std::span<const ScriptedKey> keys);
 
 }  // namespace host

@@ -100,7 +100,7 @@ void Run::restart_for_seek() {
         if (k.frame >= shown && k.frame <= target) past.push_back(k);
     key_log_.restart(past);
     scripted_keys_.skip_through(target);
-    timeline_keys_.replay(past, target);
+    timeline_keys_.replay(std::move(past), target);
     gate_.close_until(target);
     frame_sink_.restart_pacing();
     outputs_.sound.restart();

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "host/cli/text_fields.h"
 #include "host/outputs/output_file.h"
 #include "host/core/text_screen.h"
 #include "pc/exit.h"
@@ -12,7 +13,9 @@
 namespace host {
 
 void print_error(const ProgramInfo& info, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", info.name, message.c_str());
+    // Paths and values in a message come from the user: no control byte of
+    // theirs reaches the terminal.
+    std::fprintf(stderr, "%s: %s\n", info.name, printable(message).c_str());
 }
 
 int refuse_option(const ProgramInfo& info, const std::string& message) {

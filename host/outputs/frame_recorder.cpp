@@ -1,5 +1,7 @@
 #include "host/outputs/frame_recorder.h"
 
+#include "host/cli/text_fields.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -229,8 +231,8 @@ std::optional<RecordFormat> recording_format(const std::filesystem::path& file) 
 
 std::optional<std::string> recording_of_no_kind(const Options& options) {
     if (!options.record || recording_format(*options.record)) return std::nullopt;
-    return "--record: '" + options.record->string() +
-           "' is no kind of recording: a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs (an existing "
+    return "--record: " + quoted_input(options.record->string()) +
+           " is no kind of recording: a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs (an existing "
            "folder, or a name ending in /)";
 }
 

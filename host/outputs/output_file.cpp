@@ -309,6 +309,16 @@ OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
         break;
     }
     case Destination::Kind::open_stream: {
+#ifdef __EMSCRIPTEN__
+        // Node's runtime duplicates a descriptor by opening its path again,
+        // which a standard stream has not: the stream is written as it is,
+        // through the C library's own FILE where it has one, and left open.
+        written_ = d.path;
+        in_place_ = stream_ = borrowed_ = true;
+        file_ = d.fd == STDOUT_FILENO ? stdout : d.fd == STDERR_FILENO ? stderr : fdopen(d.fd, "wb");
+        if (!file_) throw OutputError(output_failure(target_, errno));
+        break;
+#endif
         const int fd = fcntl(d.fd, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) throw OutputError(output_failure(target_, errno));
         written_ = d.path;
@@ -427,6 +437,7 @@ void OutputFile::commit() {
     if (std::fflush(file_) != 0) fail();
     std::FILE* f = file_;
     file_ = nullptr;
+    if (borrowed_) return;
     if (std::fclose(f) != 0) {
         const int e = errno;
         abandon();
@@ -452,7 +463,8 @@ void OutputFile::abandon() {
     if (file_) {
         std::optional<BlockingCall> waiting;
         if (stream_) waiting.emplace();
-        std::fclose(file_);
+        if (borrowed_) std::fflush(file_);
+        else std::fclose(file_);
         file_ = nullptr;
     }
     if (temporary_exists_) {

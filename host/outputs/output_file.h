@@ -89,6 +89,7 @@ private:
     std::filesystem::path written_;  // the temporary file, or the stream's path
     bool in_place_ = false;          // not renamed at the end
     bool stream_ = false;
+    bool borrowed_ = false;  // the stream is left open at the end
     bool temporary_exists_ = false;
     int folder_fd_ = -1;       // the folder of the temporary file, held open
     std::string temporary_name_;  // the temporary file's name in it

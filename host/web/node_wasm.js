@@ -2,11 +2,14 @@
 // takes no file paths, and the runtime would try it first.
 //
 // A node program runs in a worker thread: the run never gives the event loop
-// a turn, so the main thread stays free to take SIGINT, SIGTERM and SIGHUP.
-// It hands the signal over in shared memory, where the run looks at every
-// frame and ends as a native run does, its outputs finished. A run that does
-// not end by itself soon (it waits for input) or a second signal is ended
-// here: its temporary files, which it announces, are removed.
+// a turn, so the main thread stays free to take the signals whose default
+// ends a process, as a native run takes them. It hands the signal over in
+// shared memory, where the run looks at every frame and ends as a native run
+// does, its outputs finished. A run that does not end by itself soon (it
+// waits for input) or a second signal is ended here: its temporary files,
+// which it announces, are removed. Taking SIGUSR1 also keeps node from
+// opening its debugger on it. SIGSEGV, SIGBUS, SIGFPE and SIGILL stay
+// node's: its wasm bounds checks rely on its own handler for them.
 if (typeof process === 'object' && typeof require === 'function' && typeof __filename === 'string') {
   const threads = require('worker_threads');
   if (threads.isMainThread) {
@@ -22,7 +25,9 @@ if (typeof process === 'object' && typeof require === 'function' && typeof __fil
       process.removeAllListeners(name);
       process.kill(process.pid, name);
     };
-    for (const name of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+    const ending = ['SIGINT', 'SIGTERM', 'SIGHUP', 'SIGQUIT', 'SIGALRM', 'SIGUSR1', 'SIGUSR2', 'SIGABRT', 'SIGXCPU',
+                    'SIGVTALRM', 'SIGPROF', 'SIGIO', 'SIGPWR', 'SIGSYS', 'SIGTRAP', 'SIGSTKFLT'];
+    for (const name of ending.filter(name => name in require('os').constants.signals)) {
       process.on(name, () => {
         if (Atomics.load(signalled, 0)) return endNow(name);
         Atomics.store(signalled, 0, require('os').constants.signals[name]);

@@ -24,16 +24,16 @@ TEST(KeyList, EveryKindOfKeyReadsBackAsItWasWritten) {
         ScriptedKey key;
         const char* item;
     };
-    ScriptedKey up{0x48, true, false, 7};
-    ScriptedKey ctrl{0x1D, false, true, 40};
-    ScriptedKey right_ctrl{0x1D, true, true, 40};
-    ScriptedKey lone_prefix{0x60, false, false, 41};  // E0h with nothing after it: the byte as it came
-    ScriptedKey at_wait{0x02, false, true, 12, true, 0};
-    ScriptedKey third_wait{0x02, false, false, 12, true, 2};
-    ScriptedKey typed{0x02, false, true, 12, true, 0, true, '1'};
-    ScriptedKey typed_at_frame{0x50, false, true, 90, false, 0, true, 0x00};
+    ScriptedKey up{.scan = 0x48, .extended = true, .press = false, .frame = 7};
+    ScriptedKey ctrl{.scan = 0x1D, .frame = 40};
+    ScriptedKey right_ctrl{.scan = 0x1D, .extended = true, .frame = 40};
+    ScriptedKey lone_prefix{.scan = 0x60, .press = false, .frame = 41};  // E0h with nothing after it: the byte as it came
+    ScriptedKey at_wait{.scan = 0x02, .at_wait = true, .frame = 12};
+    ScriptedKey third_wait{.scan = 0x02, .press = false, .at_wait = true, .wait = 2, .frame = 12};
+    ScriptedKey typed{.scan = 0x02, .at_wait = true, .typed = true, .ascii = '1', .frame = 12};
+    ScriptedKey typed_at_frame{.scan = 0x50, .typed = true, .frame = 90};
     const Row rows[] = {
-        {{0x01, false, true, 300}, "esc+@300"},
+        {{.scan = 0x01, .frame = 300}, "esc+@300"},
         {up, "up-@7"},
         {ctrl, "0x1d+@40"},
         {right_ctrl, "0xe01d+@40"},
