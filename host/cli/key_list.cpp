@@ -116,7 +116,6 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
 
 std::optional<std::string> parse_key_list(std::string_view list, std::vector<ScriptedKey>& keys) {
     constexpr std::string_view blanks = " \t\r\n";
-    if (list.find_first_not_of(blanks) == std::string_view::npos) return std::nullopt;
     // Room for every key at once: a tap is two, any other item one. A long
     // list then takes its own size and no more while it grows.
     std::size_t most = 0;

@@ -51,8 +51,7 @@ std::optional<ScriptedKey> scripted_key_named(std::string_view name);
 bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys);
 
 // Splits a list at commas and white space and parses each item into `keys`;
-// returns the first bad item, or nothing when all are good. A list of no
-// items at all (blank, as a run without keys saves it) holds no keys.
+// returns the first bad item, or nothing when all are good.
 std::optional<std::string> parse_key_list(std::string_view list, std::vector<ScriptedKey>& keys);
 
 // One key as an item of the list (press and release apart: `esc+@300`).

@@ -96,6 +96,8 @@ std::string apply_keys(Options& o, std::string_view value) {
         const int error = errno;
         std::fclose(in);
         if (failed) return "cannot read " + name + ": " + std::strerror(error);
+        // A file of no items (a run without keys saves a blank line) holds no keys.
+        if (from_file.find_first_not_of(" \t\r\n") == std::string::npos) return {};
         list = from_file;
     }
     // Parsed straight into the options' keys: a long list is kept once.

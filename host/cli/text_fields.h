@@ -36,6 +36,11 @@ inline std::string lower(std::string_view s) {
 std::string printable(std::string_view text, std::size_t longest = std::string_view::npos);
 
 // What a message quotes of the input: printable(), in quotes, cut short.
-inline std::string quoted_input(std::string_view text) { return "'" + printable(text, 200) + "'"; }
+inline std::string quoted_input(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted += printable(text, 200);
+    quoted += '\'';
+    return quoted;
+}
 
 }  // namespace host

@@ -127,16 +127,19 @@ int Run::finish(ProgramEnd end) {
     frame_sink_.show_held();
     frontend_.program_ended(end, *machine_);
     SoundFigures sound = frontend_.sound_figures();
-    if (end.program_ended && end.failure.empty() && !gate_.has_opened()) {
-        // Nothing went out: every output keeps the file that was there.
+    const bool clip_started = gate_.has_opened();
+    if (end.program_ended && end.failure.empty() && !clip_started) {
         end.failure = "--from: the program ended at frame " + std::to_string(machine_->frames_shown()) +
                       ", before the clip's start";
         end.exit_code = exit_host_failure;
     }
     finish_outputs(end, [&] {
+        // Nothing went out (a stop before the clip's start): every output
+        // keeps the file that was there, and no new one is made.
+        if (!clip_started) return;
         outputs_.frames.finish();
         outputs_.sound.finish();
-        if (options_.save_keys && gate_.has_opened()) save_key_list(*options_.save_keys, key_log_);
+        if (options_.save_keys) save_key_list(*options_.save_keys, key_log_);
     });
     say_notes();
     frontend_.leave_screen(end, machine_->vga());

@@ -296,7 +296,10 @@ bool names_a_stream(const fs::path& target) {
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
     const Destination d = destination_of(target_);
     switch (d.kind) {
-    case Destination::Kind::replaced_file: open_temporary(d.path, d.existing); break;
+    case Destination::Kind::replaced_file:
+        open_temporary(d.path, d.existing);
+        replaces_ = d.existing.has_value();
+        break;
     case Destination::Kind::rewritten_file: {
         // As ">" does: the same file, emptied.
         // O_CREAT lets the kernel apply its rules for sticky folders too.

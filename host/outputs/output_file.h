@@ -69,6 +69,9 @@ public:
     const std::filesystem::path& temporary() const { return written_; }
     // A stream, written in place: no seeking.
     bool is_stream() const { return stream_; }
+    // Whether committing replaces a file that was there (a file written in
+    // place was emptied when opened, as ">" does).
+    bool replaces_a_file() const { return replaces_; }
     std::FILE* stream() { return file_; }
     void write(const void* data, std::size_t size);
     void write(std::string_view text) { write(text.data(), text.size()); }
@@ -90,6 +93,7 @@ private:
     bool in_place_ = false;          // not renamed at the end
     bool stream_ = false;
     bool borrowed_ = false;  // the stream is left open at the end
+    bool replaces_ = false;
     bool temporary_exists_ = false;
     int folder_fd_ = -1;       // the folder of the temporary file, held open
     std::string temporary_name_;  // the temporary file's name in it

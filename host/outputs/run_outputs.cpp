@@ -40,13 +40,13 @@ void RecordingOutput::finish() {
 }
 
 void TraceOutput::finish() {
-    if (framed_ || writer_.is_stream()) return writer_.finish();
+    if (framed_ || !writer_.replaces_a_file()) return writer_.finish();
     note_ = file_.string() + ": not written, the run ended before its first frame";
 }
 
 void WavOutput::finish() {
-    if (sounded_ || writer_.is_stream()) return writer_.finish();
-    note_ = file_.string() + ": not written, the run ended before its first sound";
+    if (frames_.seen() || !writer_.replaces_a_file()) return writer_.finish();
+    note_ = file_.string() + ": not written, the run ended before its first frame";
 }
 
 std::optional<std::string> outputs_sharing_a_destination(const Options& options) {
@@ -72,7 +72,13 @@ RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const
         recorder = open_frame_recorder(*options.record);
         outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters));
     }
-    if (options.wav) outputs.sound.add(std::make_unique<WavOutput>(*options.wav));
+    if (options.wav) {
+        // Owned by the frame outputs, which live as long as the sound's.
+        auto seen = std::make_unique<FramesSeen>();
+        const FramesSeen& frames = *seen;
+        outputs.frames.add(std::move(seen));
+        outputs.sound.add(std::make_unique<WavOutput>(*options.wav, frames));
+    }
     if (recorder) outputs.sound.add(std::make_unique<RecordingSound>(recorder));
     return outputs;
 }

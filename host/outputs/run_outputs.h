@@ -45,7 +45,7 @@ private:
 };
 
 // A run that ends before its first frame leaves a file that was there as
-// it was, rather than empty.
+// it was, rather than empty; a new one is the empty trace of such a run.
 class TraceOutput final : public FrameOutput {
 public:
     TraceOutput(const std::filesystem::path& file, const TraceVolume& volume)
@@ -120,14 +120,25 @@ private:
     std::shared_ptr<FrameRecorder> recorder_;
 };
 
-// A run that ends before its first sound leaves a file that was there as it
-// was, rather than a WAV file of no samples.
+// Whether a frame has gone out to the outputs: a frame output that only
+// notes it, for the outputs that do not see the frames.
+class FramesSeen final : public FrameOutput {
+public:
+    void frame(const ShownFrame&) override { seen_ = true; }
+    bool seen() const { return seen_; }
+
+private:
+    bool seen_ = false;
+};
+
+// A run that ends before its first frame leaves a file that was there as it
+// was, rather than a WAV file of no samples; a new one is such a file.
 class WavOutput final : public SoundOutput {
 public:
-    explicit WavOutput(const std::filesystem::path& file) : writer_(file), file_(file) {}
+    WavOutput(const std::filesystem::path& file, const FramesSeen& frames)
+        : writer_(file), file_(file), frames_(frames) {}
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
         writer_.samples(format, interleaved);
-        sounded_ = true;
     }
     void finish() override;
     std::string note() const override { return note_.empty() ? writer_.note() : note_; }
@@ -135,7 +146,7 @@ public:
 private:
     WavWriter writer_;
     std::filesystem::path file_;
-    bool sounded_ = false;
+    const FramesSeen& frames_;
     std::string note_;
 };
 

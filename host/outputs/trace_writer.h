@@ -41,6 +41,7 @@ public:
     }
     void finish() { out_.commit(); }
     bool is_stream() const { return out_.is_stream(); }
+    bool replaces_a_file() const { return out_.replaces_a_file(); }
 
 private:
     OutputFile out_;

@@ -38,6 +38,9 @@ class Run:
                 os.dup2(slave, fd)
             # No core files from the fault signals.
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            # Python ignores SIGPIPE, which the program would keep ignored:
+            # the default back, as a shell starts a program.
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
             argv = [INVITE, "--headless", "--dir", DATA, *args]
             if not as_job:
                 os.execv(INVITE, argv)
