@@ -16,9 +16,25 @@ if (typeof process === 'object' && typeof require === 'function' && typeof __fil
     const signalled = new Int32Array(new SharedArrayBuffer(4));
     const temporaries = new Set();
     const worker = new threads.Worker(__filename, { argv: process.argv.slice(2), workerData: { signalled } });
+    // The terminal as the run found it, put back when the run is ended
+    // here and while it is stopped (Ctrl+Z); the run sets its own modes
+    // through stty too (node_terminal.cpp).
+    const stty = args => require('child_process').spawnSync('stty', args, { stdio: [0, 'pipe', 'ignore'] });
+    const modes = () => { const r = stty(['-g']); return r.status === 0 ? r.stdout.toString().trim() : null; };
+    const found = require('tty').isatty(0) ? modes() : null;
+    const putTerminalBack = () => { if (found) stty([found]); };
+    if (found) {
+      process.on('SIGTSTP', () => {
+        const running = modes();
+        putTerminalBack();
+        process.once('SIGCONT', () => { if (running) stty([running]); });
+        process.kill(process.pid, 'SIGSTOP');
+      });
+    }
     // Ends the process by the signal itself: an exit would wait for a
     // worker that is in the middle of a read.
     const endNow = name => {
+      putTerminalBack();
       for (const file of temporaries) {
         try { require('fs').unlinkSync(file); } catch (e) { /* gone already */ }
       }

@@ -5,6 +5,9 @@ then fg. Each run must end with the expected code and leave the terminal
 exactly as it found it.
 
 usage: terminal_pty_test.py INVITE DATA_DIR
+INVITE may be the node program (invite.js): the same cases but those of
+signals node itself keeps (SIGPIPE, which it ignores, the real-time ones,
+which it cannot name, and the fault signals).
 """
 import fcntl
 import os
@@ -16,6 +19,8 @@ import termios
 import time
 
 INVITE, DATA = sys.argv[1], sys.argv[2]
+NODE = INVITE.endswith(".js")
+COMMAND = ["node", INVITE] if NODE else [INVITE]
 TIMEOUT = 60  # seconds; a sanitizer build starts slowly
 
 
@@ -41,16 +46,16 @@ class Run:
             # Python ignores SIGPIPE, which the program would keep ignored:
             # the default back, as a shell starts a program.
             signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-            argv = [INVITE, "--headless", "--dir", DATA, *args]
+            argv = [*COMMAND, "--headless", "--dir", DATA, *args]
             if not as_job:
-                os.execv(INVITE, argv)
+                os.execvp(argv[0], argv)
             job = os.fork()
             if job == 0:
                 os.setpgid(0, 0)
                 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
                 os.tcsetpgrp(0, os.getpid())
                 signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-                os.execv(INVITE, argv)
+                os.execvp(argv[0], argv)
             os.write(job_pipe[1], str(job).encode())
             _, st = os.waitpid(job, 0)
             os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
@@ -114,12 +119,12 @@ class Run:
 failures = []
 
 
-def case(name, expected, body):
+def case(name, expected, body, or_else=None):
     """Runs one case: body() starts a Run, acts on it and returns it."""
     try:
         run = body()
         got = run.finish()
-        if got != expected:
+        if got != expected and got != or_else:
             failures.append(f"{name}: exit {got}, expected {expected}; output {run.output[-300:]!r}")
     except AssertionError as e:
         failures.append(f"{name}: {e}")
@@ -161,10 +166,15 @@ for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal
             signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGABRT, signal.SIGXCPU,
             signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSYS,
             signal.SIGTRAP, signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMAX):
-    case(sig.name, 128 + sig, lambda: signalled(sig))
+    if NODE and sig in (signal.SIGPIPE, signal.SIGRTMIN, signal.SIGRTMAX):
+        continue
+    # Node's main thread cannot wait out a worker blocked in its key read: a
+    # run there ends by the signal itself, the terminal put back all the same.
+    case(sig.name, 128 + sig, lambda: signalled(sig), -sig if NODE else None)
 
 # The fault signals end the process by the signal itself, for its core dump.
-for sig in (signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL):
+# Node keeps them to itself (its wasm bounds checks rely on its handler).
+for sig in () if NODE else (signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL):
     case(sig.name, -sig, lambda: signalled(sig))
 
 
