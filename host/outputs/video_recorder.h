@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "host/outputs/frame_recorder.h"
-#include "host/cli/options.h"
 
 namespace host {
 
