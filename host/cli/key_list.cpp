@@ -174,8 +174,7 @@ std::string key_list(std::span<const ScriptedKey> keys) {
             ScriptedKey release = k;
             release.press = false;
             release.frame = k.frame + release_after_frames;
-            if (k.frame <= std::numeric_limits<std::uint64_t>::max() - release_after_frames &&
-                keys[i + 1] == release) {
+            if (k.frame <= std::numeric_limits<std::uint64_t>::max() - release_after_frames && keys[i + 1] == release) {
                 std::string item = key_item(k);
                 item.erase(item.find("+@"), 1);
                 list += item;

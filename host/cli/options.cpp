@@ -302,7 +302,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
     // Keys of one frame keep the order they were given in. A list in order
     // already (as --save-keys writes them) is spared the sort's copy.
     const auto by_frame = [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; };
-    if (!std::is_sorted(o.keys.begin(), o.keys.end(), by_frame)) std::stable_sort(o.keys.begin(), o.keys.end(), by_frame);
+    if (!std::is_sorted(o.keys.begin(), o.keys.end(), by_frame))
+        std::stable_sort(o.keys.begin(), o.keys.end(), by_frame);
     result.command_tail = dos_command_tail(o.dos_arguments);
     if (result.command_tail.size() > max_command_tail)
         return fail("the DOS command line is " + std::to_string(result.command_tail.size()) +

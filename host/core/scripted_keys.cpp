@@ -39,8 +39,7 @@ void ScriptedKeys::skip_through(std::uint64_t frame) {
 
 pc::KeyWait ScriptedKeys::key_wanted(pc::KeyQueue& queue) {
     bool given = false;
-    for (const ScriptedKey* k; (k = next_at_wait()) && k->frame <= frames_shown_ && k->wait <= waits_;
-         pass_at_wait()) {
+    for (const ScriptedKey* k; (k = next_at_wait()) && k->frame <= frames_shown_ && k->wait <= waits_; pass_at_wait()) {
         put_key(*k, queue);
         given = true;
     }

@@ -103,8 +103,7 @@ void check_sticky_folder(const fs::path& target, const fs::path& path, const str
     struct stat folder {};
     if (stat(folder_of(path).c_str(), &folder) != 0) throw OutputError(output_failure(target, errno));
     const int level = S_ISFIFO(st.st_mode) ? protection("protected_fifos", 2) : protection("protected_regular", 2);
-    if (!may_create_in_sticky_folder(folder, st, geteuid(), level))
-        throw OutputError(output_failure(target, EACCES));
+    if (!may_create_in_sticky_folder(folder, st, geteuid(), level)) throw OutputError(output_failure(target, EACCES));
 }
 
 // An append-only or immutable file (chattr +a, +i) cannot be emptied nor
@@ -113,8 +112,8 @@ void check_sticky_folder(const fs::path& target, const fs::path& path, const str
 // the attributes be read.
 void check_attributes(const fs::path& target, const fs::path& path, bool folder) {
 #ifndef __EMSCRIPTEN__
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                                                  (folder ? O_DIRECTORY : O_NOFOLLOW)));
+    const Descriptor fd(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (folder ? O_DIRECTORY : O_NOFOLLOW)));
     int flags = 0;
     if (fd.get() < 0 || ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return;
     if (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) throw OutputError(output_failure(target, EPERM));

@@ -95,7 +95,7 @@ private:
     bool borrowed_ = false;  // the stream is left open at the end
     bool replaces_ = false;
     bool temporary_exists_ = false;
-    int folder_fd_ = -1;       // the folder of the temporary file, held open
+    int folder_fd_ = -1;          // the folder of the temporary file, held open
     std::string temporary_name_;  // the temporary file's name in it
     std::string final_name_;      // and the name it takes there
     std::FILE* file_ = nullptr;

@@ -27,7 +27,8 @@ TEST(KeyList, EveryKindOfKeyReadsBackAsItWasWritten) {
     ScriptedKey up{.scan = 0x48, .extended = true, .press = false, .frame = 7};
     ScriptedKey ctrl{.scan = 0x1D, .frame = 40};
     ScriptedKey right_ctrl{.scan = 0x1D, .extended = true, .frame = 40};
-    ScriptedKey lone_prefix{.scan = 0x60, .press = false, .frame = 41};  // E0h with nothing after it: the byte as it came
+    ScriptedKey lone_prefix{
+        .scan = 0x60, .press = false, .frame = 41};  // E0h with nothing after it: the byte as it came
     ScriptedKey at_wait{.scan = 0x02, .at_wait = true, .frame = 12};
     ScriptedKey third_wait{.scan = 0x02, .press = false, .at_wait = true, .wait = 2, .frame = 12};
     ScriptedKey typed{.scan = 0x02, .at_wait = true, .typed = true, .ascii = '1', .frame = 12};
