@@ -167,21 +167,8 @@ std::string key_item(const ScriptedKey& key) {
 
 std::string key_list(std::span<const ScriptedKey> keys) {
     std::string list;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (const ScriptedKey& k : keys) {
         if (!list.empty()) list += ',';
-        const ScriptedKey& k = keys[i];
-        if (i + 1 < keys.size() && !k.typed && !k.at_wait && k.press) {
-            ScriptedKey release = k;
-            release.press = false;
-            release.frame = k.frame + release_after_frames;
-            if (k.frame <= std::numeric_limits<std::uint64_t>::max() - release_after_frames && keys[i + 1] == release) {
-                std::string item = key_item(k);
-                item.erase(item.find("+@"), 1);
-                list += item;
-                ++i;
-                continue;
-            }
-        }
         list += key_item(k);
     }
     return list + '\n';

@@ -41,8 +41,10 @@ struct ScriptedKey {
 // A list of millions of keys is kept as it is: the keys stay small.
 static_assert(sizeof(ScriptedKey) == 16);
 
-// The longest list --keys reads, and so the longest --save-keys writes.
-inline constexpr std::size_t longest_key_list = std::size_t{64} << 20;
+// The longest list --keys reads, and so the longest --save-keys writes: room
+// for what a run of a 64 MiB list of taps saves (each press and release an
+// item of its own).
+inline constexpr std::size_t longest_key_list = std::size_t{256} << 20;
 
 // One key by its name (esc, enter, space, a-z, 0-9, f1-f12, up, down, left, right).
 std::optional<ScriptedKey> scripted_key_named(std::string_view name);
@@ -56,8 +58,7 @@ std::optional<std::string> parse_key_list(std::string_view list, std::vector<Scr
 
 // One key as an item of the list (press and release apart: `esc+@300`).
 std::string key_item(const ScriptedKey& key);
-// The keys as a list, one item a line; a press followed at once by its
-// release three frames later is written as the tap it reads back as.
+// The keys as a list, one item a line.
 std::string key_list(std::span<const ScriptedKey> keys);
 
 }  // namespace host
