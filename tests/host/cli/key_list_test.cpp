@@ -83,6 +83,49 @@ TEST(KeyList, KeysComeFromAFileWithAnAt) {
     EXPECT_NE(missing.error.find("cannot read"), std::string::npos) << missing.error;
 }
 
+// What --save-keys writes of a run without keys is a list --keys reads back.
+TEST(KeyList, ARunWithoutKeysSavesAListThatReadsBack) {
+    test_kit::ScratchFolder scratch{"key_list_test"};
+    const auto file = scratch.path() / "none.txt";
+    std::ofstream(file) << host::key_list({});
+    const host::ProgramInfo info{"advert", "an advert", false};
+    const auto back = host::parse_command_line({"--keys", "@" + file.string()}, info);
+    EXPECT_EQ(back.error, "");
+    EXPECT_TRUE(back.options.keys.empty());
+    // On the command line an empty list is still a mistake.
+    EXPECT_NE(host::parse_command_line({"--keys", ""}, info).error, "");
+}
+
+// A message that quotes the input shows its control bytes escaped, so that
+// a list cannot set the terminal's title, clear it or colour what follows,
+// and cuts a long item short.
+TEST(KeyList, MessagesQuotingTheInputAreSafeOnATerminal) {
+    test_kit::ScratchFolder scratch{"key_list_test"};
+    const host::ProgramInfo info{"advert", "an advert", false};
+    const std::string hostile = "esc@1,\033]0;PWNED\a\033[2J\033[31mred@5\r\n\x9b\xc2\x9b";
+    const std::string long_item = std::string(1 << 20, 'x') + "@1";
+    const struct {
+        const char* shows;
+        std::vector<std::string> args;
+        const char* says;  // a part of the message
+    } rows[] = {
+        {"a list in the option", {"--keys", hostile}, "\\x1b]0;PWNED\\x07\\x1b[2J\\x1b[31mred@5\\r\\n\\x9b\\xc2\\x9b"},
+        {"a list in a file", {"--keys", "@" + (scratch.path() / "k").string()}, "\\x1b]0;PWNED\\x07"},
+        {"a long item", {"--keys", long_item}, "... (1048578 bytes)"},
+        {"an unknown option", {"--\033[2Jx"}, "unknown option --\\x1b[2Jx"},
+    };
+    std::ofstream(scratch.path() / "k", std::ios::binary) << hostile;
+    for (const auto& r : rows) {
+        const std::string error = host::parse_command_line(r.args, info).error;
+        EXPECT_NE(error.find(r.says), std::string::npos) << r.shows << ": " << error.substr(0, 300);
+        EXPECT_LT(error.size(), 1000u) << r.shows;
+        for (const char c : error) {
+            const auto b = static_cast<unsigned char>(c);
+            EXPECT_TRUE(b >= 0x20 && b != 0x7f && b < 0x80) << r.shows << ": a raw byte " << int{b};
+        }
+    }
+}
+
 TEST(ClipStart, FromTakesAFrameOrATime) {
     struct Row {
         const char* text;
