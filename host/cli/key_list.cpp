@@ -117,6 +117,12 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
 
 std::optional<std::string> parse_key_list(std::string_view list, std::vector<ScriptedKey>& keys) {
     constexpr std::string_view blanks = " \t\r\n";
+    // Room for every key at once: a tap is two, any other item one. A long
+    // list then takes its own size and no more while it grows.
+    std::size_t most = 0;
+    for (std::size_t at = list.find('@'); at != std::string_view::npos; at = list.find('@', at + 1))
+        most += at > 0 && (list[at - 1] == '+' || list[at - 1] == '-') ? 1 : 2;
+    keys.reserve(keys.size() + most);
     for (;;) {
         const std::size_t comma = list.find(',');
         std::string_view piece = list.substr(0, comma);

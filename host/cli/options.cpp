@@ -62,30 +62,36 @@ std::string set_flag(bool Options::*flag, Options& o) {
 }
 
 std::string apply_keys(Options& o, std::string_view value) {
-    std::vector<ScriptedKey> keys;
-    std::string list(value);
+    std::string from_file;
+    std::string_view list = value;
     if (!value.empty() && value.front() == '@') {
         // A list kept in a file, as --save-keys writes one.
         const std::filesystem::path file(value.substr(1));
+        const std::string name = printable(file.string(), 200);
         std::FILE* in = std::fopen(file.c_str(), "rb");
-        if (!in) return "cannot read " + file.string() + ": " + std::strerror(errno);
-        list.clear();
+        if (!in) return "cannot read " + name + ": " + std::strerror(errno);
         char chunk[4096];
         // A list of keys is small; a device that never ends is not one.
-        constexpr std::size_t longest_list = std::size_t{64} << 20;
-        for (std::size_t n; list.size() <= longest_list && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-            list.append(chunk, n);
-        if (list.size() > longest_list) {
+        for (std::size_t n; from_file.size() <= longest_key_list && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            from_file.append(chunk, n);
+        if (from_file.size() > longest_key_list) {
             std::fclose(in);
-            return file.string() + " is longer than a list of keys can be";
+            return name + " is longer than a list of keys can be";
         }
         const bool failed = std::ferror(in) != 0;
         const int error = errno;
         std::fclose(in);
-        if (failed) return "cannot read " + file.string() + ": " + std::strerror(error);
+        if (failed) return "cannot read " + name + ": " + std::strerror(error);
+        // A file of no items (a run without keys saves a blank line) holds no keys.
+        if (from_file.find_first_not_of(" \t\r\n") == std::string::npos) return {};
+        list = from_file;
     }
-    if (const auto bad = parse_key_list(list, keys)) return "'" + *bad + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
-    o.keys.insert(o.keys.end(), keys.begin(), keys.end());
+    // Parsed straight into the options' keys: a long list is kept once.
+    const std::size_t before = o.keys.size();
+    if (const auto bad = parse_key_list(list, o.keys)) {
+        o.keys.resize(before);
+        return quoted_input(*bad) + " is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
+    }
     return {};
 }
 
@@ -307,7 +313,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
 
         const auto entry =
             std::find_if(known.begin(), known.end(), [&](const OptionEntry* e) { return e->name == name; });
-        if (entry == known.end()) return fail("unknown option " + name);
+        if (entry == known.end()) return fail("unknown option " + printable(name, 200));
         std::string value;
         if ((*entry)->value.empty()) {
             if (inline_value) return fail("option " + name + " takes no value");
@@ -318,12 +324,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
             value = arguments[++i];
         }
         if (const std::string why = (*entry)->apply(o, value); !why.empty())
-            return fail("bad value for " + name + ": '" + value + "' (" + why + ")");
+            return fail("bad value for " + name + ": " + quoted_input(value) + " (" + why + ")");
     }
 
-    // Keys of one frame keep the order they were given in.
-    std::stable_sort(o.keys.begin(), o.keys.end(),
-                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+    // Keys of one frame keep the order they were given in. A list in order
+    // already (as --save-keys writes them) is spared the sort's copy.
+    const auto by_frame = [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; };
+    if (!std::is_sorted(o.keys.begin(), o.keys.end(), by_frame))
+        std::stable_sort(o.keys.begin(), o.keys.end(), by_frame);
     result.command_tail = dos_command_tail(o.dos_arguments);
     if (result.command_tail.size() > max_command_tail)
         return fail("the DOS command line is " + std::to_string(result.command_tail.size()) +

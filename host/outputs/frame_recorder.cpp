@@ -1,5 +1,7 @@
 #include "host/outputs/frame_recorder.h"
 
+#include "host/cli/text_fields.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -129,6 +131,9 @@ public:
         namespace fs = std::filesystem;
         std::error_code ec;
         const fs::file_status status = fs::status(folder_, ec);
+        // What the kernel refused on the way (another user's protected link,
+        // a folder one may not search) is said as it is.
+        if (ec && ec != std::errc::no_such_file_or_directory) throw OutputError(output_failure(folder_, ec.value()));
         if (!fs::exists(status)) {
             const fs::path parent = folder_.has_parent_path() ? folder_.parent_path() : fs::path(".");
             std::string name = (parent / std::string(".").append(folder_.filename().string())).string();
@@ -225,8 +230,8 @@ std::optional<RecordFormat> recording_format(const std::filesystem::path& file) 
 
 std::optional<std::string> recording_of_no_kind(const std::filesystem::path& file) {
     if (recording_format(file)) return std::nullopt;
-    return "--record: '" + file.string() +
-           "' is no kind of recording: a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs (an existing "
+    return "--record: " + quoted_input(file.string()) +
+           " is no kind of recording: a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs (an existing "
            "folder, or a name ending in /)";
 }
 

@@ -59,6 +59,16 @@ void RecordingOutput::finish() {
     note_ = file_.string() + ": not written, the run ended before its first frame";
 }
 
+void TraceOutput::finish() {
+    if (framed_ || !writer_.replaces_a_file()) return writer_.finish();
+    note_ = file_.string() + ": not written, the run ended before its first frame";
+}
+
+void WavOutput::finish() {
+    if (framed_ || !writer_.replaces_a_file()) return writer_.finish();
+    note_ = file_.string() + ": not written, the run ended before its first frame";
+}
+
 std::optional<std::string> outputs_sharing_a_destination(const Options& options) {
     std::vector<std::pair<std::string, std::filesystem::path>> named;
     if (options.trace) named.emplace_back("--trace", *options.trace);
@@ -68,6 +78,7 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     for (const InspectRequest& r : options.inspections)
         for (const std::filesystem::path& p : inspection_paths(r)) named.emplace_back("--inspect", p);
     if (options.port_log) named.emplace_back("--port-log", *options.port_log);
+    if (options.save_keys) named.emplace_back("--save-keys", *options.save_keys);
     for (std::size_t i = 0; i < named.size(); ++i)
         for (std::size_t j = i + 1; j < named.size(); ++j)
             if (same_destination(named[i].second, named[j].second))

@@ -46,15 +46,25 @@ private:
     std::function<int()> read_;
 };
 
+// A run that ends before its first frame leaves a file that was there as
+// it was, rather than empty; a new one is the empty trace of such a run.
 class TraceOutput final : public FrameOutput {
 public:
-    TraceOutput(const std::filesystem::path& file, const TraceVolume& volume) : writer_(file), volume_(volume) {}
-    void frame(const ShownFrame& f) override { writer_.frame(f, volume_.read()); }
-    void finish() override { writer_.finish(); }
+    TraceOutput(const std::filesystem::path& file, const TraceVolume& volume)
+        : writer_(file), file_(file), volume_(volume) {}
+    void frame(const ShownFrame& f) override {
+        writer_.frame(f, volume_.read());
+        framed_ = true;
+    }
+    void finish() override;
+    std::string note() const override { return note_; }
 
 private:
     TraceWriter writer_;
+    std::filesystem::path file_;
     const TraceVolume& volume_;
+    bool framed_ = false;
+    std::string note_;
 };
 
 // Frames saved as PNG by number. Each file's folder is checked when the
@@ -114,25 +124,34 @@ private:
 
 // --wav: its first sample is the first frame's moment (silence until the
 // card's first block), as in a recording's sound track; WavStart, one of the
-// frame outputs, tells it when that frame came.
+// frame outputs, tells it when that frame came. A run that ends before its
+// first frame leaves a file that was there as it was, rather than a WAV file
+// of no samples; a new one is such a file.
 class WavOutput final : public SoundOutput {
 public:
-    explicit WavOutput(const std::filesystem::path& file) : writer_(file) {}
+    explicit WavOutput(const std::filesystem::path& file) : writer_(file), file_(file) {}
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
                  std::uint64_t time_us) override;
-    void finish() override { writer_.finish(); }
-    std::string note() const override { return writer_.note(); }
-    SoundPlacement& placement() { return placement_; }
+    void finish() override;
+    std::string note() const override { return note_.empty() ? writer_.note() : note_; }
+    // The first frame went out at `time_us`.
+    void first_frame(std::uint64_t time_us) {
+        placement_.first_frame(time_us);
+        framed_ = true;
+    }
 
 private:
     WavWriter writer_;
+    std::filesystem::path file_;
     SoundPlacement placement_;
+    bool framed_ = false;
+    std::string note_;
 };
 
 class WavStart final : public FrameOutput {
 public:
     explicit WavStart(WavOutput& wav) : wav_(wav) {}
-    void frame(const ShownFrame& f) override { wav_.placement().first_frame(f.info.time_us); }
+    void frame(const ShownFrame& f) override { wav_.first_frame(f.info.time_us); }
 
 private:
     WavOutput& wav_;

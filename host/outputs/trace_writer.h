@@ -52,6 +52,8 @@ public:
     // its DAC version its DAC's digits.
     void frame(const ShownFrame& frame, std::optional<int> volume);
     void finish();
+    bool is_stream() const { return out_.is_stream(); }
+    bool replaces_a_file() const { return out_.replaces_a_file(); }
 
 private:
     // The lines are gathered here and go to the file a block of many at a

@@ -248,7 +248,14 @@ int Terminal::next_byte(int timeout_ms) {
     int left_ms = timeout_ms;
     for (;;) {
         stop_if_signalled();
+#ifdef __EMSCRIPTEN__
+        // Node's signals reach the main thread, which ends a run that waits
+        // here; and its poll() can tell of a terminal only to a wait without
+        // a time limit (node_poll.js).
+        const int wait_ms = left_ms < 0 ? -1 : std::min(left_ms, slice_ms);
+#else
         const int wait_ms = left_ms < 0 ? slice_ms : std::min(left_ms, slice_ms);
+#endif
         pollfd p{input_fd_, POLLIN, 0};
         const int ready = poll(&p, 1, wait_ms);
         if (ready < 0) {

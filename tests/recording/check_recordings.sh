@@ -165,9 +165,11 @@ titles=$(chapters clip.mkv | cut -d, -f2 | tr '\n' ' ' | sed 's/ $//')
 [ "$titles" = "message 2 message 3 message 4 fade" ] || fail "clip.mkv: chapters '$titles'"
 [ "$(chapters clip.mkv | head -1 | cut -d, -f1)" = "0.000000" ] || fail "clip.mkv: the first chapter does not start the clip"
 
-# SIGINT to the whole process group, as a terminal's Ctrl+C sends it.
+# SIGINT to the whole process group, as a terminal's Ctrl+C sends it. A
+# script's background job starts with SIGINT ignored, which the program
+# leaves so: the job gets the default back, as a terminal's job has it.
 for ext in mkv mp4; do
-    setsid "$invite" --dir "$data" --headless /s2333 --record "stopped.$ext" >/dev/null 2>"stopped.$ext.err" &
+    setsid env --default-signal=INT "$invite" --dir "$data" --headless /s2333 --record "stopped.$ext" >/dev/null 2>"stopped.$ext.err" &
     pid=$!
     sleep 1
     kill -INT -- -"$pid"

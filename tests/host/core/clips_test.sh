@@ -52,9 +52,16 @@ check_clip invite-fade "$invite" 2000 150 /s2222 --keys esc@2100
 check_clip advert-frame "$advert" 700 400
 check_clip advert-banner "$advert" 1000 80 --keys esc@1000
 
-# A clip that starts after the run's end writes nothing and fails no output.
-"$advert" --headless --from 500 --keys esc@100 --trace late.trace </dev/null >/dev/null || fail "a clip after the end: exit $?"
-[ ! -s late.trace ] || fail "a clip after the end wrote frames"
+# A clip that starts after the run's end is a failure said in one line, and
+# every output keeps the file that was there.
+for f in late.trace late.wav late.keys; do echo kept >"$f"; done
+code=0
+said=$("$advert" --headless --from 500 --keys esc@100 --trace late.trace --wav late.wav --save-keys late.keys \
+       </dev/null 2>&1 >/dev/null) || code=$?
+[ $code = 1 ] || fail "a clip after the end: exit $code"
+[[ $said == "advert: --from: the program ended at frame "+([0-9])", before the clip's start" ]] ||
+    fail "a clip after the end said: $said"
+for f in late.trace late.wav late.keys; do [ "$(cat "$f")" = kept ] || fail "a clip after the end changed $f"; done
 
 [ $failures -eq 0 ] && echo "clips: all good"
 exit $((failures > 0))

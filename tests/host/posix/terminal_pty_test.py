@@ -6,6 +6,9 @@ during a window run (on a private Xvfb: not echoed). Each run must end with
 the expected code and leave the terminal exactly as it found it.
 
 usage: terminal_pty_test.py INVITE DATA_DIR
+INVITE may be the node program (invite.js): the same cases but those of
+signals node itself keeps (SIGPIPE, which it ignores, the real-time ones,
+which it cannot name, and the fault signals).
 """
 import fcntl
 import os
@@ -22,6 +25,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from live_keys_test import start_xvfb  # noqa: E402
 
 INVITE, DATA = sys.argv[1], sys.argv[2]
+NODE = INVITE.endswith(".js")
+COMMAND = ["node", INVITE] if NODE else [INVITE]
 TIMEOUT = 60  # seconds; a sanitizer build starts slowly
 
 
@@ -45,18 +50,21 @@ class Run:
                 os.dup2(slave, fd)
             # No core files from the fault signals.
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            argv = [INVITE, *([] if window_env else ["--headless"]), "--dir", DATA, *args]
+            # Python ignores SIGPIPE, which the program would keep ignored:
+            # the default back, as a shell starts a program.
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+            argv = [*COMMAND, *([] if window_env else ["--headless"]), "--dir", DATA, *args]
             if window_env:
-                os.execve(INVITE, argv, window_env)
+                os.execve(argv[0], argv, window_env)
             if not as_job:
-                os.execv(INVITE, argv)
+                os.execvp(argv[0], argv)
             job = os.fork()
             if job == 0:
                 os.setpgid(0, 0)
                 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
                 os.tcsetpgrp(0, os.getpid())
                 signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-                os.execv(INVITE, argv)
+                os.execvp(argv[0], argv)
             os.write(job_pipe[1], str(job).encode())
             _, st = os.waitpid(job, 0)
             os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
@@ -120,12 +128,12 @@ class Run:
 failures = []
 
 
-def case(name, expected, body):
+def case(name, expected, body, or_else=None):
     """Runs one case: body() starts a Run, acts on it and returns it."""
     try:
         run = body()
         got = run.finish()
-        if got != expected:
+        if got != expected and got != or_else:
             failures.append(f"{name}: exit {got}, expected {expected}; output {run.output[-300:]!r}")
     except AssertionError as e:
         failures.append(f"{name}: {e}")
@@ -167,10 +175,15 @@ for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal
             signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGABRT, signal.SIGXCPU,
             signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSYS,
             signal.SIGTRAP, signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMAX):
-    case(sig.name, 128 + sig, lambda: signalled(sig))
+    if NODE and sig in (signal.SIGPIPE, signal.SIGRTMIN, signal.SIGRTMAX):
+        continue
+    # Node's main thread cannot wait out a worker blocked in its key read: a
+    # run there ends by the signal itself, the terminal put back all the same.
+    case(sig.name, 128 + sig, lambda: signalled(sig), -sig if NODE else None)
 
 # The fault signals end the process by the signal itself, for its core dump.
-for sig in (signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL):
+# Node keeps them to itself (its wasm bounds checks rely on its handler).
+for sig in () if NODE else (signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL):
     case(sig.name, -sig, lambda: signalled(sig))
 
 
@@ -220,13 +233,15 @@ def typed_during_a_window_run(env):
     return run
 
 
-with tempfile.TemporaryDirectory(prefix="terminal-pty-") as work:
-    server, xenv = start_xvfb(work)
-    try:
-        case("keys typed during a window run", 0, lambda: typed_during_a_window_run(xenv))
-    finally:
-        server.terminate()
-        server.wait()
+# The node program has no window.
+if not NODE:
+    with tempfile.TemporaryDirectory(prefix="terminal-pty-") as work:
+        server, xenv = start_xvfb(work)
+        try:
+            case("keys typed during a window run", 0, lambda: typed_during_a_window_run(xenv))
+        finally:
+            server.terminate()
+            server.wait()
 
 for f in failures:
     print("FAIL", f)
