@@ -41,6 +41,12 @@ struct Screenshot {
     std::filesystem::path file;
 };
 
+// --record-size: the recording's width and height, square pixels at 4:3.
+struct RecordSize {
+    int width = 0, height = 0;
+    bool operator==(const RecordSize&) const = default;
+};
+
 // Where the DOS console is: the terminal (or a pipe or file on standard
 // input), or the window. Automatic picks the window for a desktop start.
 enum class ConsoleChoice { automatic, window, terminal };
@@ -63,6 +69,10 @@ struct Options {
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
     std::optional<std::filesystem::path> record, wav, trace;
+    std::optional<RecordSize> record_size;  // without it, as the format has it
+    std::optional<int> record_rate;         // frames a second; without it, the VGA's own
+    std::optional<std::filesystem::path> contact_sheet;
+    std::uint64_t contact_sheet_every_us = 10'000'000;
     // Where the keys of the run go at its end, as a --keys list.
     std::optional<std::filesystem::path> save_keys;
     // Without --dir the host picks the folder of the installed data.
@@ -74,7 +84,7 @@ struct Options {
 // What --record makes of a name: a folder of PNGs for an existing folder or
 // a name ending in '/'; else the kind the extension names; nothing for any
 // other name (where a stream still takes Y4M: host/outputs/frame_recorder.h).
-enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, ffmpeg_webm, png_folder };
+enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, ffmpeg_webm, png_folder, gif, webp, apng };
 std::optional<RecordFormat> record_format(const std::filesystem::path& file);
 
 struct ParsedCommandLine {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/outputs/contact_sheet.h"
 #include "host/outputs/output_file.h"
 #include "host/outputs/png_writer.h"
 
@@ -44,6 +45,7 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     if (options.trace) named.emplace_back("--trace", *options.trace);
     for (const Screenshot& s : options.screenshots) named.emplace_back("--screenshot", s.file);
     if (options.record) named.emplace_back("--record", *options.record);
+    if (options.contact_sheet) named.emplace_back("--contact-sheet", *options.contact_sheet);
     if (options.wav) named.emplace_back("--wav", *options.wav);
     for (std::size_t i = 0; i < named.size(); ++i)
         for (std::size_t j = i + 1; j < named.size(); ++j)
@@ -58,9 +60,13 @@ RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const
     if (!options.screenshots.empty()) outputs.frames.add(std::make_unique<ScreenshotOutput>(options.screenshots));
     std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {
-        recorder = open_frame_recorder(*options.record);
-        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters));
+        const RecordingShape shape = recording_shape(options, recording_format(*options.record).value());
+        recorder = open_frame_recorder(*options.record, shape);
+        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters, shape.rate));
     }
+    if (options.contact_sheet)
+        outputs.frames.add(
+            std::make_unique<ContactSheetOutput>(*options.contact_sheet, options.contact_sheet_every_us, chapters));
     if (options.wav) outputs.sound.add(std::make_unique<WavOutput>(*options.wav));
     if (recorder) outputs.sound.add(std::make_unique<RecordingSound>(recorder));
     return outputs;
