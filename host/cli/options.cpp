@@ -276,8 +276,8 @@ constexpr OptionEntry options[] = {
          o.record_rate = *n;
          return {};
      }},
-    {"--contact-sheet", "FILE.png", K::file, "",
-     "a grid of pictures of the run at each chapter's start and every `--contact-sheet-every` seconds, each with "
+    {"--contact-sheet", "FILE", K::file, "",
+     "a PNG grid of pictures of the run at each chapter's start and every `--contact-sheet-every` seconds, each with "
      "its time and chapter; for an archive page",
      false,
      [](Options& o, std::string_view v) -> std::string {

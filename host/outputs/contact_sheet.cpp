@@ -54,14 +54,15 @@ pc::Picture draw_contact_sheet(const std::vector<ContactSheetCell>& cells) {
     pc::Picture out;
     out.width = sheet.width;
     out.height = sheet.height;
-    out.rgb.resize(pixels.size() * 3);
-    std::uint8_t* d = out.rgb.data();
+    std::vector<std::uint8_t> rgb(pixels.size() * 3);
+    std::uint8_t* d = rgb.data();
     for (const std::uint32_t p : pixels) {
         d[0] = static_cast<std::uint8_t>(p >> 16);
         d[1] = static_cast<std::uint8_t>(p >> 8);
         d[2] = static_cast<std::uint8_t>(p);
         d += 3;
     }
+    out.rgb = std::move(rgb);
     return out;
 }
 
