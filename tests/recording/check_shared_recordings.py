@@ -21,7 +21,7 @@ import sys
 import tempfile
 from fractions import Fraction
 
-invite, advert, data, scaler = sys.argv[1:5]
+invite, advert, data, scaler = map(os.path.abspath, sys.argv[1:5])
 VGA = Fraction(125875, 1796)  # scripts/frame-rate fraction
 failures = []
 
