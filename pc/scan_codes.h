@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pc {
@@ -81,6 +82,21 @@ consteval Set1Key set1(std::string_view position) {
     for (const PositionKey& k : set1_keys)
         if (k.position == position) return k.key;
     throw "no key at this position";
+}
+
+// The key at `position` as a host names it at run time (a page's
+// KeyboardEvent.code); none for a position the keyboard does not have.
+constexpr std::optional<Set1Key> set1_at(std::string_view position) {
+    for (const PositionKey& k : set1_keys)
+        if (k.position == position) return k.key;
+    return std::nullopt;
+}
+
+// The position of `key`; empty for a code no key sends.
+constexpr std::string_view set1_position(Set1Key key) {
+    for (const PositionKey& k : set1_keys)
+        if (k.key == key) return k.position;
+    return {};
 }
 
 }  // namespace pc

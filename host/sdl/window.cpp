@@ -16,6 +16,7 @@
 #include <tuple>
 #include <utility>
 
+#include "host/core/viewer_keys.h"
 #include "host/sdl/notice_overlay.h"
 #include "host/sdl/scancodes.h"
 #include "host/outputs/sharp_scale.h"
@@ -378,28 +379,6 @@ void Window::toggle_fullscreen() {
     update_pointer(false);
 }
 
-namespace {
-
-// A media player's keys.
-std::optional<ViewerKey> viewer_key(SDL_Scancode sc) {
-    switch (sc) {
-    case SDL_SCANCODE_SPACE: return ViewerKey::pause;
-    case SDL_SCANCODE_PERIOD: return ViewerKey::step_forward;
-    case SDL_SCANCODE_COMMA: return ViewerKey::step_back;
-    case SDL_SCANCODE_LEFT: return ViewerKey::back_5s;
-    case SDL_SCANCODE_RIGHT: return ViewerKey::forward_5s;
-    case SDL_SCANCODE_DOWN: return ViewerKey::back_60s;
-    case SDL_SCANCODE_UP: return ViewerKey::forward_60s;
-    case SDL_SCANCODE_HOME: return ViewerKey::home;
-    case SDL_SCANCODE_LEFTBRACKET: return ViewerKey::slower;
-    case SDL_SCANCODE_RIGHTBRACKET: return ViewerKey::faster;
-    case SDL_SCANCODE_BACKSPACE: return ViewerKey::normal_speed;
-    default: return std::nullopt;
-    }
-}
-
-}  // namespace
-
 void Window::poll(WindowInput& input) {
     SDL_Event e;
     bool pointer_moved = false;
@@ -444,7 +423,8 @@ void Window::poll(WindowInput& input) {
                 break;
             }
             // The viewer's keys are the host's: they never reach the program.
-            if (const auto viewer = viewer_key(sc)) {
+            const std::optional<pc::Set1Key> key = set1_key(sc);
+            if (const auto viewer = key ? viewer_key_at(pc::set1_position(*key)) : std::nullopt) {
                 if (press) {
                     input.viewer_keys.push_back(*viewer);
                     input.key_pressed = true;
@@ -453,7 +433,7 @@ void Window::poll(WindowInput& input) {
                 break;
             }
             // Held keys repeat their make code, as the keyboard's typematic does.
-            if (const auto key = set1_key(sc))
+            if (key)
                 pc::send_set1(*key, press, [&](std::uint8_t b) { input.scan_bytes.push_back(b); });
             if (press) input.key_pressed = true;
             break;

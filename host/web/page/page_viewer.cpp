@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/cli/key_list.h"
+#include "host/core/viewer_keys.h"
 
 namespace host::web {
 
@@ -32,22 +33,6 @@ EM_JS(void, page_timeline, (int shown, int reached, const char* label, int pause
 // One line a scene: where it starts in track units, a tab, its name.
 EM_JS(void, page_timeline_chapters, (const char* lines), { webHost.timelineChapters(UTF8ToString(lines)); });
 // clang-format on
-
-// The page's names of the viewer's keys (KeyboardEvent.code), as the window's.
-std::optional<ViewerKey> viewer_key(std::string_view code) {
-    if (code == "Space") return ViewerKey::pause;
-    if (code == "Period") return ViewerKey::step_forward;
-    if (code == "Comma") return ViewerKey::step_back;
-    if (code == "ArrowLeft") return ViewerKey::back_5s;
-    if (code == "ArrowRight") return ViewerKey::forward_5s;
-    if (code == "ArrowDown") return ViewerKey::back_60s;
-    if (code == "ArrowUp") return ViewerKey::forward_60s;
-    if (code == "Home") return ViewerKey::home;
-    if (code == "BracketLeft") return ViewerKey::slower;
-    if (code == "BracketRight") return ViewerKey::faster;
-    if (code == "Backspace") return ViewerKey::normal_speed;
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -84,7 +69,7 @@ void PageViewer::ended() { tell_page(); }
 void PageViewer::take_actions() {
     char code[32];
     while (take_viewer_key(code, sizeof code))
-        if (const auto key = viewer_key(code)) viewer_.press(*key, timeline_.shown());
+        if (const auto key = viewer_key_at(code)) viewer_.press(*key, timeline_.shown());
     if (const int at = take_timeline_seek(); at >= 0) viewer_.go_to(timeline_.frame_at(at, track_units));
     if (take_link_wanted()) answer_link();
 }
