@@ -7,7 +7,8 @@
     keep their times and the trace is the same as without a rate;
   - every frame of a GIF, a WebP and an APNG clip, decoded (ffmpeg; libwebp's
     webpmux and dwebp), is the screenshot of the frame shown at its time,
-    pixel for pixel, a clip cut with --from and --frames; each loops;
+    pixel for pixel, a clip cut with --from and --frames; each loops; a
+    clip over 60 s gets one line about its size;
   - a contact sheet's cells are the screenshots of their frames (the first,
     each chapter's start, each step) scaled to 320x240 by the sharp scaler.
   check_shared_recordings.py INVITE ADVERT DATA_DIR SHARP_SCALE_TOOL"""
@@ -198,6 +199,15 @@ def check_clips():
                 break
 
 
+def check_long_clip_warning():
+    said = run(advert, "--frames", str(61 * 70), "--record", "long.gif")
+    lines = [line for line in said.splitlines() if line]
+    if len(lines) != 1 or "60 s" not in lines[0] or "long.gif" not in lines[0]:
+        fail(f"a 61 s GIF: expected one line about its size, got {lines}")
+    if not os.path.getsize("long.gif"):
+        fail("a 61 s GIF was not written")
+
+
 def loops_for_ever(path, ext):
     data = open(path, "rb").read()
     if ext == "gif":
@@ -239,7 +249,8 @@ def check_contact_sheet():
 
 with tempfile.TemporaryDirectory() as work:
     os.chdir(work)
-    for check in (check_sizes_and_rates, check_mkv_at_1080p60, check_clips, check_contact_sheet):
+    for check in (check_sizes_and_rates, check_mkv_at_1080p60, check_clips, check_long_clip_warning,
+                  check_contact_sheet):
         try:
             check()
         except (RuntimeError, subprocess.CalledProcessError) as e:
