@@ -41,7 +41,7 @@ constexpr double frame_period_us = 1e6 * record_rate_den / record_rate_num;
 // Frames kept back (encoded) until the music starts, so that a run with music
 // gets its sound track from the first frame; a run still silent after this
 // long is recorded without one.
-constexpr std::uint64_t sound_wait_frames = 30 * 70;
+constexpr std::uint64_t sound_wait_frames = 30 * 70;  // at the VGA's rate; 30 s at another
 constexpr std::size_t sound_wait_bytes = std::size_t{64} << 20;
 
 // ffmpeg's libraries, or OutputError naming the recording and what is missing.
@@ -88,7 +88,8 @@ private:
 
     Choice choice_;
     RecordingShape shape_;
-    AVRational frame_time_base_;  // one recorded frame
+    AVRational frame_time_base_;       // one recorded frame
+    std::uint64_t sound_wait_frames_;  // as many recorded frames
     const libav::Functions& av;
     OutputFile out_;
     int io_error_ = 0;
@@ -130,6 +131,9 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& file, RecordFormat for
     : choice_(choice_for(format)),
       shape_(shape),
       frame_time_base_{shape.rate.denominator, shape.rate.numerator},
+      sound_wait_frames_(shape.rate == vga_frame_rate()
+                             ? sound_wait_frames
+                             : 30 * std::uint64_t(shape.rate.numerator) / std::uint64_t(shape.rate.denominator)),
       av(libraries_for(file, choice_.extension)),
       out_(file) {
     if (shape_.square) sharp_.emplace(shape_);
@@ -389,7 +393,7 @@ void VideoRecorder::frame(const ShownFrame& shown) {
         origin_us_ = static_cast<double>(shown.info.time_us) - frame_period_us;
         have_origin_ = true;
     }
-    if (!muxing_ && !sound_ && frames_ >= sound_wait_frames) start_muxing();
+    if (!muxing_ && !sound_ && frames_ >= sound_wait_frames_) start_muxing();
     // The encoder may still hold the last frame; a new buffer keeps its pixels.
     check(av.av_frame_make_writable(picture_), "frame buffer");
     if (filled_version_ != shown.picture_version()) {
@@ -448,7 +452,7 @@ void VideoRecorder::samples(const pc::AudioFormat& format, std::span<const std::
         if (muxing_) {  // the header went out without a sound track
             if (!sound_too_late_)
                 std::fprintf(stderr, "%s: the music began after the first %llu frames and is not in the recording\n",
-                             out_.target().c_str(), static_cast<unsigned long long>(sound_wait_frames));
+                             out_.target().c_str(), static_cast<unsigned long long>(sound_wait_frames_));
             sound_too_late_ = true;
             return;
         }
