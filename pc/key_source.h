@@ -41,7 +41,7 @@ public:
     void keystroke(KeyPress key) { events_.push_back({KeyEvent::Kind::keystroke, 0, key}); }
     bool empty() const { return events_.empty(); }
     void clear() { events_.clear(); }
-    std::optional<KeyEvent> take() {
+    std::optional<KeyEvent> pop() {
         if (events_.empty()) return std::nullopt;
         const KeyEvent e = events_.front();
         events_.pop_front();

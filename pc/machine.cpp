@@ -191,7 +191,7 @@ void Machine::on_retrace() {
 }
 
 void Machine::take_keys() {
-    while (const auto e = key_queue_.take()) {
+    while (const auto e = key_queue_.pop()) {
         if (e->kind == KeyEvent::Kind::scan_code) keyboard_.deliver(e->scan_code);
         else bios_->store_keystroke(e->keystroke);
     }
@@ -227,13 +227,6 @@ void Machine::skip_repeated_reads(std::uint16_t port, std::uint8_t mask, Picosec
     const Picoseconds same_answers = (holds - now + port_access_cost - 1) / port_access_cost;
     const Picoseconds quiet_spends = (next_event_ - 1 - now) / port_access_cost;
     clock_.set(now + std::min(same_answers, quiet_spends) * port_access_cost);
-}
-
-std::uint16_t Machine::in16(std::uint16_t port) {
-    const std::uint16_t v = static_cast<std::uint16_t>(bus_.read(port) | (bus_.read(port + 1) << 8));
-    access(port, v, 16, false);
-    spend(2 * port_access_cost);
-    return v;
 }
 
 void Machine::out16(std::uint16_t port, std::uint16_t value) {

@@ -119,7 +119,6 @@ public:
     // but a run of reads over which the device's answer cannot change (no
     // event falls due, nothing is pending) is counted in one step.
     std::uint8_t in8_while(std::uint16_t port, std::uint8_t mask, std::uint8_t match);
-    std::uint16_t in16(std::uint16_t port);
     void out16(std::uint16_t port, std::uint16_t value);
     Bus& bus() { return bus_; }
 

@@ -48,23 +48,6 @@ std::optional<std::uint64_t> parse_time_us(std::string_view text) {
     return ((whole * 60) + *seconds) * 1'000'000 + micro;
 }
 
-std::optional<RecordFormat> record_format(const std::filesystem::path& file) {
-    const std::string text = file.string();
-    std::error_code ec;
-    if (!text.empty() && text.back() == '/') return RecordFormat::png_folder;
-    const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (std::filesystem::is_directory(status)) return RecordFormat::png_folder;
-    const std::string ext = lower(file.extension().string());
-    if (ext == ".y4m") return RecordFormat::y4m;
-    if (ext == ".mp4") return RecordFormat::ffmpeg_mp4;
-    if (ext == ".mkv") return RecordFormat::ffmpeg_mkv;
-    if (ext == ".webm") return RecordFormat::ffmpeg_webm;
-    if (ext == ".gif") return RecordFormat::gif;
-    if (ext == ".webp") return RecordFormat::webp;
-    if (ext == ".apng") return RecordFormat::apng;
-    return std::nullopt;
-}
-
 std::string dos_command_tail(const std::vector<std::string>& arguments) {
     std::string tail;
     for (const std::string& a : arguments) tail += " " + a;
@@ -379,20 +362,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
 
 namespace {
 
-constexpr DocumentedItem window_key_table[] = {
-    {"Alt+Enter", "toggles full screen"},
-    {"F12",
-     "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from, or in the "
-     "pictures folder (XDG_PICTURES_DIR) when started from a desktop; the window shows where"},
-    {"Closing the window", "acts as ESC"},
-    {"Space", "pauses and resumes (the run waits; no sound)"},
-    {". and ,", "step one frame forward and back, paused"},
-    {"Left and Right", "seek 5 s back and forward, exactly: the run is replayed to that frame with the keys before it"},
-    {"Down and Up", "seek 60 s back and forward"},
-    {"Home", "seeks to the start"},
-    {"[ and ]", "halve and double the speed (1/8x to 8x; sound only at 1x); Backspace goes back to 1x"},
-};
-
 constexpr DocumentedItem exit_status_table[] = {
     {"0", "the program ended as it is meant to, or `--frames` was reached"},
     {"1", "a host failure: no display, or an output that cannot be written"},
@@ -432,16 +401,15 @@ std::string help_row(const std::string& left, std::string_view meaning_marked) {
 
 }  // namespace
 
-std::span<const DocumentedItem> documented_window_keys() { return window_key_table; }
 std::span<const DocumentedItem> exit_statuses() { return exit_status_table; }
 
-std::string help_text(const ProgramInfo& info) {
+std::string help_text(const ProgramInfo& info, std::span<const DocumentedItem> window_keys) {
     std::string t = std::string("Usage: ") + info.name + " [OPTION]... [DOS ARGUMENT]...\n";
     t += std::string(info.summary) + "\n";
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
     for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
     t += "\nKeys of the window:\n";
-    for (const DocumentedItem& k : documented_window_keys()) t += help_row(std::string(k.name), k.meaning);
+    for (const DocumentedItem& k : window_keys) t += help_row(std::string(k.name), k.meaning);
     t += "\nExit status:\n";
     for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), e.meaning);
     return t;

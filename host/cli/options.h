@@ -81,12 +81,6 @@ struct Options {
     std::vector<std::string> dos_arguments;  // everything that is not a host option
 };
 
-// What --record makes of a name: a folder of PNGs for an existing folder or
-// a name ending in '/'; else the kind the extension names; nothing for any
-// other name (where a stream still takes Y4M: host/outputs/frame_recorder.h).
-enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, ffmpeg_webm, png_folder, gif, webp, apng };
-std::optional<RecordFormat> record_format(const std::filesystem::path& file);
-
 struct ParsedCommandLine {
     Options options;
     std::string command_tail;  // as DOS builds it from options.dos_arguments
@@ -136,12 +130,12 @@ struct DocumentedItem {
     std::string_view meaning;  // `code` marks literal text
 };
 
-// The keys the window itself takes, whichever program runs in it.
-std::span<const DocumentedItem> documented_window_keys();
 // The exit statuses of both programs.
 std::span<const DocumentedItem> exit_statuses();
 
-std::string help_text(const ProgramInfo& info);
+// --help: the options, the keys of the window (host/core/viewer_keys.h keeps
+// them), the exit statuses.
+std::string help_text(const ProgramInfo& info, std::span<const DocumentedItem> window_keys);
 
 // The README's table of options: a header row, then one row an option.
 std::string markdown_option_table();

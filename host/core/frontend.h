@@ -1,22 +1,36 @@
 // What a frontend (the native window and terminal, node, a web page) brings
 // to a run: only its own parts. The run (host/core/run.h) assembles the rest
 // around them, the same for every frontend: the options, the outputs of
-// frames and of sound, the scripted keys, the machine and its console, and
-// the steps that end a run.
+// frames and of sound, the scripted keys, the viewer and its timeline, the
+// machine and its console, and the steps that end a run.
+//
+// A run asks a frontend in this order, and nothing else:
+//   refusal()  what it cannot do of the options (before anything is made);
+//   open()     what must be there before the outputs open (the window);
+//   parts()    all of its parts at once, each made with what it needs (the
+//              run's viewer, timeline and script come in a RunView);
+//   then, once the program has ended: program_ended(), sound_figures(),
+//   leave_screen(), cpu_share() and print_stats() for --stats, and
+//   caught_signal() for the exit code.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/cli/options.h"
+#include "host/core/audible_sound.h"
 #include "host/core/frame_sink.h"
-#include "host/core/run_steps.h"
+#include "host/core/error_line.h"
+#include "host/core/present_stats.h"
+#include "host/core/program_end.h"
 #include "host/core/scripted_keys.h"
 #include "host/core/timeline.h"
 #include "host/core/viewer.h"
+#include "host/core/viewer_input.h"
 #include "host/outputs/frame_output.h"
 #include "host/outputs/sound_output.h"
 #include "pc/key_source.h"
@@ -24,6 +38,47 @@
 #include "pc/sinks.h"
 
 namespace host {
+
+// What the run has made before it asks for the frontend's parts.
+struct RunView {
+    const Options& options;
+    const Viewer& viewer;
+    const Timeline& timeline;
+    const ScriptedKeys& script;
+    // The run writes files (a trace, a WAV, screenshots, a recording).
+    bool writes_files = false;
+};
+
+// A frontend's parts of one run; every one may be left out.
+struct FrontendParts {
+    // The presenter, pacer, figures and sound the frames meet, when the
+    // frontend shows the frames as they fall due; none headless.
+    std::optional<Presenting> presenting;
+    // The figures --stats prints of the presents; none without any.
+    PresentStats* stats = nullptr;
+    // What plays the sound to the user, after the run's sound outputs and
+    // behind the viewer's gate (AudibleSound).
+    AudioDevice* audio = nullptr;
+    // Frame and sound outputs after the run's own (a progress line), the
+    // sound before the audio device's.
+    std::vector<std::unique_ptr<FrameOutput>> frame_outputs;
+    std::vector<std::unique_ptr<SoundOutput>> sound_outputs;
+    // Key sources, asked in this order; the script's keys come after them.
+    std::vector<pc::KeySource*> keys;
+    // Where DOS writes: nullptr for the VGA's text screen.
+    pc::Console* console = nullptr;
+    // Checked at every frame before anything else and while paused: throws
+    // pc::HostStop to end the run (a signal).
+    StopCheck stop_check = nullptr;
+    // The viewer's input; without one the run has no viewer step.
+    ViewerInput* viewer_input = nullptr;
+    // What shows the viewer beyond the frames (the page's timeline, links).
+    ViewerDisplay* viewer_display = nullptr;
+    // Lets a moment pass while the viewer holds the run paused.
+    std::function<void()> wait;
+    // The DOS current folder without --dir.
+    std::filesystem::path data_folder = ".";
+};
 
 class Frontend {
 public:
@@ -37,33 +92,12 @@ public:
     // options the frontend decides (node is always headless). An exit code
     // when it cannot, its error said.
     virtual std::optional<int> open(Options& options, const ProgramInfo& info) = 0;
+    // Its parts, made once, after the run's outputs have opened; they live
+    // as long as the frontend.
+    virtual FrontendParts parts(const RunView& run) = 0;
 
-    // Its sound output, after the run's own (an audio device); none by default.
-    virtual std::unique_ptr<SoundOutput> sound_device(const Options&) { return nullptr; }
-    // Adds its frame outputs after the run's own (a progress line).
-    virtual void add_frame_outputs(FrameOutputs&, const Options&, bool /*writes_files*/) {}
-    // Its presenter, pacer and stats, when it shows the frames as they fall due.
-    virtual std::optional<Presenting> presenting(const Options&) { return std::nullopt; }
-    // The figures --stats prints of its presents; none without any.
-    virtual PresentStats* stats() { return nullptr; }
-    // The viewer's controls of the run, for a frontend that takes their keys
-    // (a window); called before anything else is asked of it.
-    virtual void take_viewer(Viewer&) {}
-    // What the run's timeline shows, for a frontend that draws one; called
-    // right after take_viewer().
-    virtual void take_timeline(const Timeline&) {}
-    // Adds its key sources; the script's keys come after them.
-    virtual void add_key_sources(pc::KeySources&, const ScriptedKeys&) {}
-    // Where DOS writes: nullptr for the VGA's text screen.
-    virtual pc::Console* console() { return nullptr; }
-    // The DOS current folder without --dir.
-    virtual std::filesystem::path data_folder() const { return "."; }
-    // Checked at every frame before anything else: throws pc::HostStop to
-    // end the run (a signal); none by default.
-    virtual StopCheck stop_check() const { return nullptr; }
     // The number of the signal that came during the run, or 0.
     virtual int caught_signal() const { return 0; }
-
     // The program has ended, or the host stopped it: the frontend puts away
     // what showed it (a window, the terminal's raw mode) before the outputs
     // finish.

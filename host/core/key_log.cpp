@@ -32,7 +32,7 @@ void KeyLog::pass_on(pc::KeyQueue& queue, ScriptedKey when) {
         k.extended = extended;
         keys_.push_back(k);
     };
-    while (const auto e = given_.take()) {
+    while (const auto e = given_.pop()) {
         if (e->kind == pc::KeyEvent::Kind::keystroke) {
             if (prefix) note_byte(0xE0, false);
             prefix = false;

@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "host/core/command_line_answer.h"
+#include "host/core/error_line.h"
+#include "host/core/exit_codes.h"
+#include "host/core/memory_guard.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/recording_shape.h"
 #include "host/outputs/output_file.h"
@@ -14,16 +18,9 @@ namespace host {
 
 namespace {
 
-// The frontend gets the viewer first; then the run's outputs, then the frontend's after them.
-RunOutputs open_run_outputs(Frontend& frontend, const Options& options, Viewer& viewer, const Timeline& timeline,
-                            const TraceVolume& volume, const Chapters& chapters) {
-    frontend.take_viewer(viewer);
-    frontend.take_timeline(timeline);
+RunOutputs open_run_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters) {
     if (options.save_keys) check_output_path(*options.save_keys);
-    RunOutputs outputs = open_outputs(options, volume, chapters);
-    frontend.add_frame_outputs(outputs.frames, options, !outputs.frames.empty() || !outputs.sound.empty());
-    if (auto device = frontend.sound_device(options)) outputs.sound.add(std::move(device));
-    return outputs;
+    return open_outputs(options, volume, chapters);
 }
 
 }  // namespace
@@ -33,17 +30,26 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       options_(options),
       info_(info),
       command_tail_(std::move(command_tail)),
-      outputs_(open_run_outputs(frontend, options, viewer_, timeline_, volume_, chapters_)),
+      outputs_(open_run_outputs(options, volume_, chapters_)),
       scripted_keys_(options.keys),
+      parts_(frontend.parts(
+          RunView{options, viewer_, timeline_, scripted_keys_, !outputs_.frames.empty() || !outputs_.sound.empty()})),
       gate_(options.from),
-      frame_sink_(outputs_.frames, frontend.presenting(options), RunLimit(options.frames), frontend.stop_check(),
-                  &gate_),
+      frame_sink_(outputs_.frames, parts_.presenting, RunLimit(options.frames), parts_.stop_check, &gate_),
       sound_sink_(outputs_.sound, &gate_) {
-    frame_sink_.follow(&viewer_);
-    frame_sink_.follow(&timeline_, &chapters_);
+    for (auto& output : parts_.frame_outputs) outputs_.frames.add(std::move(output));
+    for (auto& output : parts_.sound_outputs) outputs_.sound.add(std::move(output));
+    if (parts_.audio) outputs_.sound.add(std::make_unique<AudibleSound>(*parts_.audio, viewer_));
+    frame_sink_.schedule_by(&viewer_);
+    frame_sink_.mark_on(&timeline_, &chapters_);
+    if (parts_.viewer_input) {
+        viewer_step_.emplace(viewer_, timeline_, *parts_.viewer_input, parts_.viewer_display, parts_.wait,
+                             parts_.stop_check);
+        frame_sink_.add_step(*viewer_step_);
+    }
     viewer_.on_settle([this] { frame_sink_.show_held_now(); });
     viewer_.on_keys_to([this](std::uint64_t frame) { return keys_to(frame); });
-    frontend_.add_key_sources(keys_, scripted_keys_);
+    for (pc::KeySource* source : parts_.keys) keys_.add(*source);
     keys_.add(scripted_keys_);
     start_machine();
 }
@@ -52,10 +58,10 @@ void Run::start_machine() {
     teletype_.reset();
     pc::MachineConfig config;
     config.extended_kb = options_.xms_kb;
-    config.dos_directory = options_.dos_directory.value_or(frontend_.data_folder());
-    pc::Console* console = frontend_.console();
+    config.dos_directory = options_.dos_directory.value_or(parts_.data_folder);
+    pc::Console* console = parts_.console;
     machine_ = std::make_unique<pc::Machine>(config, &frame_sink_, console, &sound_sink_);
-    machine_->set_key_source(&timeline_keys_);
+    machine_->set_key_source(&seek_replay_);
     if (!console) {
         // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
         teletype_.emplace(*machine_);
@@ -101,7 +107,7 @@ void Run::restart_for_seek() {
         if (k.frame >= shown && k.frame <= target) past.push_back(k);
     key_log_.restart(past);
     scripted_keys_.skip_through(target);
-    timeline_keys_.replay(past, target);
+    seek_replay_.replay(past, target);
     gate_.close_until(target);
     frame_sink_.restart_pacing();
     outputs_.sound.restart();
@@ -136,7 +142,7 @@ int Run::finish(ProgramEnd end) {
     say_notes();
     frontend_.leave_screen(end, machine_->vga());
     if (!end.failure.empty()) print_error(info_, end.failure);
-    PresentStats* stats = frontend_.stats();
+    PresentStats* stats = parts_.stats;
     if (options_.stats && stats) {
         stats->set_sound(std::move(sound));
         stats->set_frames_shown(machine_->frames_shown());
@@ -155,7 +161,8 @@ int run_once(Frontend& frontend, int argc, char** argv, const ProgramInfo& info,
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
     Options& options = command_line.options;
     if (const auto shared = outputs_sharing_a_destination(options)) return refuse_option(info, *shared);
-    if (const auto no_kind = recording_of_no_kind(options)) return refuse_option(info, *no_kind);
+    if (options.record)
+        if (const auto no_kind = recording_of_no_kind(*options.record)) return refuse_option(info, *no_kind);
     if (const auto conflict = recording_options_conflict(options)) return refuse_option(info, *conflict);
     if (const auto failed = frontend.open(options, info)) return *failed;
 

@@ -2,7 +2,8 @@
 // machine, the run, the screen left behind, and the process exit code.
 //
 // A run is assembled once, here, from small parts; a frontend (host/sdl,
-// host/web/node, host/web/page) gives only its own (host/core/frontend.h):
+// host/web/node, host/web/page) gives only its own, all at once
+// (host/core/frontend.h, FrontendParts):
 //   frame outputs  host/outputs/frame_output.h  trace, screenshots, recording:
 //                                               one fan-out of every frame shown
 //   sound outputs  host/outputs/sound_output.h  WAV, the recording's music, the
@@ -12,6 +13,8 @@
 //   pacer          host/core/pacing.h           the wall clock's schedule
 //   frame sink     host/core/frame_sink.h       what the host does at each frame
 //   sound sink     host/core/sound_sink.h       what the host does with each block of sound
+//   viewer step    host/core/viewer_step.h      the viewer's keys and seeks, and the pause
+//   audible sound  host/core/audible_sound.h    the device's sound, gated by the viewer
 #pragma once
 
 #include <functional>
@@ -24,11 +27,12 @@
 #include "host/core/frontend.h"
 #include "host/core/frame_sink.h"
 #include "host/core/key_log.h"
-#include "host/core/run_steps.h"
+#include "host/core/program_end.h"
 #include "host/core/scripted_keys.h"
 #include "host/core/sound_sink.h"
 #include "host/core/timeline.h"
-#include "host/core/timeline_keys.h"
+#include "host/core/seek_replay.h"
+#include "host/core/viewer_step.h"
 #include "host/outputs/run_outputs.h"
 #include "pc/bios_teletype.h"
 #include "pc/machine.h"
@@ -53,10 +57,11 @@ struct Session {
 
 using Program = std::function<void(Session&)>;
 
-// The parts of one run, made in this order: the outputs the options ask
-// for and the frontend's, the keys, the frame sink and the sound sink, then
-// the machine with its console; run_program() runs a program on them and
-// finish() ends the run.
+// The parts of one run, made in this order: the viewer and its timeline,
+// the outputs the options ask for, the frontend's parts (one call,
+// Frontend::parts), the keys, the frame sink with the viewer's step and the
+// sound sink, then the machine with its console; run_program() runs a
+// program on them and finish() ends the run.
 class Run {
 public:
     // Opens the outputs; throws OutputError.
@@ -100,20 +105,22 @@ private:
     const Options& options_;
     const ProgramInfo& info_;
     std::string command_tail_;
-    // Made first: the frontend's parts may follow it.
+    // Made first: the frontend's parts are made with them (RunView).
     Viewer viewer_{[this](std::uint64_t target) { seek(target); }};
     Timeline timeline_{&viewer_};
     TraceVolume volume_;
     Chapters chapters_;
     RunOutputs outputs_;
     ScriptedKeys scripted_keys_;
+    FrontendParts parts_;
     pc::KeySources keys_;
     KeyLog key_log_{keys_};
     ClipGate gate_;
-    TimelineKeys timeline_keys_{key_log_, gate_};
+    SeekReplay seek_replay_{key_log_, gate_};
     std::optional<std::uint64_t> seek_target_;
     FrameSink frame_sink_;
     SoundSink sound_sink_;
+    std::optional<ViewerStep> viewer_step_;
     std::unique_ptr<pc::Machine> machine_;
     std::optional<pc::BiosTeletype> teletype_;
 };

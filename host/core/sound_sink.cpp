@@ -1,6 +1,6 @@
 #include "host/core/sound_sink.h"
 
-#include "host/core/run_steps.h"
+#include "host/core/exit_codes.h"
 #include "host/outputs/output_file.h"
 #include "pc/exit.h"
 

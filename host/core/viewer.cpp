@@ -37,7 +37,7 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
     }
 }
 
-bool Viewer::take_step() {
+bool Viewer::consume_step() {
     if (steps_ == 0) return false;
     --steps_;
     // The frame stepped to is due now, not when it would have been without the pause.
@@ -45,7 +45,7 @@ bool Viewer::take_step() {
     return true;
 }
 
-bool Viewer::take_schedule_change() {
+bool Viewer::consume_schedule_change() {
     const bool changed = schedule_changed_;
     schedule_changed_ = false;
     return changed;

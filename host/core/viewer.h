@@ -46,9 +46,9 @@ public:
     bool audible() const { return !paused_ && speed_ == 0; }
     // True once for each frame a step lets through while paused; the
     // schedule starts again from it.
-    bool take_step();
+    bool consume_step();
     // True once after the schedule changed (a pause ended, a new speed).
-    bool take_schedule_change();
+    bool consume_schedule_change();
     // A seek is on its way: a pause lets the run go on to it.
     bool seeking() const { return seeking_; }
     void seek_done() { seeking_ = false; }

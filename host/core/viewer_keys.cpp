@@ -1,5 +1,8 @@
 #include "host/core/viewer_keys.h"
 
+#include <string>
+#include <vector>
+
 #include "pc/scan_codes.h"
 
 namespace host {
@@ -28,9 +31,78 @@ consteval bool all_are_keys() {
 }
 static_assert(all_are_keys());
 
+// The window's own keys, which no program and no viewer takes.
+constexpr DocumentedItem window_keys[] = {
+    {"Alt+Enter", "toggles full screen"},
+    {"F12",
+     "saves a screenshot as `screenshot_NNNN.png` in the folder the program was started from, or in the "
+     "pictures folder (XDG_PICTURES_DIR) when started from a desktop; the window shows where"},
+    {"Closing the window", "acts as ESC"},
+};
+
+// What the viewer's keys do, a row for one key or a pair.
+struct ViewerKeyDoc {
+    ViewerKey first;
+    std::optional<ViewerKey> second;
+    std::string_view meaning;
+};
+constexpr ViewerKeyDoc viewer_docs[] = {
+    {ViewerKey::pause, {}, "pauses and resumes (the run waits; no sound)"},
+    {ViewerKey::step_forward, ViewerKey::step_back, "step one frame forward and back, paused"},
+    {ViewerKey::back_5s, ViewerKey::forward_5s,
+     "seek 5 s back and forward, exactly: the run is replayed to that frame with the keys before it"},
+    {ViewerKey::back_60s, ViewerKey::forward_60s, "seek 60 s back and forward"},
+    {ViewerKey::home, {}, "seeks to the start"},
+    {ViewerKey::slower, ViewerKey::faster, "halve and double the speed (1/8x to 8x; sound only at 1x)"},
+    {ViewerKey::normal_speed, {}, "goes back to 1x"},
+};
+
+// A key position as the keycap says it.
+std::string keycap(std::string_view position) {
+    constexpr std::pair<std::string_view, std::string_view> caps[] = {
+        {"Period", "."},       {"Comma", ","},    {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
+        {"ArrowDown", "Down"}, {"ArrowUp", "Up"}, {"BracketLeft", "["},  {"BracketRight", "]"},
+    };
+    for (const auto& [p, cap] : caps)
+        if (p == position) return std::string(cap);
+    return std::string(position);
+}
+
+std::string keycap_of(ViewerKey key) {
+    for (const ViewerKeyBinding& b : bindings)
+        if (b.key == key) return keycap(b.position);
+    return {};
+}
+
 }  // namespace
 
 std::span<const ViewerKeyBinding> viewer_key_bindings() { return bindings; }
+
+void sort_key_event(std::string_view position, bool down, ViewerAsks& asks, std::vector<std::uint8_t>& program) {
+    // The viewer's keys are the host's: they never reach the program.
+    if (const auto viewer = viewer_key_at(position)) {
+        if (down) asks.keys.push_back(*viewer);
+        return;
+    }
+    if (const auto key = pc::set1_at(position))
+        pc::send_set1(*key, down, [&](std::uint8_t b) { program.push_back(b); });
+}
+
+std::span<const DocumentedItem> documented_window_keys() {
+    struct Table {
+        std::vector<std::string> names;
+        std::vector<DocumentedItem> items;
+        Table() {
+            names.reserve(std::size(viewer_docs));
+            for (const ViewerKeyDoc& d : viewer_docs)
+                names.push_back(keycap_of(d.first) + (d.second ? " and " + keycap_of(*d.second) : ""));
+            items.assign(std::begin(window_keys), std::end(window_keys));
+            for (std::size_t i = 0; i < names.size(); ++i) items.push_back({names[i], viewer_docs[i].meaning});
+        }
+    };
+    static const Table table;
+    return table.items;
+}
 
 std::optional<ViewerKey> viewer_key_at(std::string_view position) {
     for (const ViewerKeyBinding& b : bindings)

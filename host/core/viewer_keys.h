@@ -5,11 +5,15 @@
 // the host's and never reaches the program.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "host/cli/options.h"
 #include "host/core/viewer.h"
+#include "host/core/viewer_input.h"
 
 namespace host {
 
@@ -23,5 +27,16 @@ std::span<const ViewerKeyBinding> viewer_key_bindings();
 
 // The viewer's key at `position`; none for a key that goes to the program.
 std::optional<ViewerKey> viewer_key_at(std::string_view position);
+
+// A key event by its position, sorted: a press of a viewer's key goes to
+// `asks`, its release nowhere; any other key of the PC keyboard goes to
+// `program` as set 1 bytes (E0h before an extended key); a position that is
+// no key of the PC keyboard is ignored.
+void sort_key_event(std::string_view position, bool down, ViewerAsks& asks, std::vector<std::uint8_t>& program);
+
+// The keys of the window as --help and the manual list them: the window's
+// own (full screen, screenshot, close), then the viewer's, named by the
+// keycaps of their positions above.
+std::span<const DocumentedItem> documented_window_keys();
 
 }  // namespace host

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/cli/options.h"
+#include "host/outputs/record_format.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/recording_shape.h"
 

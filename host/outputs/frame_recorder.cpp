@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/cli/options.h"
 #include "host/outputs/output_file.h"
 #include "host/outputs/png_writer.h"
 #include "host/outputs/clip_recorder.h"
@@ -244,12 +243,11 @@ std::optional<RecordFormat> recording_format(const std::filesystem::path& file) 
     return std::nullopt;
 }
 
-std::optional<std::string> recording_of_no_kind(const Options& options) {
-    if (!options.record || recording_format(*options.record)) return std::nullopt;
-    return "--record: '" + options.record->string() +
+std::optional<std::string> recording_of_no_kind(const std::filesystem::path& file) {
+    if (recording_format(file)) return std::nullopt;
+    return "--record: '" + file.string() +
            "' is no kind of recording: a name ending in .y4m, .mp4, .mkv, .webm, .gif, .webp or .apng, or a folder of "
-           "PNGs (an existing "
-           "folder, or a name ending in /)";
+           "PNGs (an existing folder, or a name ending in /)";
 }
 
 std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file, const RecordingShape& shape) {

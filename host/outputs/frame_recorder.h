@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/options.h"
 #include "host/outputs/frame_output.h"
+#include "host/outputs/record_format.h"
 #include "host/outputs/record_scaler.h"
 #include "host/outputs/recording_shape.h"
 #include "host/outputs/ycbcr.h"
@@ -88,8 +88,8 @@ std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& 
 // one stream of Y4M for a stream ("-", a FIFO, a device); nothing else.
 std::optional<RecordFormat> recording_format(const std::filesystem::path& file);
 
-// A --record of no kind, as a bad option's message naming the kinds; or
-// nothing.
-std::optional<std::string> recording_of_no_kind(const Options& options);
+// A --record to `file` of no kind, as a bad option's message naming the
+// kinds; or nothing.
+std::optional<std::string> recording_of_no_kind(const std::filesystem::path& file);
 
 }  // namespace host

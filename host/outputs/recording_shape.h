@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/cli/options.h"
+#include "host/outputs/record_format.h"
 
 namespace host {
 

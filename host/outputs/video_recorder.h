@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "host/outputs/frame_recorder.h"
-#include "host/cli/options.h"
 
 namespace host {
 

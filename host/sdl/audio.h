@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "host/core/audio_device.h"
 #include "host/core/pacing.h"
+#include "host/core/present_stats.h"
 #include "host/core/sound_timing.h"
 #include "host/sdl/playback_clock.h"
 #include "host/sdl/rate_control.h"
@@ -29,7 +31,7 @@
 
 namespace host {
 
-class AudioOutput final : public SoundTiming {
+class AudioOutput final : public AudioDevice {
 public:
     // The queue's room, beyond which samples would be dropped.
     static constexpr double queue_room_s = 1.0;
@@ -41,12 +43,13 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us);
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override;
     // Fades out and forgets what is queued; samples are ignored until
     // resume(). For a pause or a seek.
-    void mute();
+    void mute() override;
     // Takes samples again: they play, faded in, once the queue is filled.
-    void resume();
+    void resume() override;
     // Plays out what is queued, then closes the device (for a new format,
     // or the end of the run).
     void stop();

@@ -16,7 +16,10 @@
 #include "host/core/frontend.h"
 #include "host/core/pacing.h"
 #include "host/core/progress_line.h"
-#include "host/core/run_steps.h"
+#include "host/core/cpu_time.h"
+#include "host/core/error_line.h"
+#include "host/core/exit_codes.h"
+#include "host/core/leave_text_screen.h"
 #include "host/core/text_screen.h"
 #include "host/posix/console_choice.h"
 #include "host/posix/data_folder.h"
@@ -25,41 +28,13 @@
 #include "host/posix/signals.h"
 #include "host/posix/terminal.h"
 #include "host/sdl/audio.h"
+#include "host/sdl/window_events.h"
 #include "host/sdl/window_keys.h"
 #include "host/sdl/window_presenter.h"
 
 namespace host {
 
 namespace {
-
-// The audio device as the last of the sound outputs.
-// The audio device as the last of the sound outputs; it plays only while
-// the viewer runs at 1x.
-class DeviceSound final : public SoundOutput {
-public:
-    DeviceSound(AudioOutput& device, const Viewer* viewer) : device_(device), viewer_(viewer) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
-                 std::uint64_t time_us) override {
-        const bool audible = !viewer_ || viewer_->audible();
-        if (audible != playing_) {
-            // Fades at both edges: no clicks.
-            if (audible) device_.resume();
-            else device_.mute();
-            playing_ = audible;
-        }
-        if (audible) device_.samples(format, interleaved, time_us);
-    }
-    // A seek: what is queued is no longer the music.
-    void restart() override {
-        device_.mute();
-        playing_ = false;
-    }
-
-private:
-    AudioOutput& device_;
-    const Viewer* viewer_;
-    bool playing_ = true;
-};
 
 // SDL's video for the length of a run: the library is loaded here, at the
 // first window.
@@ -119,16 +94,20 @@ std::filesystem::path screenshot_folder() {
 // a key or a close, when the screen has news (text_screen_is_news): the menu
 // left by an ESC closes at once. A run whose keys all came from the script
 // has nobody to wait for.
-void hold_text_screen(const pc::Machine& machine, Window& window, WindowKeys& keys, bool keys_scripted) {
+void hold_text_screen(const pc::Machine& machine, Window& window, WindowEvents& events, const WindowKeys& keys,
+                      bool keys_scripted) {
     const pc::Vga& vga = machine.vga();
-    if (keys.closed() || !text_screen_is_news(machine) || (keys_scripted && !keys.gave_keys())) return;
+    if (events.closed() || !text_screen_is_news(machine) || (keys_scripted && !keys.gave_keys())) return;
     pc::Picture picture;
     vga.scan_out(vga.start_address(), picture);
     window.present(picture);
-    while (!keys.key_or_close() && caught_signal() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    while (!events.key_or_close() && caught_signal() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(15));
 }
 
 class NativeFrontend final : public Frontend {
+    // How long a paused run sleeps between two looks at the window.
+    static constexpr std::chrono::milliseconds paused_poll{10};
+
 public:
     std::optional<int> open(Options& options, const ProgramInfo& info) override {
         started_ = std::chrono::steady_clock::now();
@@ -170,52 +149,51 @@ public:
         return std::nullopt;
     }
 
-    std::unique_ptr<SoundOutput> sound_device(const Options& options) override {
-        if (options.headless) return nullptr;
-        device_.emplace(program_name_);
-        return std::make_unique<DeviceSound>(*device_, viewer_);
-    }
-
-    // A long headless run that writes files shows how far it has come.
-    void add_frame_outputs(FrameOutputs& frames, const Options& options, bool writes_files) override {
-        if (!options.headless || !options.frames || !writes_files) return;
-        progress_.emplace(STDERR_FILENO, *options.frames);
-        if (progress_->shown()) frames.add(std::make_unique<ProgressOutput>(*progress_));
-    }
-
-    std::optional<Presenting> presenting(const Options& options) override {
-        if (!window_) return std::nullopt;
-        presenter_.emplace(*window_, console_window_, program_name_, screenshot_folder());
-        window_keys_.emplace(*presenter_);
-        if (viewer_) window_keys_->follow(*viewer_);
-        return Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr};
-    }
-    PresentStats* stats() override { return &*stats_; }
-    void take_viewer(Viewer& viewer) override { viewer_ = &viewer; }
-    void take_timeline(const Timeline& timeline) override {
-        if (window_) window_->follow(timeline);
-    }
-
-    void add_key_sources(pc::KeySources& keys, const ScriptedKeys& script) override {
+    FrontendParts parts(const RunView& run) override {
+        const Options& options = run.options;
+        FrontendParts parts;
+        parts.stats = &*stats_;
+        parts.stop_check = &stop_if_signalled;
+        // Without --dir: the installed data's folder, else the current one.
+        parts.data_folder = installed_data_folder().value_or(".");
+        if (!options.headless) {
+            device_.emplace(program_name_);
+            parts.audio = &*device_;
+        }
+        // A long headless run that writes files shows how far it has come.
+        if (options.headless && options.frames && run.writes_files) {
+            progress_.emplace(STDERR_FILENO, *options.frames);
+            if (progress_->shown()) parts.frame_outputs.push_back(std::make_unique<ProgressOutput>(*progress_));
+        }
+        if (window_) {
+            window_->draw_timeline(run.timeline);
+            presenter_.emplace(*window_, console_window_, program_name_, screenshot_folder());
+            events_.emplace(*presenter_);
+            window_keys_.emplace(*events_);
+            parts.presenting.emplace(
+                Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr});
+            parts.viewer_input = &*events_;
+            parts.wait = [] { std::this_thread::sleep_for(paused_poll); };
+        }
         if (!console_window_) {
             // The script and a shown window answer the BIOS's key waits as well as the terminal.
-            terminal_->set_other_keys(
-                [&script, this] { return script.keys_left() || (window_keys_ && window_keys_->taking_keys()); });
-            keys.add(*terminal_);
+            terminal_->set_other_keys([&script = run.script, this] {
+                return script.keys_left() || (window_keys_ && window_keys_->taking_keys());
+            });
+            parts.keys.push_back(&*terminal_);
+            parts.console = &*terminal_;
         }
-        if (window_keys_) keys.add(*window_keys_);
+        if (window_keys_) parts.keys.push_back(&*window_keys_);
+        return parts;
     }
-    pc::Console* console() override { return console_window_ ? nullptr : &*terminal_; }
-    // Without --dir: the installed data's folder, else the current one.
-    std::filesystem::path data_folder() const override { return installed_data_folder().value_or("."); }
-    StopCheck stop_check() const override { return &stop_if_signalled; }
     int caught_signal() const override { return host::caught_signal(); }
 
     void program_ended(const ProgramEnd& end, const pc::Machine& machine) override {
         if (device_) device_->stop();  // fades out what is left
         if (console_window_ && end.program_ended && window_ && window_->shown())
-            hold_text_screen(machine, *window_, *window_keys_, keys_scripted_);
+            hold_text_screen(machine, *window_, *events_, *window_keys_, keys_scripted_);
         window_keys_.reset();
+        events_.reset();
         presenter_.reset();
         window_.reset();
         terminal_->restore();
@@ -237,7 +215,6 @@ private:
     std::optional<SdlVideo> video_;
     std::unique_ptr<Window> window_;
     bool console_window_ = false;
-    Viewer* viewer_ = nullptr;
     bool keys_scripted_ = false;
     bool colour_ = false;
     std::optional<Terminal> terminal_;
@@ -247,6 +224,7 @@ private:
     Pacer pacer_{wall_clock_};
     std::optional<PresentStats> stats_;
     std::optional<WindowPresenter> presenter_;
+    std::optional<WindowEvents> events_;
     std::optional<WindowKeys> window_keys_;
 };
 

@@ -12,18 +12,51 @@ namespace host::sdl_library {
 
 // The functions the window, its keys and the audio device call, by their own
 // names (SDL_BlitSurface by the one it stands for, SDL_UpperBlit).
-#define DEMOS_SDL_FUNCTIONS(X)                                                                                        \
-    X(SDL_CloseAudioDevice)                                                                                           \
-    X(SDL_CreateRGBSurfaceWithFormatFrom) X(SDL_CreateRenderer) X(SDL_CreateTexture) X(SDL_CreateWindow)              \
-        X(SDL_DestroyRenderer) X(SDL_DestroyTexture) X(SDL_DestroyWindow) X(SDL_FillRect) X(SDL_FreeSurface)          \
-            X(SDL_GetAudioDeviceStatus) X(SDL_GetCurrentAudioDriver) X(SDL_GetCurrentVideoDriver)                     \
-                X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetRendererOutputSize) X(SDL_GetTicks64)          \
-                    X(SDL_GetWindowFlags) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockSurface) \
-                        X(SDL_LockTexture) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice)               \
-                            X(SDL_PollEvent) X(SDL_Quit) X(SDL_QuitSubSystem) X(SDL_RenderCopy) X(SDL_RenderPresent)  \
-                                X(SDL_SetError) X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) \
-                                    X(SDL_ShowCursor) X(SDL_ShowWindow) X(SDL_UnlockSurface) X(SDL_UnlockTexture)     \
-                                        X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_UpperBlit)
+// clang-format off
+#define DEMOS_SDL_FUNCTIONS(X) \
+    X(SDL_CloseAudioDevice) \
+    X(SDL_CreateRGBSurfaceWithFormatFrom) \
+    X(SDL_CreateRenderer) \
+    X(SDL_CreateTexture) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyRenderer) \
+    X(SDL_DestroyTexture) \
+    X(SDL_DestroyWindow) \
+    X(SDL_FillRect) \
+    X(SDL_FreeSurface) \
+    X(SDL_GetAudioDeviceStatus) \
+    X(SDL_GetCurrentAudioDriver) \
+    X(SDL_GetCurrentVideoDriver) \
+    X(SDL_GetDisplayUsableBounds) \
+    X(SDL_GetError) \
+    X(SDL_GetRendererOutputSize) \
+    X(SDL_GetTicks64) \
+    X(SDL_GetWindowFlags) \
+    X(SDL_GetWindowSurface) \
+    X(SDL_Init) \
+    X(SDL_InitSubSystem) \
+    X(SDL_LockSurface) \
+    X(SDL_LockTexture) \
+    X(SDL_MapRGB) \
+    X(SDL_OpenAudioDevice) \
+    X(SDL_PauseAudioDevice) \
+    X(SDL_PollEvent) \
+    X(SDL_Quit) \
+    X(SDL_QuitSubSystem) \
+    X(SDL_RenderCopy) \
+    X(SDL_RenderPresent) \
+    X(SDL_SetError) \
+    X(SDL_SetHint) \
+    X(SDL_SetWindowFullscreen) \
+    X(SDL_SetWindowMinimumSize) \
+    X(SDL_ShowCursor) \
+    X(SDL_ShowWindow) \
+    X(SDL_UnlockSurface) \
+    X(SDL_UnlockTexture) \
+    X(SDL_UpdateWindowSurface) \
+    X(SDL_UpdateWindowSurfaceRects) \
+    X(SDL_UpperBlit)
+// clang-format on
 
 struct Functions {
 #define DEMOS_SDL_POINTER(name) decltype(&::name) name = nullptr;

@@ -311,7 +311,7 @@ void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint3
     if (!sdl_->notice.empty()) draw_notice(sdl_->notice, layout, width, notice_h, pixels, stride);
 }
 
-void Window::follow(const Timeline& timeline) { sdl_->timeline = &timeline; }
+void Window::draw_timeline(const Timeline& timeline) { sdl_->timeline = &timeline; }
 
 bool Window::bar_shown() const { return sdl_->bar; }
 
@@ -433,8 +433,7 @@ void Window::poll(WindowInput& input) {
                 break;
             }
             // Held keys repeat their make code, as the keyboard's typematic does.
-            if (key)
-                pc::send_set1(*key, press, [&](std::uint8_t b) { input.scan_bytes.push_back(b); });
+            if (key) pc::send_set1(*key, press, [&](std::uint8_t b) { input.scan_bytes.push_back(b); });
             if (press) input.key_pressed = true;
             break;
         }

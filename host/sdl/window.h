@@ -77,7 +77,7 @@ public:
     // Shows `text` over the picture for about two seconds (host/notice_overlay.h).
     void show_notice(std::string text);
     // The timeline the bar shows; without one there is no bar.
-    void follow(const Timeline& timeline);
+    void draw_timeline(const Timeline& timeline);
     // Whether the timeline's bar is over the picture.
     bool bar_shown() const;
     bool shown() const;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/cli/options.h"
+#include "host/core/viewer_keys.h"
 
 namespace {
 

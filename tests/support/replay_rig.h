@@ -44,11 +44,11 @@ public:
         options.headless = true;
         return std::nullopt;
     }
-    void add_frame_outputs(host::FrameOutputs& frames, const host::Options&, bool) override {
-        frames.add(std::make_unique<FrameCatcher>(*this));
-    }
-    std::unique_ptr<host::SoundOutput> sound_device(const host::Options&) override {
-        return std::make_unique<SoundCatcher>(*this);
+    host::FrontendParts parts(const host::RunView&) override {
+        host::FrontendParts parts;
+        parts.frame_outputs.push_back(std::make_unique<FrameCatcher>(*this));
+        parts.sound_outputs.push_back(std::make_unique<SoundCatcher>(*this));
+        return parts;
     }
     void leave_screen(host::ProgramEnd&, const pc::Vga&) override {}
 

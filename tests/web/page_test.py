@@ -355,6 +355,20 @@ class PageTest(PageCase):
         self.assertIn("--trace takes a file name without a folder", errors[0])
         self.assertIn("Try 'advert --help'", errors[1])
 
+    def test_keys_reach_the_program_as_the_keyboard_sends_them(self):
+        # The page hands on each key event by its position; the machine gets
+        # the keyboard's codes, E0h first for a key the 101-key keyboard
+        # added, and keypad 8 is not the arrow that shares its code.
+        b = self.browser
+        b.open(f"{self.site}/advert.html?save-keys=keys.txt")
+        b.wait_for("return webHost.framesPresented > 30", 60, "the advert to run")
+        for key in ("a", "\ue017", "\ue022", "\ue00c"):  # A, Delete, keypad 8, ESC
+            b.press_key(key)
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "ESC to end the advert"), "0")
+        items = b.script("return Module.FS.readFile('keys.txt', {encoding: 'utf8'})").replace(",", " ").split()
+        self.assertEqual([item.split("@")[0] for item in items],
+                         ["a+", "a-", "0xe053+", "0xe053-", "0x48+", "0x48-", "esc+", "esc-"], items)
+
     def test_escape_key_fades_and_ends(self):
         b = self.browser
         b.open(f"{self.site}/advert.html?trace=page.jsonl")

@@ -34,7 +34,8 @@ addEventListener('unhandledrejection', e =>
 
 # WebDriver's key values as the names puppeteer knows them by.
 KEY_NAMES = {"\ue00c": "Escape", "\ue03c": "F12", "\ue00a": "Alt", "\ue006": "Enter", "\ue007": "NumpadEnter",
-             "\ue00d": " ", ".": ".", ",": ",", "\ue012": "ArrowLeft", "\ue014": "ArrowRight", "1": "1"}
+             "\ue00d": " ", ".": ".", ",": ",", "\ue012": "ArrowLeft", "\ue014": "ArrowRight", "1": "1",
+             "a": "a", "\ue017": "Delete", "\ue022": "Numpad8"}
 
 
 # The viewport points of a drag along an element: [x at start, x at end, y].
@@ -106,7 +107,10 @@ class WebDriverBrowser(Waiting):
         return self._call(method, f"/session/{self.session}{path}", body)
 
     def open(self, url):
+        """Opens `url` and waits for its load event: WebKit's driver returns
+        as soon as the document is parsed, before its modules have run."""
         self.command("POST", "/url", {"url": url})
+        self.wait_for("return document.readyState === 'complete'", 60, f"{url} to load")
 
     def script(self, source, *args):
         return self.command("POST", "/execute/sync", {"script": source, "args": list(args)})

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "host/core/frontend.h"
-#include "host/core/run_steps.h"
+#include "host/core/leave_text_screen.h"
 #include "host/posix/terminal.h"
 #include "pc/exit.h"
 
@@ -64,14 +64,17 @@ public:
         screen_console_ = options.console == ConsoleChoice::window;
         return std::nullopt;
     }
-    void add_key_sources(pc::KeySources& keys, const ScriptedKeys& script) override {
-        if (screen_console_) return;
-        // The script answers the BIOS's key waits as well as stdin.
-        terminal_->set_other_keys([&script] { return script.keys_left(); });
-        keys.add(*terminal_);
+    FrontendParts parts(const RunView& run) override {
+        FrontendParts parts;
+        parts.stop_check = &stop_if_node_signalled;
+        if (!screen_console_) {
+            // The script answers the BIOS's key waits as well as stdin.
+            terminal_->set_other_keys([&script = run.script] { return script.keys_left(); });
+            parts.keys.push_back(&*terminal_);
+            parts.console = &*terminal_;
+        }
+        return parts;
     }
-    pc::Console* console() override { return screen_console_ ? nullptr : &*terminal_; }
-    StopCheck stop_check() const override { return &stop_if_node_signalled; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
         leave_text_screen(end, vga, colour_, [this] { return terminal_->output_error(); });
     }

@@ -1,10 +1,9 @@
 // The page's controls beside the picture: an ESC button, the menu's choices
 // as buttons while a menu waits, full screen, a PNG, a link to the moment
-// shown, the status line, and a notice over the picture in full screen. They give a touch screen what the
-// keyboard gives. web_host.js tells them what to do with a press.
-'use strict';
-
-window.pageControls = (function () {
+// shown, the status line, and a notice over the picture in full screen.
+// They give a touch screen what the keyboard gives; page.js tells them what
+// to do with a press.
+export function pageControls() {
   const $ = id => document.getElementById(id);
   const choices = $('choices');
   const status = $('status');
@@ -76,4 +75,4 @@ window.pageControls = (function () {
       this.say(text);
     },
   };
-})();
+}

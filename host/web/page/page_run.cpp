@@ -1,5 +1,7 @@
 // The page frontend: the canvas presenter paced by the page's clock, the
-// page's keys and the viewer's controls with the timeline, Web Audio, and the DOS console on the VGA text screen, which
+// page's input (keys by position, the timeline's seeks, links; pushed by the
+// script through page_input.h's exports) with the viewer's timeline shown
+// on the page, Web Audio, and the DOS console on the VGA text screen, which
 // stays on the canvas when the program ends. The page hears of the end from
 // the run itself: with ASYNCIFY, main has long returned to the browser once
 // the program has yielded, and the page lives on after the program.
@@ -15,6 +17,7 @@
 #include "host/core/pacing.h"
 #include "host/web/page/canvas_presenter.h"
 #include "host/web/page/page_clock.h"
+#include "host/web/page/page_input.h"
 #include "host/web/page/page_keys.h"
 #include "host/web/page/page_viewer.h"
 #include "host/web/page/web_audio.h"
@@ -26,24 +29,6 @@ namespace {
 // clang-format off
 EM_JS(void, page_program_ended, (int code), { webHost.exited(code); });
 // clang-format on
-
-// Web Audio as the last of the sound outputs; it plays only while the
-// viewer runs at 1x.
-class PageSound final : public SoundOutput {
-public:
-    PageSound(web::WebAudioOutput& audio, const Viewer* viewer) : audio_(audio), viewer_(viewer) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
-                 std::uint64_t time_us) override {
-        if (viewer_ && !viewer_->audible()) return audio_.mute();
-        audio_.samples(format, interleaved, time_us);
-    }
-    // A seek: what is queued is no longer the music.
-    void restart() override { audio_.mute(); }
-
-private:
-    web::WebAudioOutput& audio_;
-    const Viewer* viewer_;
-};
 
 class PageFrontend final : public Frontend {
 public:
@@ -62,23 +47,22 @@ public:
         return {};
     }
     std::optional<int> open(Options&, const ProgramInfo&) override { return std::nullopt; }
-    std::unique_ptr<SoundOutput> sound_device(const Options&) override {
-        return std::make_unique<PageSound>(audio_, viewer_);
-    }
     // At each animation frame only the frame due then is drawn: a frame
     // whose successor is due already would never be seen.
-    std::optional<Presenting> presenting(const Options&) override {
-        clock_.emplace();
-        pacer_.emplace(*clock_);
-        return Presenting{presenter_, *pacer_, stats_, true, &audio_};
-    }
-    PresentStats* stats() override { return &stats_; }
-    void take_viewer(Viewer& viewer) override { viewer_ = &viewer; }
-    void take_timeline(const Timeline& timeline) override { timeline_ = &timeline; }
-    void add_key_sources(pc::KeySources& keys, const ScriptedKeys&) override {
-        keys.add(page_keys_);
-        page_viewer_.emplace(*viewer_, *timeline_, presenter_, *clock_);
-        keys.add(*page_viewer_);
+    FrontendParts parts(const RunView& run) override {
+        input_.emplace(run.timeline);
+        page_keys_.emplace(*input_);
+        page_viewer_.emplace(run.timeline, presenter_);
+        FrontendParts parts;
+        parts.presenting.emplace(Presenting{presenter_, pacer_, stats_, true, &audio_});
+        parts.stats = &stats_;
+        parts.audio = &audio_;
+        parts.keys.push_back(&*page_keys_);
+        parts.viewer_input = &*input_;
+        parts.viewer_display = &*page_viewer_;
+        // Paused, the page has its turn at each animation frame.
+        parts.wait = [this] { clock_.sleep_until(clock_.now()); };
+        return parts;
     }
     void program_ended(const ProgramEnd&, const pc::Machine&) override {
         if (page_viewer_) page_viewer_->ended();
@@ -95,7 +79,7 @@ public:
             presenter_.show_skipped();
         }
     }
-    double cpu_share() const override { return clock_->busy_share(); }
+    double cpu_share() const override { return clock_.busy_share(); }
     // The figures are the run's output on the page, not an error.
     void print_stats(const ProgramInfo& info, const std::string& line) override {
         std::printf("%s: %s\n", info.name, line.c_str());
@@ -103,13 +87,12 @@ public:
 
 private:
     web::WebAudioOutput audio_;
-    std::optional<web::PageClock> clock_;
-    std::optional<Pacer> pacer_;
+    web::PageClock clock_;
+    Pacer pacer_{clock_};
     PresentStats stats_;
     web::CanvasPresenter presenter_;
-    web::PageKeys page_keys_;
-    Viewer* viewer_ = nullptr;
-    const Timeline* timeline_ = nullptr;
+    std::optional<web::PageInput> input_;
+    std::optional<web::PageKeys> page_keys_;
     std::optional<web::PageViewer> page_viewer_;
 };
 

@@ -5,9 +5,7 @@
 // (the program's side keeps the model, host/core/timeline.h: positions come
 // in track units). In full screen it lies over the foot of the picture and
 // goes after a while without a move or a viewer's key.
-'use strict';
-
-window.pageTimeline = (function () {
+export function pageTimeline() {
   const $ = id => document.getElementById(id);
   const bar = $('timeline');
   const track = $('track');
@@ -111,4 +109,4 @@ window.pageTimeline = (function () {
       play.disabled = true;
     },
   };
-})();
+}

@@ -1,50 +1,56 @@
-// The viewer's side of the page, after every frame the machine shows: the
-// viewer's keys, the timeline's taps and drags and the link to the moment
-// shown, which the page queues; a pause held at the page's animation frames;
-// and what the timeline shows, handed to the page to draw (web_host.js,
-// page_timeline.js). None of it reaches the program.
+// What the page shows of the viewer beyond the frames: the timeline, handed
+// to the page to draw when what it shows changed (web_host.js,
+// page_timeline.js), the frame a pause holds on the canvas, and the link to
+// the moment shown.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/core/timeline.h"
-#include "host/core/viewer.h"
+#include "host/core/viewer_input.h"
 #include "host/web/page/canvas_presenter.h"
-#include "host/web/page/page_clock.h"
-#include "pc/key_source.h"
 
 namespace host::web {
 
-class PageViewer final : public pc::KeySource {
+// What the page's timeline was told: positions in timeline_track_units.
+struct TimelineShown {
+    int shown = 0;
+    int reached = 0;
+    std::string label;
+    bool paused = false;
+    int speed = 0;
+    bool operator==(const TimelineShown&) const = default;
+};
+
+struct ChapterShown {
+    int at = 0;
+    std::string name;
+    bool operator==(const ChapterShown&) const = default;
+};
+
+class PageViewer final : public ViewerDisplay {
 public:
-    // Positions on the page's timeline are in these units across the track.
-    static constexpr int track_units = 10000;
+    PageViewer(const Timeline& timeline, CanvasPresenter& presenter) : timeline_(timeline), presenter_(presenter) {}
 
-    PageViewer(Viewer& viewer, const Timeline& timeline, CanvasPresenter& presenter, PageClock& clock)
-        : viewer_(viewer), timeline_(timeline), presenter_(presenter), clock_(clock) {}
-
-    // Takes what the page queued; while paused, the run waits here.
-    void after_frame(std::uint64_t frame, pc::KeyQueue& keys) override;
-    // It gives the program no keys.
-    pc::KeyWait key_wanted(pc::KeyQueue&) override { return pc::KeyWait::no_more_keys; }
+    void update() override { tell_page(); }
+    // The frame paused on is on the canvas, though the display's refresh had passed it by.
+    void paused_on() override { presenter_.show_skipped(); }
+    // Its time (or number) and the keys that lead there.
+    void link(std::uint64_t frame, const std::vector<ScriptedKey>& keys) override;
     // The program has ended: the page's timeline shows its last state.
-    void ended();
+    void ended() { tell_page(); }
 
 private:
-    // Takes the viewer's actions the page queued.
-    void take_actions();
     // Hands the timeline to the page when what it shows changed.
     void tell_page();
-    // The link to the frame shown: its time (or number) and the keys that lead there.
-    void answer_link();
 
-    Viewer& viewer_;
     const Timeline& timeline_;
     CanvasPresenter& presenter_;
-    PageClock& clock_;
-    std::string told_;         // what the page was told last
-    std::string told_chapters_;
+    std::optional<TimelineShown> told_;
+    std::vector<ChapterShown> told_chapters_;
 };
 
 // A frame's time as the `--from` it is given to: the whole milliseconds of

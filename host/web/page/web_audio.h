@@ -1,5 +1,5 @@
 // The machine's sound to the page's Web Audio output, which schedules it on
-// the audio clock (at most 150 ms ahead; see web_host.js). The page tells
+// the audio clock (at most 150 ms ahead; see page_audio.js). The page tells
 // when each block is heard (the browser's output timestamp, or the latency
 // it reports), and the pictures are shown then.
 #pragma once
@@ -10,16 +10,18 @@
 #include <span>
 #include <vector>
 
-#include "host/core/sound_timing.h"
+#include "host/core/audio_device.h"
+#include "host/core/present_stats.h"
 #include "pc/sinks.h"
 
 namespace host::web {
 
-class WebAudioOutput final : public SoundTiming {
+class WebAudioOutput final : public AudioDevice {
 public:
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t time_us);
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override;
     // Silence, faded out (a pause, another speed, a seek); the next samples fade in.
-    void mute();
+    void mute() override;
     std::optional<WallClock::time_point> heard_at(std::uint64_t time_us) override;
     void picture_shown(std::uint64_t time_us, WallClock::time_point at) override;
     SoundFigures figures() const;

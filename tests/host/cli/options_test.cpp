@@ -1,4 +1,5 @@
 #include "host/cli/options.h"
+#include "host/core/viewer_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -193,43 +194,28 @@ TEST(Options, KeyNames) {
     }
 }
 
-TEST(Options, RecordFormatFromTheName) {
-    using F = host::RecordFormat;
-    struct Row {
-        const char* name;
-        std::optional<F> format;
-    };
-    const Row rows[] = {
-        {"a.y4m", F::y4m},
-        {"a.MP4", F::ffmpeg_mp4},
-        {"a.mkv", F::ffmpeg_mkv},
-        {"a.webm", F::ffmpeg_webm},
-        {"a.GIF", F::gif},
-        {"a.webp", F::webp},
-        {"a.apng", F::apng},
-        {"frames.y4m/", F::png_folder},  // a name ending in '/' is a folder, whatever it
-                                         // looks like
-        {".", F::png_folder},            // an existing folder
-        {"a.avi", std::nullopt},         // a mistyped or unknown kind
-        {"frames", std::nullopt},        // no folder yet and no '/': not taken for one
-    };
-    for (const Row& r : rows) EXPECT_EQ(host::record_format(r.name), r.format) << r.name;
-}
-
 TEST(Options, HelpListsXmsOnlyWhereItIsAnOption) {
-    EXPECT_NE(host::help_text(intro).find("--xms"), std::string::npos);
-    EXPECT_EQ(host::help_text(advert).find("--xms"), std::string::npos);
-    EXPECT_EQ(host::help_text(advert).rfind("Usage: advert", 0), 0u);
+    EXPECT_NE(host::help_text(intro, {}).find("--xms"), std::string::npos);
+    EXPECT_EQ(host::help_text(advert, {}).find("--xms"), std::string::npos);
+    EXPECT_EQ(host::help_text(advert, {}).rfind("Usage: advert", 0), 0u);
 }
 
 TEST(Options, HelpListsEveryOptionItTakes) {
     for (const host::ProgramInfo* info : {&intro, &advert}) {
-        const std::string help = host::help_text(*info);
+        const std::string help = host::help_text(*info, host::documented_window_keys());
         for (const host::OptionEntry* o : host::options_of(*info))
             EXPECT_NE(help.find("  " + host::option_synopsis(*o) + " "), std::string::npos) << o->name;
         std::istringstream lines(help);
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     }
+}
+
+// Every viewer's key of the one table is listed, by its keycap, in --help.
+TEST(Options, HelpListsEveryViewersKeyOfTheTable) {
+    const std::string help = host::help_text(intro, host::documented_window_keys());
+    for (const std::string_view cap :
+         {"Space", ". and ,", "Left and Right", "Down and Up", "Home", "[ and ]", "Backspace", "Alt+Enter", "F12"})
+        EXPECT_NE(help.find("  " + std::string(cap) + " "), std::string::npos) << cap;
 }
 
 // Every option of the table parses with the kind of value it says it takes.

@@ -50,7 +50,7 @@ std::vector<std::vector<KeyEvent>> drive(pc::KeySource& keys, const std::vector<
         if (c.frame >= 0) keys.after_frame(static_cast<std::uint64_t>(c.frame), q);
         else keys.key_wanted(q);
         got.emplace_back();
-        while (auto e = q.take()) got.back().push_back(*e);
+        while (auto e = q.pop()) got.back().push_back(*e);
     }
     return got;
 }

@@ -139,8 +139,8 @@ TEST(Seek, TheKeysThatLeadToAFrameGiveItAgainFromTheStart) {
         ASSERT_FALSE(keys.empty());
 
         ReplayRig opened;
-        std::vector<std::string> opened_args = {"--dir", data, "--keys", host::key_list(keys), "--from",
-                                                std::to_string(c.link_at)};
+        std::vector<std::string> opened_args = {
+            "--dir", data, "--keys", host::key_list(keys), "--from", std::to_string(c.link_at)};
         opened_args.insert(opened_args.end(), c.switches.begin(), c.switches.end());
         opened.run(c.program, opened_args, [&](host::Run&, std::uint64_t) {
             if (opened.caught.frames.size() > frames_after) throw pc::HostStop{0};

@@ -226,3 +226,26 @@ TEST(FrameRecorder, Y4mFromTheDacEntriesEqualsY4mFromThePicture) {
 }
 
 }  // namespace
+
+TEST(RecordFormat, FromTheName) {
+    using F = host::RecordFormat;
+    struct Row {
+        const char* name;
+        std::optional<F> format;
+    };
+    const Row rows[] = {
+        {"a.y4m", F::y4m},
+        {"a.MP4", F::ffmpeg_mp4},
+        {"a.mkv", F::ffmpeg_mkv},
+        {"a.webm", F::ffmpeg_webm},
+        {"a.GIF", F::gif},
+        {"a.webp", F::webp},
+        {"a.apng", F::apng},
+        {"frames.y4m/", F::png_folder},  // a name ending in '/' is a folder, whatever it
+                                         // looks like
+        {".", F::png_folder},            // an existing folder
+        {"a.avi", std::nullopt},         // a mistyped or unknown kind
+        {"frames", std::nullopt},        // no folder yet and no '/': not taken for one
+    };
+    for (const Row& r : rows) EXPECT_EQ(host::record_format(r.name), r.format) << r.name;
+}

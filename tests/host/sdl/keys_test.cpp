@@ -5,11 +5,7 @@
 #include <SDL.h>
 
 #include <deque>
-#include <fstream>
-#include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -83,35 +79,24 @@ std::vector<pc::KeyPress> keys_from(std::vector<int> bytes) {
     return keys;
 }
 
-// The page reads key positions from its own two tables (make codes, and
-// the keys sent after E0h): they hold every key of the keyboard's table
-// with its code, and no other.
-TEST(ScanCodes, ThePageSendsTheKeyboardsCodes) {
-    std::ifstream in(DEMOS_SOURCE_DIR "/host/web/page/web_host.js");
-    ASSERT_TRUE(in) << "web_host.js not found";
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string js = text.str();
-    std::map<std::string, pc::Set1Key> page;
-    for (const auto& [table, extended] : {std::pair{"set1", false}, std::pair{"set1Extended", true}}) {
-        std::smatch body;
-        ASSERT_TRUE(std::regex_search(js, body, std::regex(std::string("const ") + table + " = \\{([^}]*)\\}")))
-            << table;
-        const std::string rows = body[1];
-        const std::regex row("(\\w+): 0x([0-9a-fA-F]{2})");
-        for (auto it = std::sregex_iterator(rows.begin(), rows.end(), row); it != std::sregex_iterator(); ++it) {
-            const auto make = static_cast<std::uint8_t>(std::stoi((*it)[2], nullptr, 16));
-            EXPECT_TRUE(page.emplace((*it)[1], pc::Set1Key{make, extended}).second) << (*it)[1] << " twice";
-        }
-    }
-    std::map<std::string, pc::Set1Key> keyboard;
+// Hosts look keys up by position (the page by KeyboardEvent.code): each
+// position names one key, each key has a code of its own, and a position
+// the keyboard lacks names none.
+TEST(ScanCodes, EachPositionNamesOneKeyWithItsOwnCode) {
+    std::set<std::string_view> positions;
     std::set<std::pair<int, bool>> codes;
     for (const pc::PositionKey& k : pc::set1_keys) {
-        keyboard.emplace(k.position, k.key);
+        EXPECT_TRUE(positions.insert(k.position).second) << k.position << " twice";
         EXPECT_TRUE(codes.insert({k.key.make, k.key.extended}).second) << k.position << " shares its code";
         EXPECT_LT(k.key.make, pc::set1_break_bit) << k.position;
+        EXPECT_EQ(pc::set1_at(k.position), k.key) << k.position;
+        EXPECT_EQ(pc::set1_position(k.key), k.position);
     }
-    EXPECT_EQ(page, keyboard);
+    EXPECT_EQ(positions.size(), 104u) << "every key but Pause, which sends no make code";
+    EXPECT_EQ(pc::set1_at("ArrowUp"), (pc::Set1Key{0x48, true}));
+    EXPECT_EQ(pc::set1_at("Numpad8"), (pc::Set1Key{0x48, false}));
+    for (const std::string_view none : {"", "Unidentified", "AudioVolumeUp", "F13", "arrowup", "KeyA "})
+        EXPECT_FALSE(pc::set1_at(none)) << '"' << none << '"';
 }
 
 TEST(TerminalKeys, BytesAndSequences) {

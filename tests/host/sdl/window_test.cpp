@@ -5,6 +5,8 @@
 // and a click on the bar.
 #include "host/sdl/window.h"
 #include "host/sdl/timeline_bar.h"
+#include "host/core/viewer_step.h"
+#include "host/sdl/window_events.h"
 #include "host/sdl/window_keys.h"
 #include "host/sdl/window_presenter.h"
 
@@ -357,7 +359,7 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
 // its closing as ESC pressed, then released three frames later.
 std::vector<pc::KeyEvent> taken(pc::KeyQueue& queue) {
     std::vector<pc::KeyEvent> events;
-    while (auto e = queue.take()) events.push_back(*e);
+    while (auto e = queue.pop()) events.push_back(*e);
     return events;
 }
 
@@ -366,7 +368,8 @@ pc::KeyEvent scan(std::uint8_t byte) { return {pc::KeyEvent::Kind::scan_code, by
 TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
     host::Window window(options(titled("keys"), 2));
     host::WindowPresenter presenter(window, false, "keys");
-    host::WindowKeys keys(presenter);
+    host::WindowEvents window_events(presenter);
+    host::WindowKeys keys(window_events);
     pc::KeyQueue queue;
     EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);  // not shown yet: no keys to come
     show_and_grab(window, blocks(), titled("keys"));
@@ -381,22 +384,28 @@ TEST_F(WindowTest, WindowKeysGiveTheScanCodesOfWhatIsTyped) {
     }
     EXPECT_EQ(events,
               (std::vector<pc::KeyEvent>{scan(0x1E), scan(0x9E), scan(0xE0), scan(0x53), scan(0xE0), scan(0xD3)}));
-    EXPECT_FALSE(keys.closed());
+    EXPECT_FALSE(window_events.closed());
 }
 
 TEST_F(WindowTest, TheViewersKeysGoToTheViewerNotToTheProgram) {
     host::Window window(options(titled("viewer"), 2));
     host::WindowPresenter presenter(window, false, "viewer");
-    host::WindowKeys keys(presenter);
+    host::WindowEvents events(presenter);
+    host::WindowKeys keys(events);
     std::vector<std::uint64_t> seeks;
     host::Viewer viewer([&](std::uint64_t frame) { seeks.push_back(frame); });
-    keys.follow(viewer);
+    host::Timeline timeline(&viewer);
+    host::ViewerStep step(
+        viewer, timeline, events, nullptr, [] {}, nullptr);
     show_and_grab(window, blocks(), titled("viewer"));
     const std::string key =
         "xdotool key --window " + std::to_string(grab.find(titled("viewer"))) + " bracketright Left Up Home BackSpace";
     ASSERT_EQ(std::system(key.c_str()), 0);
     pc::KeyQueue queue;
     for (std::uint64_t frame = 1000; frame < 1300 && seeks.size() < 3; ++frame) {
+        timeline.seen(frame, {});
+        timeline.show(frame);
+        step.after_frame(frame);
         keys.after_frame(frame, queue);
         EXPECT_TRUE(taken(queue).empty()) << "a viewer's key reached the program";
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -413,7 +422,8 @@ TEST_F(WindowTest, TheViewersKeysGoToTheViewerNotToTheProgram) {
 TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {
     host::Window window(options(titled("close"), 2));
     host::WindowPresenter presenter(window, false, "close");
-    host::WindowKeys keys(presenter);
+    host::WindowEvents events(presenter);
+    host::WindowKeys keys(events);
     show_and_grab(window, blocks(), titled("close"));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -425,7 +435,7 @@ TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {
         by_frame.push_back(taken(queue));
     }
     EXPECT_EQ(by_frame, (std::vector<std::vector<pc::KeyEvent>>{{scan(0x01)}, {}, {}, {scan(0x81)}, {}}));
-    EXPECT_TRUE(keys.closed());
+    EXPECT_TRUE(events.closed());
     EXPECT_FALSE(keys.taking_keys());
     EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);
 }
@@ -516,7 +526,7 @@ TEST_F(WindowTest, TheTimelinesBarShowsAfterAViewersKeyOrAMoveAndGoesAfterAboutT
     const std::string title = titled("bar");
     host::Window window(options(title, 2));
     const host::Timeline timeline = timeline_to(4000);
-    window.follow(timeline);
+    window.draw_timeline(timeline);
     const pc::Picture picture = blocks();
     show_and_grab(window, picture, title);
     ASSERT_EQ(grab.width(), 640);
@@ -570,12 +580,14 @@ TEST_F(WindowTest, AClickOrADragOnTheBarSeeksToTheFrameUnderThePointer) {
     const std::string title = titled("bar-click");
     host::Window window(options(title, 2));
     host::WindowPresenter presenter(window, false, "bar-click");
-    host::WindowKeys keys(presenter);
+    host::WindowEvents events(presenter);
+    host::WindowKeys keys(events);
     std::vector<std::uint64_t> seeks;
     host::Viewer viewer([&](std::uint64_t frame) { seeks.push_back(frame); });
-    keys.follow(viewer);
     const host::Timeline timeline = timeline_to(3000);
-    window.follow(timeline);
+    window.draw_timeline(timeline);
+    host::ViewerStep step(
+        viewer, timeline, events, nullptr, [] {}, nullptr);
     show_and_grab(window, blocks(), title);
     ASSERT_EQ(grab.width(), 640);
     const host::TimelineBarPlace place = host::timeline_bar_place(640, 480);
@@ -585,6 +597,8 @@ TEST_F(WindowTest, AClickOrADragOnTheBarSeeksToTheFrameUnderThePointer) {
     pc::KeyQueue queue;
     const auto poll_for = [&](std::size_t n) {
         for (int i = 0; i < 500 && seeks.size() < n; ++i) {
+            step.after_frame(5000);
+            keys.after_frame(5000, queue);
             keys.after_frame(5000, queue);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -615,6 +629,7 @@ TEST_F(WindowTest, AClickOrADragOnTheBarSeeksToTheFrameUnderThePointer) {
     // A click above the bar is no seek.
     ASSERT_EQ(std::system((pointer + "300 100 click 1").c_str()), 0);
     for (int i = 0; i < 30; ++i) {
+        step.after_frame(5000);
         keys.after_frame(5000, queue);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

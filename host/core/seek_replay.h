@@ -1,4 +1,4 @@
-// The machine's keys in a run that can seek. A seek restarts the machine
+// The seek's replayer: the machine's keys in a run that can seek. A seek restarts the machine
 // and the program and replays the keys logged up to the target from a
 // script; from the target on (or from where the program waits for a key the
 // log does not have) the live sources give them again, through the log.
@@ -14,16 +14,15 @@
 
 namespace host {
 
-class TimelineKeys final : public pc::KeySource {
+class SeekReplay final : public pc::KeySource {
 public:
-    TimelineKeys(KeyLog& live, ClipGate& gate) : live_(live), gate_(gate) {}
+    SeekReplay(KeyLog& live, ClipGate& gate) : live_(live), gate_(gate) {}
     // Replays `keys` up to and including frame `target`, then goes live.
     void replay(const std::vector<ScriptedKey>& keys, std::uint64_t target) {
         replay_.emplace(keys);
         target_ = target;
         frames_shown_ = 0;
     }
-    bool replaying() const { return replay_.has_value(); }
 
     void after_frame(std::uint64_t frame, pc::KeyQueue& queue) override {
         if (!replay_) return live_.after_frame(frame, queue);

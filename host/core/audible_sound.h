@@ -1,0 +1,42 @@
+// The gate in front of the device that plays the run's sound to the user:
+// the sound plays only at 1x and not while paused (Viewer::audible), fading
+// at both edges.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "host/core/audio_device.h"
+#include "host/core/viewer.h"
+#include "host/outputs/sound_output.h"
+#include "pc/sinks.h"
+
+namespace host {
+
+// The last of the run's sound outputs, in front of the device.
+class AudibleSound final : public SoundOutput {
+public:
+    AudibleSound(AudioDevice& device, const Viewer& viewer) : device_(device), viewer_(viewer) {}
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override {
+        const bool audible = viewer_.audible();
+        if (audible != playing_) {
+            if (audible) device_.resume();
+            else device_.mute();
+            playing_ = audible;
+        }
+        if (audible) device_.samples(format, interleaved, time_us);
+    }
+    // A seek: what is queued is no longer the music.
+    void restart() override {
+        device_.mute();
+        playing_ = false;
+    }
+
+private:
+    AudioDevice& device_;
+    const Viewer& viewer_;
+    bool playing_ = true;
+};
+
+}  // namespace host

@@ -1,0 +1,33 @@
+#include "host/sdl/window_events.h"
+
+namespace host {
+
+bool WindowEvents::poll_once() {
+    WindowInput input;
+    presenter_.window().poll(input);
+    program_bytes_.insert(program_bytes_.end(), input.scan_bytes.begin(), input.scan_bytes.end());
+    asks_.keys.insert(asks_.keys.end(), input.viewer_keys.begin(), input.viewer_keys.end());
+    if (input.seek_to) asks_.seek_to = input.seek_to;
+    if (input.close_requested) {
+        closed_ = true;
+        close_news_ = true;
+        asks_.let_run = true;  // the program's ESC must get through a pause
+    }
+    if (input.screenshot_requested) presenter_.save_screenshot();
+    return input.key_pressed || input.close_requested;
+}
+
+void WindowEvents::poll() { poll_once(); }
+
+void WindowEvents::read(ViewerAsks& asks) {
+    poll_once();
+    asks.keys.insert(asks.keys.end(), asks_.keys.begin(), asks_.keys.end());
+    if (asks_.seek_to) asks.seek_to = asks_.seek_to;
+    asks.link_wanted = asks.link_wanted || asks_.link_wanted;
+    asks.let_run = asks.let_run || asks_.let_run;
+    asks_ = {};
+}
+
+bool WindowEvents::key_or_close() { return poll_once(); }
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#include "host/web/page/page_input.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "host/core/viewer_keys.h"
+
+namespace host::web {
+
+namespace {
+
+// The page frontend's input, while there is one.
+PageInput* listening = nullptr;
+
+}  // namespace
+
+PageInput::PageInput(const Timeline& timeline) : timeline_(timeline) { listening = this; }
+
+PageInput::~PageInput() {
+    if (listening == this) listening = nullptr;
+}
+
+void PageInput::key(std::string_view code, bool down) { sort_key_event(code, down, asks_, program_bytes_); }
+
+void PageInput::timeline_seek(int at) {
+    asks_.seek_to = timeline_.frame_at(std::clamp(at, 0, timeline_track_units), timeline_track_units);
+}
+
+void PageInput::link_wanted() { asks_.link_wanted = true; }
+
+void PageInput::read(ViewerAsks& asks) {
+    asks.keys.insert(asks.keys.end(), asks_.keys.begin(), asks_.keys.end());
+    if (asks_.seek_to) asks.seek_to = asks_.seek_to;
+    asks.link_wanted = asks.link_wanted || asks_.link_wanted;
+    asks_ = {};
+}
+
+bool PageInput::pass_program_keys(pc::KeyQueue& keys) {
+    if (program_bytes_.empty()) return false;
+    keys.scan_codes(program_bytes_);
+    program_bytes_.clear();
+    return true;
+}
+
+}  // namespace host::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void page_key(const char* code, int down) {
+    if (host::web::listening && code) host::web::listening->key(code, down != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void page_timeline_seek(int track_units) {
+    if (host::web::listening) host::web::listening->timeline_seek(track_units);
+}
+
+EMSCRIPTEN_KEEPALIVE void page_link_wanted() {
+    if (host::web::listening) host::web::listening->link_wanted();
+}
+}

@@ -1,0 +1,114 @@
+// The picture: each frame as the program shows it (320x200, or 640x400 for
+// text) kept at its own size, and the canvas on the page, which shows it at
+// the display's own pixels (devicePixelRatio) scaled as the window scales
+// it, as large as 4:3 fits the stage. A PNG saves the frame, not the canvas.
+import { SharpScaler } from './sharp_scale.js';
+
+export class PageScreen {
+  // The frame as shown, and its pixels as RGBA (a test reads them back).
+  image = null;
+  pixels = null;
+  framesPresented = 0;
+  #frame = document.createElement('canvas');
+  #frameContext = this.#frame.getContext('2d');
+  #screen;
+  #screenContext;
+  #stage;
+  #scaler = new SharpScaler();
+  #scaled = null;
+  #screenshots = 0;
+
+  constructor(screen, stage) {
+    this.#screen = screen;
+    this.#screenContext = screen.getContext('2d');
+    this.#stage = stage;
+    new ResizeObserver(() => this.#fit()).observe(stage);
+    this.#watchRatio();
+  }
+
+  get width() { return this.#frame.width; }
+  get height() { return this.#frame.height; }
+
+  // A frame goes on screen: RGB bytes, width x height.
+  present(rgb, width, height) {
+    const frame = this.#frame;
+    if (frame.width !== width || frame.height !== height) {
+      frame.width = width;
+      frame.height = height;
+      this.image = this.#frameContext.createImageData(width, height);
+      this.pixels = new Uint32Array(this.image.data.buffer);
+    }
+    const data = this.image.data;
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      data[j] = rgb[i];
+      data[j + 1] = rgb[i + 1];
+      data[j + 2] = rgb[i + 2];
+      data[j + 3] = 255;
+    }
+    this.#frameContext.putImageData(this.image, 0, 0);
+    this.#draw();
+    this.framesPresented++;
+  }
+
+  // Saves the frame shown as screenshot_0001.png, _0002, ...
+  saveScreenshot() {
+    if (!this.#frame.width) return;
+    const name = `screenshot_${String(++this.#screenshots).padStart(4, '0')}.png`;
+    this.#frame.toBlob(blob => {
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = name;
+      a.click();
+      setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+    }, 'image/png');
+  }
+
+  #draw() {
+    if (!this.#frame.width || !this.pixels) return;
+    const w = this.#screen.width, h = this.#screen.height;
+    if (!this.#scaled || this.#scaled.width !== w || this.#scaled.height !== h)
+      this.#scaled = this.#screenContext.createImageData(w, h);
+    this.#scaler.scale(this.pixels, this.#frame.width, this.#frame.height, this.#scaled);
+    this.#screenContext.putImageData(this.#scaled, 0, 0);
+  }
+
+  // The canvas at the largest 4:3 that fits the stage, in whole device
+  // pixels, above the timeline (which lies over the picture's foot in full
+  // screen).
+  #fit() {
+    const screen = this.#screen, stage = this.#stage;
+    const ratio = window.devicePixelRatio || 1;
+    const style = getComputedStyle(stage);
+    const w = stage.clientWidth * ratio;
+    const h = (stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom)) * ratio;
+    // Layout keeps sizes in 64ths of a CSS pixel: a size whose CSS length is
+    // one exactly covers as many display pixels as the canvas has.
+    const exact = n => Math.abs(n * 64 / ratio - Math.round(n * 64 / ratio)) < 1e-6;
+    let width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
+    let height = Math.max(1, Math.round(width * 3 / 4));
+    for (let n = width; n > width - 64 && n > 4; n--) {
+      const m = Math.round(n * 3 / 4);
+      if (exact(n) && exact(m)) {
+        width = n;
+        height = m;
+        break;
+      }
+    }
+    screen.style.width = width / ratio + 'px';
+    screen.style.height = height / ratio + 'px';
+    if (screen.width !== width || screen.height !== height) {
+      screen.width = width;
+      screen.height = height;
+    }
+    this.#draw();
+  }
+
+  // A new ratio (a zoom, a move to another display) resizes nothing the
+  // observer sees.
+  #watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      this.#fit();
+      this.#watchRatio();
+    }, { once: true });
+  }
+}

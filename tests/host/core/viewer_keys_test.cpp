@@ -1,0 +1,58 @@
+// A key event by its position, as the page hands it over: the viewer's keys
+// to the viewer on a press only, every other key of the PC keyboard to the
+// program as set 1 bytes, anything else nowhere.
+#include "host/core/viewer_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ViewerKeys, AKeyEventGoesToTheViewerOrToTheProgramByItsPosition) {
+    using host::ViewerKey;
+    struct Row {
+        const char* position;
+        bool down;
+        std::vector<ViewerKey> viewer;
+        std::vector<std::uint8_t> program;
+    };
+    const Row rows[] = {
+        {"KeyA", true, {}, {0x1E}},
+        {"KeyA", false, {}, {0x9E}},
+        {"Delete", true, {}, {0xE0, 0x53}},  // an extended key: E0h first
+        {"Delete", false, {}, {0xE0, 0xD3}},
+        {"NumpadEnter", true, {}, {0xE0, 0x1C}},
+        {"Escape", true, {}, {0x01}},
+        {"Space", true, {ViewerKey::pause}, {}},
+        {"Space", false, {}, {}},  // a viewer's key's release goes nowhere
+        {"ArrowLeft", true, {ViewerKey::back_5s}, {}},
+        {"BracketRight", true, {ViewerKey::faster}, {}},
+        {"Backspace", true, {ViewerKey::normal_speed}, {}},
+        {"F13", true, {}, {}},  // no key of the PC keyboard
+        {"", true, {}, {}},
+        {"keya", true, {}, {}},  // positions are case-sensitive
+    };
+    for (const Row& r : rows) {
+        host::ViewerAsks asks;
+        std::vector<std::uint8_t> program;
+        host::sort_key_event(r.position, r.down, asks, program);
+        EXPECT_EQ(asks.keys, r.viewer) << r.position << (r.down ? " down" : " up");
+        EXPECT_EQ(program, r.program) << r.position << (r.down ? " down" : " up");
+    }
+}
+
+// No position and no viewer's key is bound twice.
+TEST(ViewerKeys, EachPositionAndEachKeyIsBoundOnce) {
+    std::vector<host::ViewerKey> bound;
+    for (const host::ViewerKeyBinding& b : host::viewer_key_bindings()) {
+        EXPECT_EQ(host::viewer_key_at(b.position), b.key) << b.position;
+        EXPECT_EQ(std::count(bound.begin(), bound.end(), b.key), 0) << b.position;
+        bound.push_back(b.key);
+    }
+}
+
+}  // namespace
