@@ -10,12 +10,15 @@
 namespace host::giflib {
 
 // The functions the GIF recorder calls, by their own names.
-#define DEMOS_GIFLIB_FUNCTIONS(X)                                                                         \
-    X(EGifOpen)                                                                                           \
-    X(EGifCloseFile)                                                                                      \
-    X(EGifPutScreenDesc)                                                                                  \
-    X(EGifPutImageDesc) X(EGifSetGifVersion) X(EGifPutLine) X(EGifPutExtension) X(EGifPutExtensionLeader) \
-        X(EGifPutExtensionBlock) X(EGifPutExtensionTrailer) X(GifMakeMapObject) X(GifFreeMapObject) X(GifErrorString)
+#define DEMOS_GIFLIB_FUNCTIONS(X)                                                                     \
+    X(EGifOpen)                                                                                       \
+    X(EGifCloseFile)                                                                                  \
+    X(EGifPutScreenDesc)                                                                              \
+    X(EGifPutImageDesc)                                                                               \
+    X(EGifSetGifVersion)                                                                              \
+    X(EGifPutLine)                                                                                    \
+    X(EGifPutExtension) X(EGifPutExtensionLeader) X(EGifPutExtensionBlock) X(EGifPutExtensionTrailer) \
+        X(GifMakeMapObject) X(GifFreeMapObject) X(GifErrorString)
 
 struct Functions {
 #define DEMOS_GIFLIB_POINTER(name) decltype(&::name) name = nullptr;
