@@ -10,15 +10,22 @@
 namespace host::giflib {
 
 // The functions the GIF recorder calls, by their own names.
-#define DEMOS_GIFLIB_FUNCTIONS(X)                                                                     \
-    X(EGifOpen)                                                                                       \
-    X(EGifCloseFile)                                                                                  \
-    X(EGifPutScreenDesc)                                                                              \
-    X(EGifPutImageDesc)                                                                               \
-    X(EGifSetGifVersion)                                                                              \
-    X(EGifPutLine)                                                                                    \
-    X(EGifPutExtension) X(EGifPutExtensionLeader) X(EGifPutExtensionBlock) X(EGifPutExtensionTrailer) \
-        X(GifMakeMapObject) X(GifFreeMapObject) X(GifErrorString)
+// clang-format off
+#define DEMOS_GIFLIB_FUNCTIONS(X) \
+    X(EGifOpen) \
+    X(EGifCloseFile) \
+    X(EGifPutScreenDesc) \
+    X(EGifPutImageDesc) \
+    X(EGifSetGifVersion) \
+    X(EGifPutLine) \
+    X(EGifPutExtension) \
+    X(EGifPutExtensionLeader) \
+    X(EGifPutExtensionBlock) \
+    X(EGifPutExtensionTrailer) \
+    X(GifMakeMapObject) \
+    X(GifFreeMapObject) \
+    X(GifErrorString)
+// clang-format on
 
 struct Functions {
 #define DEMOS_GIFLIB_POINTER(name) decltype(&::name) name = nullptr;
