@@ -47,6 +47,13 @@ struct RecordSize {
     bool operator==(const RecordSize&) const = default;
 };
 
+// --inspect N:FILE.json, or N:FOLDER/ for the JSON with the pictures beside it.
+struct InspectRequest {
+    std::uint64_t frame = 0;
+    std::filesystem::path file;  // the JSON file, or the folder
+    bool folder = false;
+};
+
 // Where the DOS console is: the terminal (or a pipe or file on standard
 // input), or the window. Automatic picks the window for a desktop start.
 enum class ConsoleChoice { automatic, window, terminal };
@@ -73,6 +80,8 @@ struct Options {
     std::optional<int> record_rate;         // frames a second; without it, the VGA's own
     std::optional<std::filesystem::path> contact_sheet;
     std::uint64_t contact_sheet_every_us = 10'000'000;
+    std::vector<InspectRequest> inspections;
+    std::optional<std::filesystem::path> port_log;
     // Where the keys of the run go at its end, as a --keys list.
     std::optional<std::filesystem::path> save_keys;
     // Without --dir the host picks the folder of the installed data.
@@ -99,7 +108,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
 std::string dos_command_tail(const std::vector<std::string>& arguments);
 
 // What an option's value is, for the completion.
-enum class ValueKind { none, number, folder, file, choice, keys, screenshot };
+enum class ValueKind { none, number, folder, file, choice, keys, screenshot, inspection };
 
 // One row of the table of options that makes the parser, --help, the manual
 // pages, the bash completion and the README's table. In `meaning`, `code`

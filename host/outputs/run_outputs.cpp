@@ -4,7 +4,9 @@
 #include <string>
 
 #include "host/outputs/contact_sheet.h"
+#include "host/outputs/inspection_paths.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/port_log.h"
 #include "host/outputs/png_writer.h"
 
 namespace host {
@@ -47,6 +49,9 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     if (options.record) named.emplace_back("--record", *options.record);
     if (options.contact_sheet) named.emplace_back("--contact-sheet", *options.contact_sheet);
     if (options.wav) named.emplace_back("--wav", *options.wav);
+    for (const InspectRequest& r : options.inspections)
+        for (const std::filesystem::path& p : inspection_paths(r)) named.emplace_back("--inspect", p);
+    if (options.port_log) named.emplace_back("--port-log", *options.port_log);
     for (std::size_t i = 0; i < named.size(); ++i)
         for (std::size_t j = i + 1; j < named.size(); ++j)
             if (same_destination(named[i].second, named[j].second))
@@ -54,9 +59,11 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     return std::nullopt;
 }
 
-RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters) {
+RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters,
+                        const pc::BusTap& tap) {
     RunOutputs outputs;
     if (options.trace) outputs.frames.add(std::make_unique<TraceOutput>(*options.trace, volume));
+    if (options.port_log) outputs.frames.add(std::make_unique<PortLogOutput>(*options.port_log, tap));
     if (!options.screenshots.empty()) outputs.frames.add(std::make_unique<ScreenshotOutput>(options.screenshots));
     std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {
