@@ -27,14 +27,20 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6")
 # The completion scripts are read by bash-completion.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
-# A video recording loads ffmpeg's libraries when it starts (host/outputs/libav.h), so
-# dpkg-shlibdeps does not see them: recommended, as the versions built against.
+# A video recording loads ffmpeg's libraries when it starts (host/outputs/libav.h),
+# and a GIF giflib (host/outputs/giflib.h), so dpkg-shlibdeps does not see them:
+# recommended, as the versions built against.
+set(recommends "")
 if(LIBAV_FOUND)
-  set(recommends "")
   foreach(lib avformat avcodec avutil swresample)
     string(REGEX MATCH "^[0-9]+" major "${LIBAV_lib${lib}_VERSION}")
     list(APPEND recommends "lib${lib}${major}")
   endforeach()
+endif()
+if(GIFLIB_INCLUDE_DIR)
+  list(APPEND recommends libgif7)
+endif()
+if(recommends)
   string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS "${recommends}")
 endif()
 # Files and folders as Debian wants them, whatever the builder's umask.

@@ -130,9 +130,32 @@ std::string apply_output(std::optional<std::filesystem::path> Options::*output, 
     if (value.empty()) return "a file name";
     // ".mp4" alone names no file but a format: a name is missing before it.
     const std::string leaf = lower(std::filesystem::path(value).filename().string());
-    for (const char* ext : {".y4m", ".mp4", ".mkv", ".webm", ".wav", ".jsonl", ".png"})
+    for (const char* ext : {".y4m", ".mp4", ".mkv", ".webm", ".gif", ".webp", ".apng", ".wav", ".jsonl", ".png"})
         if (leaf == ext) return std::string("a file name before ") + ext;
     o.*output = value;
+    return {};
+}
+
+// WxH, or a name for a common height; square pixels at 4:3 either way.
+std::string apply_record_size(Options& o, std::string_view value) {
+    constexpr std::string_view wanted = "WxH at 4:3 (as 1440x1080), or 720p, 1080p or 4k";
+    static constexpr struct {
+        std::string_view name;
+        RecordSize size;
+    } named[] = {{"720p", {960, 720}}, {"1080p", {1440, 1080}}, {"4k", {2880, 2160}}};
+    for (const auto& n : named)
+        if (lower(std::string(value)) == n.name) {
+            o.record_size = n.size;
+            return {};
+        }
+    const auto x = value.find('x');
+    if (x == std::string_view::npos) return std::string(wanted);
+    const auto w = parse_number<int>(value.substr(0, x), 1, 1 << 20);
+    const auto h = parse_number<int>(value.substr(x + 1), 1, 1 << 20);
+    if (!w || !h || *w * 3 != *h * 4) return std::string(wanted);
+    // Even sides, as 4:2:0 video needs, and no larger than 8K's height.
+    if (*w < 320 || *h > 4320 || *w % 2 || *h % 2) return "an even WxH at 4:3 from 320x240 to 5760x4320";
+    o.record_size = RecordSize{*w, *h};
     return {};
 }
 
@@ -243,9 +266,43 @@ constexpr OptionEntry options[] = {
     {"--screenshot", "N:FILE.png", K::screenshot, "", "save frame N as shown (320x200, or the text screen); may repeat",
      false, apply_screenshot},
     {"--record", "FILE", K::file, "",
-     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the "
-     "music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
+     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC: plays everywhere, a video site), `.mkv` (lossless: FFV1, "
+     "FLAC; an archive) or `.webm` (VP9, Opus) with the music; a looping clip without sound, `.gif` (each frame's "
+     "own palette, exact; a chat or a README), `.webp` (lossless, smaller; the web) or `.apng` (lossless); or a "
+     "folder of PNGs (an existing folder, or a name ending in `/`)",
      false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
+    {"--record-size", "SIZE", K::choice, "720p 1080p 4k",
+     "the recording's size with square pixels at 4:3, enlarged as the window does: `WxH` or `720p` (960x720), "
+     "`1080p` (1440x1080), `4k` (2880x2160); for a video site or a player that ignores the pixel aspect "
+     "(default: 640x400 at 5:6, and a clip at the program's 320x200)",
+     false, apply_record_size},
+    {"--record-rate", "FPS", K::choice, "60 50 30",
+     "the recording's frame rate, `60`, `50` or `30`: each frame is the one shown at its time, never a blend; the "
+     "music and chapters keep their times; for a video site (default: the VGA's 70.086, exact; a clip 50)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<int>(v, 30, 60);
+         if (!n || (*n != 60 && *n != 50 && *n != 30)) return "60, 50 or 30";
+         o.record_rate = *n;
+         return {};
+     }},
+    {"--contact-sheet", "FILE", K::file, "",
+     "a PNG grid of pictures of the run at each chapter's start and every `--contact-sheet-every` seconds, each with "
+     "its time and chapter; for an archive page",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         const std::filesystem::path file(v);
+         if (!ends_with_png(file)) return "a file name ending in .png";
+         o.contact_sheet = file;
+         return {};
+     }},
+    {"--contact-sheet-every", "T", K::number, "", "the contact sheet's step, seconds or `M:SS` (default 10)", false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto t = parse_time_us(v);
+         if (!t || *t < 100'000) return "a time of at least 0.1 s, as 10 or 1:30";
+         o.contact_sheet_every_us = *t;
+         return {};
+     }},
     {"--wav", "FILE", K::file, "", "the music as played, in virtual time, from the first frame's moment", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
     {"--trace", "FILE", K::file, "", "one JSON object a line for every frame shown", false,

@@ -42,6 +42,12 @@ struct Screenshot {
     std::filesystem::path file;
 };
 
+// --record-size: the recording's width and height, square pixels at 4:3.
+struct RecordSize {
+    int width = 0, height = 0;
+    bool operator==(const RecordSize&) const = default;
+};
+
 // --inspect N:FILE.json, or N:FOLDER/ for the JSON with the pictures beside it.
 struct InspectRequest {
     std::uint64_t frame = 0;
@@ -71,6 +77,10 @@ struct Options {
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
     std::optional<std::filesystem::path> record, wav, trace;
+    std::optional<RecordSize> record_size;  // without it, as the format has it
+    std::optional<int> record_rate;         // frames a second; without it, the VGA's own
+    std::optional<std::filesystem::path> contact_sheet;
+    std::uint64_t contact_sheet_every_us = 10'000'000;
     std::vector<InspectRequest> inspections;
     std::optional<std::filesystem::path> port_log;
     // Where the keys of the run go at its end, as a --keys list.

@@ -8,6 +8,7 @@
 #include "host/core/inspect_output.h"
 #include "host/core/memory_guard.h"
 #include "host/outputs/frame_recorder.h"
+#include "host/outputs/recording_shape.h"
 #include "host/outputs/output_file.h"
 
 #ifndef DEMOS_VERSION
@@ -181,6 +182,7 @@ int run_once(Frontend& frontend, int argc, char** argv, const ProgramInfo& info,
     if (const auto shared = outputs_sharing_a_destination(options)) return refuse_option(info, *shared);
     if (options.record)
         if (const auto no_kind = recording_of_no_kind(*options.record)) return refuse_option(info, *no_kind);
+    if (const auto conflict = recording_options_conflict(options)) return refuse_option(info, *conflict);
     if (const auto failed = frontend.open(options, info)) return *failed;
 
     std::unique_ptr<Run> run;

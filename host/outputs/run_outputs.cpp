@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/outputs/contact_sheet.h"
 #include "host/outputs/inspection_paths.h"
 #include "host/outputs/output_file.h"
 #include "host/outputs/port_log.h"
@@ -74,6 +75,7 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     if (options.trace) named.emplace_back("--trace", *options.trace);
     for (const Screenshot& s : options.screenshots) named.emplace_back("--screenshot", s.file);
     if (options.record) named.emplace_back("--record", *options.record);
+    if (options.contact_sheet) named.emplace_back("--contact-sheet", *options.contact_sheet);
     if (options.wav) named.emplace_back("--wav", *options.wav);
     for (const InspectRequest& r : options.inspections)
         for (const std::filesystem::path& p : inspection_paths(r)) named.emplace_back("--inspect", p);
@@ -94,9 +96,13 @@ RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const
     if (!options.screenshots.empty()) outputs.frames.add(std::make_unique<ScreenshotOutput>(options.screenshots));
     std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {
-        recorder = open_frame_recorder(*options.record);
-        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters));
+        const RecordingShape shape = recording_shape(options, recording_format(*options.record).value());
+        recorder = open_frame_recorder(*options.record, shape);
+        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters, shape.rate));
     }
+    if (options.contact_sheet)
+        outputs.frames.add(
+            std::make_unique<ContactSheetOutput>(*options.contact_sheet, options.contact_sheet_every_us, chapters));
     if (options.wav) {
         auto wav = std::make_unique<WavOutput>(*options.wav);
         outputs.frames.add(std::make_unique<WavStart>(*wav));

@@ -14,6 +14,7 @@
 #include "host/outputs/chapters.h"
 #include "host/outputs/frame_output.h"
 #include "host/outputs/frame_recorder.h"
+#include "host/outputs/frame_retimer.h"
 #include "host/outputs/output_file.h"
 #include "host/outputs/sound_placement.h"
 #include "host/outputs/sound_output.h"
@@ -79,7 +80,8 @@ private:
     std::vector<Screenshot> left_;
 };
 
-// Every frame into the recording, with the chapters it passes; its music
+// Every frame into the recording at its rate (frame_retimer.h), with the
+// chapters it passes; its music
 // comes through RecordingSound. A run that ends before the first frame
 // records nothing: the recording is left unfinished, which removes it, and a
 // file that was there stays as it was, rather than becoming a video without
@@ -87,13 +89,17 @@ private:
 class RecordingOutput final : public FrameOutput {
 public:
     RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const std::filesystem::path& file,
-                    const Chapters& chapters)
-        : recorder_(std::move(recorder)), file_(file), stream_(names_a_stream(file)), chapters_(chapters) {}
+                    const Chapters& chapters, FrameRate rate = vga_frame_rate())
+        : recorder_(std::move(recorder)),
+          file_(file),
+          stream_(names_a_stream(file)),
+          chapters_(chapters),
+          retimer_(vga_frame_rate(), rate) {}
     void frame(const ShownFrame& f) override {
         std::string name = chapters_.current();
         if (!name.empty() && (!chapter_ || name != *chapter_)) recorder_->chapter(name);
         chapter_ = std::move(name);
-        recorder_->frame(f);
+        for (int n = retimer_.copies(); n > 0; --n) recorder_->frame(f);
         framed_ = true;
     }
     void finish() override;
@@ -107,6 +113,7 @@ private:
     std::string note_;
     const Chapters& chapters_;
     std::optional<std::string> chapter_;  // the name at the last frame
+    FrameRetimer retimer_;
 };
 
 // The music into the recording, placed by each block's time.

@@ -131,7 +131,7 @@ completes() {  # PROGRAM WORD... : prints the completions of the last word
     bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); "_$1"; printf "%s\n" "${COMPREPLY[@]}"' \
         _ "$prefix/share/bash-completion/completions/$1" "$@"
 }
-[[ $(completes invite --con) == --console ]] || fail "completion of --con: $(completes invite --con)"
+[[ $(completes invite --cons) == --console ]] || fail "completion of --cons: $(completes invite --cons)"
 [[ $(completes invite --xm) == --xms ]] || fail "invite's completion lacks --xms"
 [[ -z $(completes advert --xm) ]] || fail "advert's completion offers --xms"
 [[ $(completes advert --console w) == window ]] || fail "completion of --console w"

@@ -49,6 +49,7 @@ class PageFrontend final : public Frontend {
 public:
     std::string refusal(const Options& options) const override {
         if (options.record) return "--record is not available in the web build";
+        if (options.contact_sheet) return "--contact-sheet is not available in the page";
         if (options.headless) return "--headless is not available in the page (use the node build)";
         if (options.console == ConsoleChoice::terminal) return "--console terminal is not available in the page";
         // The page offers the files a run wrote by their names, from one

@@ -47,6 +47,32 @@ TEST(Options, GoodCommandLines) {
                     o.screenshots[1].frame == 7 && o.screenshots[1].file == "dir/b.PNG";
          },
          "repeated screenshots"},
+        {{"--record", "a.mkv", "--record-size", "1080p", "--record-rate", "60"},
+         [](const host::Options& o) {
+             return o.record_size == host::RecordSize{1440, 1080} && o.record_rate == 60;
+         },
+         "a named size and a rate"},
+        {{"--record-size=720P", "--record-rate=30"},
+         [](const host::Options& o) {
+             return o.record_size == host::RecordSize{960, 720} && o.record_rate == 30;
+         },
+         "names in either case"},
+        {{"--record-size", "4k"},
+         [](const host::Options& o) {
+             return o.record_size == host::RecordSize{2880, 2160};
+         },
+         "4k"},
+        {{"--record-size", "320x240"},
+         [](const host::Options& o) {
+             return o.record_size == host::RecordSize{320, 240};
+         },
+         "the smallest WxH"},
+        {{"--contact-sheet", "s.png", "--contact-sheet-every", "1:30"},
+         [](const host::Options& o) { return o.contact_sheet == "s.png" && o.contact_sheet_every_us == 90'000'000u; },
+         "a contact sheet every 90 s"},
+        {{"--contact-sheet", "s.png"},
+         [](const host::Options& o) { return o.contact_sheet_every_us == 10'000'000u; },
+         "every 10 s unless told"},
         {{"--help"}, [](const host::Options& o) { return o.help; }, "help"},
         {{"--version"}, [](const host::Options& o) { return o.version; }, "version"},
     };
@@ -82,6 +108,18 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"--record", ".mp4"}, &intro, "a file name before .mp4"},
         {{"--record", "out/.WEBM"}, &intro, "a file name before .webm"},
         {{"--wav", ".wav"}, &intro, "--wav"},
+        {{"--record", ".gif"}, &intro, "a file name before .gif"},
+        {{"--record-size", "1440x1000"}, &intro, "--record-size"},  // not 4:3
+        {{"--record-size", "962x721"}, &intro, "--record-size"},    // 4:3, but an odd height
+        {{"--record-size", "160x120"}, &intro, "--record-size"},    // too small
+        {{"--record-size", "7680x5760"}, &intro, "--record-size"},  // too large
+        {{"--record-size", "1080"}, &intro, "--record-size"},
+        {{"--record-size", "x"}, &intro, "--record-size"},
+        {{"--record-rate", "25"}, &intro, "--record-rate"},
+        {{"--record-rate", "70"}, &intro, "--record-rate"},
+        {{"--contact-sheet", "s.jpg"}, &intro, "--contact-sheet"},
+        {{"--contact-sheet-every", "0"}, &intro, "--contact-sheet-every"},
+        {{"--contact-sheet-every", "ten"}, &intro, "--contact-sheet-every"},
         {{"--keys", "esc"}, &intro, "--keys"},
         {{"--keys", "esc@"}, &intro, "--keys"},
         {{"--keys", "pause@3"}, &intro, "--keys"},
@@ -200,7 +238,7 @@ TEST(Options, TheTableParsesWhatItLists) {
         std::vector<std::string> args{std::string(o.name)};
         if (o.kind == host::ValueKind::number) args.push_back("2");
         if (o.kind == host::ValueKind::folder) args.push_back(".");
-        if (o.kind == host::ValueKind::file) args.push_back("out.y4m");  // a name every output takes
+        if (o.kind == host::ValueKind::file) args.push_back("out.png");  // a name every output takes
         if (o.kind == host::ValueKind::keys) args.push_back("esc@1");
         if (o.kind == host::ValueKind::screenshot) args.push_back("1:a.png");
         if (o.kind == host::ValueKind::inspection) args.push_back("1:a.json");
