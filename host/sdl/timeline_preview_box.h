@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "host/core/timeline_previews.h"
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 #include "host/sdl/window.h"
 
 namespace host {
