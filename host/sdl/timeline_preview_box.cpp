@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "host/sdl/overlay_drawing.h"
+#include "host/outputs/overlay_drawing.h"
 #include "pc/vga_font.h"
 
 namespace host {
