@@ -122,7 +122,7 @@ def main():
                      r[x * 3:(x + w) * 3] == b"\xc0" * (w * 3), 30)
             grabbed["picture"] = grab(env, screen, x + 1 + (w - 2 - PW) // 2, y + 1, PW, PH)
             xdotool(env, "key", "F12")
-            screenshot(work, 1)
+            grabbed["shot"] = screenshot(work, 1)
             # Past the furthest frame: a box with the words, no picture.
             far_x = TRACK_W - 60
             far_frame = -(-far_x * frame_of_second(60) // (TRACK_W - 1))
@@ -150,7 +150,9 @@ def main():
             taken = nearest_taken(frame)
             # F12 saved a frame the run showed after the pointer came (the
             # trace's CRC of its pixels), not one with the preview over it.
-            shot = os.path.join(work, "screenshot_0001.png")
+            shot = os.path.join(work, "f12.png")
+            with open(shot, "wb") as f:
+                f.write(grabbed["shot"])
             crc = f'"crc":"{zlib.crc32(rgb_of_png(shot, 320, 200)):08x}"'
             with open(trace) as f:
                 if not any(crc in line for line in f if int(line.split(",")[0].split(":")[1]) >= shown):
