@@ -17,12 +17,24 @@ export class PageScreen {
   #scaler = new SharpScaler();
   #scaled = null;
   #screenshots = 0;
+  // The stage's content box as last observed, in CSS pixels, and whether a
+  // fit waits for the next frame.
+  #room = null;
+  #fitPending = false;
 
   constructor(screen, stage) {
     this.#screen = screen;
     this.#screenContext = screen.getContext('2d');
     this.#stage = stage;
-    new ResizeObserver(() => this.#fit()).observe(stage);
+    // The observer only notes the room it measured: the canvas changes size
+    // in the next frame, outside the observer's callback, so that a change
+    // of the stage's layout it may cause is seen as a new observation there
+    // and never as a loop within this one.
+    new ResizeObserver(entries => {
+      const box = entries[entries.length - 1].contentRect;
+      this.#room = { width: box.width, height: box.height };
+      this.#fitSoon();
+    }).observe(stage);
     this.#watchRatio();
   }
 
@@ -75,12 +87,21 @@ export class PageScreen {
   // The canvas at the largest 4:3 that fits the stage, in whole device
   // pixels, above the timeline (which lies over the picture's foot in full
   // screen).
+  #fitSoon() {
+    if (this.#fitPending) return;
+    this.#fitPending = true;
+    requestAnimationFrame(() => {
+      this.#fitPending = false;
+      this.#fit();
+    });
+  }
+
   #fit() {
-    const screen = this.#screen, stage = this.#stage;
+    if (!this.#room) return;
+    const screen = this.#screen;
     const ratio = window.devicePixelRatio || 1;
-    const style = getComputedStyle(stage);
-    const w = stage.clientWidth * ratio;
-    const h = (stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom)) * ratio;
+    const w = this.#room.width * ratio;
+    const h = this.#room.height * ratio;
     // Layout keeps sizes in 64ths of a CSS pixel: a size whose CSS length is
     // one exactly covers as many display pixels as the canvas has.
     const exact = n => Math.abs(n * 64 / ratio - Math.round(n * 64 / ratio)) < 1e-6;
@@ -107,7 +128,7 @@ export class PageScreen {
   // observer sees.
   #watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
-      this.#fit();
+      this.#fitSoon();
       this.#watchRatio();
     }, { once: true });
   }
