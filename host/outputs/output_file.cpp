@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <climits>
-#include <fstream>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -75,9 +75,15 @@ struct Destination {
 // `link_st`): with fs.protected_symlinks, not a link of someone else's in a
 // sticky world-writable folder unless the folder is the link owner's.
 bool may_follow(const fs::path& link, const struct stat& link_st) {
-    std::ifstream sysctl("/proc/sys/fs/protected_symlinks");
+    // Read with stdio: a stream's number parsing would bring the whole of
+    // the C++ locales into the WebAssembly builds.
     int protect = 1;
-    if (!(sysctl >> protect)) protect = 1;
+    if (std::FILE* sysctl = std::fopen("/proc/sys/fs/protected_symlinks", "r")) {
+        char text[16];
+        const std::size_t size = std::fread(text, 1, sizeof text, sysctl);
+        std::fclose(sysctl);
+        std::from_chars(text, text + size, protect);  // protect stays 1 when it is not a number
+    }
     if (protect == 0 || link_st.st_uid == geteuid()) return true;
     struct stat folder {};
     if (stat(folder_of(link).c_str(), &folder) != 0) return false;
