@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/sdl/sharp_scale.h"
+#include "host/core/sharp_scale.h"
 
 namespace host {
 

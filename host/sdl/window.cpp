@@ -19,7 +19,7 @@
 #include "host/core/viewer_keys.h"
 #include "host/sdl/notice_overlay.h"
 #include "host/sdl/scancodes.h"
-#include "host/sdl/sharp_scale.h"
+#include "host/core/sharp_scale.h"
 #include "host/sdl/timeline_bar.h"
 
 namespace host {

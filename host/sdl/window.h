@@ -2,7 +2,7 @@
 // at 4:3 by default. The picture looks as if enlarged by nearest neighbour
 // to a whole multiple at least as large as the window, then reduced linearly
 // to the window: pixels stay sharp and rows stay even at any window size
-// (host/sdl/sharp_scale.h does it in one pass).
+// (host/core/sharp_scale.h does it in one pass).
 // With integer scaling the picture is enlarged by whole factors only and
 // letterboxed. Alt+Enter toggles desktop fullscreen; F12 asks for a
 // screenshot; closing the window asks the program to end. The mouse pointer
@@ -20,7 +20,7 @@
 
 #include "host/core/timeline.h"
 #include "host/core/viewer.h"
-#include "host/sdl/sharp_scale.h"
+#include "host/core/sharp_scale.h"
 #include "pc/vga.h"
 
 namespace host {

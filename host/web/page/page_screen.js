@@ -2,7 +2,8 @@
 // text) kept at its own size, and the canvas on the page, which shows it at
 // the display's own pixels (devicePixelRatio) scaled as the window scales
 // it, as large as 4:3 fits the stage. A PNG saves the frame, not the canvas.
-import { SharpScaler } from './sharp_scale.js';
+// The scaling is the window's own, in the program's wasm (page_scaler.cpp),
+// done for a new picture or a new size only.
 
 export class PageScreen {
   // The frame as shown, and its pixels as RGBA (a test reads them back).
@@ -14,8 +15,6 @@ export class PageScreen {
   #screen;
   #screenContext;
   #stage;
-  #scaler = new SharpScaler();
-  #scaled = null;
   #screenshots = 0;
   // The stage's content box as last observed, in CSS pixels, and whether a
   // fit waits for the next frame.
@@ -58,6 +57,11 @@ export class PageScreen {
       data[j + 3] = 255;
     }
     this.#frameContext.putImageData(this.image, 0, 0);
+    // The scaler's copy of the picture, from the program's memory, where
+    // rgb lies (a larger picture may grow that memory: offsets stay).
+    const m = window.Module, from = rgb.byteOffset;
+    const into = m._page_scaler_picture(width, height);
+    m.HEAPU8.copyWithin(into, from, from + width * height * 3);
     this.#draw();
     this.framesPresented++;
   }
@@ -77,11 +81,12 @@ export class PageScreen {
 
   #draw() {
     if (!this.#frame.width || !this.pixels) return;
+    const m = window.Module;
     const w = this.#screen.width, h = this.#screen.height;
-    if (!this.#scaled || this.#scaled.width !== w || this.#scaled.height !== h)
-      this.#scaled = this.#screenContext.createImageData(w, h);
-    this.#scaler.scale(this.pixels, this.#frame.width, this.#frame.height, this.#scaled);
-    this.#screenContext.putImageData(this.#scaled, 0, 0);
+    const at = m._page_scaler_scale(w, h);
+    // A view of the wasm memory as it is after the call (it may have grown).
+    const scaled = new ImageData(new Uint8ClampedArray(m.HEAPU8.buffer, at, w * h * 4), w, h);
+    this.#screenContext.putImageData(scaled, 0, 0);
   }
 
   // The canvas at the largest 4:3 that fits the stage, in whole device
