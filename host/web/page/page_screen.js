@@ -6,12 +6,14 @@
 // done for a new picture or a new size only.
 
 export class PageScreen {
-  // The frame as shown, and its pixels as RGBA (a test reads them back).
-  image = null;
-  pixels = null;
   framesPresented = 0;
+  // The frame canvas, kept for a PNG and a test's read-back: made from the
+  // frame's RGB only when one of them asks.
   #frame = document.createElement('canvas');
   #frameContext = this.#frame.getContext('2d');
+  #image = null;
+  #rgb = null;
+  #imageStale = false;
   #screen;
   #screenContext;
   #stage;
@@ -40,23 +42,33 @@ export class PageScreen {
   get width() { return this.#frame.width; }
   get height() { return this.#frame.height; }
 
+  // The frame as shown, as RGBA ImageData (a test reads it back).
+  get image() {
+    if (this.#imageStale) {
+      const data = this.#image.data, rgb = this.#rgb;
+      for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+        data[j] = rgb[i];
+        data[j + 1] = rgb[i + 1];
+        data[j + 2] = rgb[i + 2];
+        data[j + 3] = 255;
+      }
+      this.#frameContext.putImageData(this.#image, 0, 0);
+      this.#imageStale = false;
+    }
+    return this.#image;
+  }
+
   // A frame goes on screen: RGB bytes, width x height.
   present(rgb, width, height) {
     const frame = this.#frame;
     if (frame.width !== width || frame.height !== height) {
       frame.width = width;
       frame.height = height;
-      this.image = this.#frameContext.createImageData(width, height);
-      this.pixels = new Uint32Array(this.image.data.buffer);
+      this.#image = this.#frameContext.createImageData(width, height);
+      this.#rgb = new Uint8Array(width * height * 3);
     }
-    const data = this.image.data;
-    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
-      data[j] = rgb[i];
-      data[j + 1] = rgb[i + 1];
-      data[j + 2] = rgb[i + 2];
-      data[j + 3] = 255;
-    }
-    this.#frameContext.putImageData(this.image, 0, 0);
+    this.#rgb.set(rgb);
+    this.#imageStale = true;
     // The scaler's copy of the picture, from the program's memory, where
     // rgb lies (a larger picture may grow that memory: offsets stay).
     const m = window.Module, from = rgb.byteOffset;
@@ -68,7 +80,7 @@ export class PageScreen {
 
   // Saves the frame shown as screenshot_0001.png, _0002, ...
   saveScreenshot() {
-    if (!this.#frame.width) return;
+    if (!this.image) return;
     const name = `screenshot_${String(++this.#screenshots).padStart(4, '0')}.png`;
     this.#frame.toBlob(blob => {
       const a = document.createElement('a');
@@ -80,7 +92,7 @@ export class PageScreen {
   }
 
   #draw() {
-    if (!this.#frame.width || !this.pixels) return;
+    if (!this.#image) return;
     const m = window.Module;
     const w = this.#screen.width, h = this.#screen.height;
     const at = m._page_scaler_scale(w, h);
