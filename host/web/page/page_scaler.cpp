@@ -28,8 +28,8 @@ public:
     const std::uint32_t* scale(int width, int height) {
         scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         // Bytes red, green, blue, alpha: the canvas's RGBA.
-        scaler_.scale(picture_, {.red_shift = 0, .green_shift = 8, .blue_shift = 16, .alpha_mask = 0xFF000000},
-                      width, height, scaled_.data(), width);
+        scaler_.scale(picture_, {.red_shift = 0, .green_shift = 8, .blue_shift = 16, .alpha_mask = 0xFF000000}, width,
+                      height, scaled_.data(), width);
         return scaled_.data();
     }
 
