@@ -402,8 +402,11 @@ class PageTest(PageCase):
             b.press_key(key)
         self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "ESC to end the advert"), "0")
         items = b.script("return Module.FS.readFile('keys.txt', {encoding: 'utf8'})").replace(",", " ").split()
-        self.assertEqual([item.split("@")[0] for item in items],
-                         ["a+", "a-", "0xe053+", "0xe053-", "0x48+", "0x48-", "esc+", "esc-"], items)
+        # ESC's release is in the log only when it came before the fade ended
+        # the run, which a busy machine may delay past it.
+        keys = [item.split("@")[0] for item in items]
+        self.assertEqual(keys[:7], ["a+", "a-", "0xe053+", "0xe053-", "0x48+", "0x48-", "esc+"], items)
+        self.assertIn(keys[7:], ([], ["esc-"]), items)
 
     def test_escape_key_fades_and_ends(self):
         b = self.browser
