@@ -1,5 +1,6 @@
 #include "host/core/run.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "host/core/command_line_answer.h"
@@ -48,7 +49,8 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
     }
     viewer_.on_settle([this] { frame_sink_.show_held_now(); });
     viewer_.on_keys_to([this](std::uint64_t frame) { return keys_to(frame); });
-    for (pc::KeySource* source : parts_.keys) keys_.add(*source);
+    for (pc::KeySource* source : parts_.keys) live_keys_.add(*source);
+    keys_.add(undone_keys_);
     keys_.add(scripted_keys_);
     start_machine();
 }
@@ -93,20 +95,45 @@ void Run::seek(std::uint64_t target) {
     frame_sink_.request_restart();
 }
 
+namespace {
+
+bool same_key(const ScriptedKey& a, const ScriptedKey& b) {
+    return a.scan == b.scan && a.extended == b.extended && a.press == b.press && a.typed == b.typed &&
+           a.ascii == b.ascii;
+}
+
+}  // namespace
+
 void Run::restart_for_seek() {
     const std::uint64_t target = seek_target_.value_or(0);
     seek_target_.reset();
     const std::uint64_t shown = machine_->frames_shown();
-    // The keys up to the target; later ones are dropped, as an edit would.
-    std::vector<ScriptedKey> past;
-    for (const ScriptedKey& k : key_log_.keys())
-        if (k.frame <= target) past.push_back(k);
+    // A key the user gave changed what comes after it: only what was shown
+    // since is known of the run as it stands.
+    watched_frames_ = undone_keys_.live_key_given() ? shown : std::max(watched_frames_, shown);
+    // Every key known: those that reached the machine, and those a seek
+    // before undid that are still to come.
+    std::vector<ScriptedKey> known = key_log_.keys();
+    for (const ScriptedKey& k : undone_keys_.pending()) known.push_back(k);
+    std::vector<ScriptedKey> past, future;
+    for (const ScriptedKey& k : known) (k.frame <= target ? past : future).push_back(k);
+    // The script gives its own keys after the target again.
+    for (const ScriptedKey& k : options_.keys) {
+        if (k.frame <= target) continue;
+        const auto given = std::find_if(future.begin(), future.end(), [&](const ScriptedKey& f) {
+            return same_key(f, k) && f.frame >= k.frame;
+        });
+        if (given != future.end()) future.erase(given);
+    }
     // A seek forward passes the script's keys on the way.
     for (const ScriptedKey& k : options_.keys)
         if (k.frame >= shown && k.frame <= target) past.push_back(k);
+    // The keys after the target are undone, as an editor's undo keeps them:
+    // they come again until the user gives a new one.
+    undone_keys_.undo(std::move(future));
     key_log_.restart(past);
     scripted_keys_.skip_through(target);
-    seek_replay_.replay(past, target);
+    seek_replay_.replay(past, target, watched_frames_);
     gate_.close_until(target);
     frame_sink_.restart_pacing();
     outputs_.sound.restart();

@@ -31,6 +31,7 @@
 #include "host/core/scripted_keys.h"
 #include "host/core/sound_sink.h"
 #include "host/core/timeline.h"
+#include "host/core/undone_keys.h"
 #include "host/core/seek_replay.h"
 #include "host/core/viewer_step.h"
 #include "host/outputs/run_outputs.h"
@@ -113,11 +114,16 @@ private:
     RunOutputs outputs_;
     ScriptedKeys scripted_keys_;
     FrontendParts parts_;
-    pc::KeySources keys_;
+    pc::KeySources live_keys_;  // the frontend's
+    UndoneKeys undone_keys_{live_keys_};
+    pc::KeySources keys_;  // the live and undone ones, then the script's
     KeyLog key_log_{keys_};
     ClipGate gate_;
     SeekReplay seek_replay_{key_log_, gate_};
     std::optional<std::uint64_t> seek_target_;
+    // How many frames of the run, as its keys now stand, have been shown:
+    // a key wait the log has no key for lasted at least that long.
+    std::uint64_t watched_frames_ = 0;
     FrameSink frame_sink_;
     SoundSink sound_sink_;
     std::optional<ViewerStep> viewer_step_;

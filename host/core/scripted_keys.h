@@ -22,6 +22,8 @@ public:
     // After a seek to frame `frame`: the keys up to it are the past.
     void skip_through(std::uint64_t frame);
     bool keys_left() const { return next_ < at_frame_.size() || next_at_wait_ < at_wait_.size(); }
+    // The keys not given yet, by the moment they come (a wait's before its frame's).
+    std::vector<ScriptedKey> remaining() const;
 
 private:
     std::vector<ScriptedKey> at_frame_, at_wait_;  // each in delivery order
