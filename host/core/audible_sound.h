@@ -19,13 +19,18 @@ public:
     AudibleSound(AudioDevice& device, const Viewer& viewer) : device_(device), viewer_(viewer) {}
     void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
                  std::uint64_t time_us) override {
+        follow_viewer();
+        if (playing_) device_.samples(format, interleaved, time_us);
+    }
+    // Mutes or resumes the device as the viewer asks, now: a pause holds the
+    // run before any more sound comes, and the device must fade out then,
+    // not run dry with a click.
+    void follow_viewer() {
         const bool audible = viewer_.audible();
-        if (audible != playing_) {
-            if (audible) device_.resume();
-            else device_.mute();
-            playing_ = audible;
-        }
-        if (audible) device_.samples(format, interleaved, time_us);
+        if (audible == playing_) return;
+        if (audible) device_.resume();
+        else device_.mute();
+        playing_ = audible;
     }
     // A seek: what is queued is no longer the music.
     void restart() override {

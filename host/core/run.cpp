@@ -39,7 +39,11 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       sound_sink_(outputs_.sound, &gate_) {
     for (auto& output : parts_.frame_outputs) outputs_.frames.add(std::move(output));
     for (auto& output : parts_.sound_outputs) outputs_.sound.add(std::move(output));
-    if (parts_.audio) outputs_.sound.add(std::make_unique<AudibleSound>(*parts_.audio, viewer_));
+    if (parts_.audio) {
+        auto audible = std::make_unique<AudibleSound>(*parts_.audio, viewer_);
+        audible_ = audible.get();
+        outputs_.sound.add(std::move(audible));
+    }
     frame_sink_.schedule_by(&viewer_);
     frame_sink_.mark_on(&timeline_, &chapters_);
     if (parts_.viewer_input) {
@@ -47,7 +51,10 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
                              parts_.stop_check);
         frame_sink_.add_step(*viewer_step_);
     }
-    viewer_.on_settle([this] { frame_sink_.show_held_now(); });
+    viewer_.on_settle([this] {
+        frame_sink_.show_held_now();
+        if (audible_) audible_->follow_viewer();
+    });
     viewer_.on_keys_to([this](std::uint64_t frame) { return keys_to(frame); });
     for (pc::KeySource* source : parts_.keys) live_keys_.add(*source);
     keys_.add(undone_keys_);

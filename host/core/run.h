@@ -127,6 +127,7 @@ private:
     FrameSink frame_sink_;
     SoundSink sound_sink_;
     std::optional<ViewerStep> viewer_step_;
+    AudibleSound* audible_ = nullptr;  // in outputs_.sound
     std::unique_ptr<pc::Machine> machine_;
     std::optional<pc::BiosTeletype> teletype_;
 };

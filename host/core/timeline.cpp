@@ -67,10 +67,16 @@ std::string Timeline::speed_text(int speed) {
     return "1/" + std::to_string(1 << std::min(-speed, 30)) + "x";
 }
 
+std::vector<std::string> Timeline::label_items() const {
+    std::vector<std::string> items = {time_text(shown_), "frame " + std::to_string(shown_), speed_text(speed())};
+    if (paused()) items.push_back("paused");
+    if (std::string name = chapter_at(shown_); !name.empty()) items.push_back(std::move(name));
+    return items;
+}
+
 std::string Timeline::label() const {
-    std::string text = time_text(shown_) + "  frame " + std::to_string(shown_) + "  " + speed_text(speed());
-    if (paused()) text += "  paused";
-    if (const std::string name = chapter_at(shown_); !name.empty()) text += "  " + name;
+    std::string text;
+    for (const std::string& item : label_items()) text += (text.empty() ? "" : "  ") + item;
     return text;
 }
 

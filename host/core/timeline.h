@@ -50,6 +50,9 @@ public:
     // "1:23.5  frame 5843  1/2x  paused  page 3": the time and number of the
     // frame shown, the speed, whether paused, the scene's name.
     std::string label() const;
+    // The label's parts (time, frame, speed, paused, scene), which a narrow
+    // bar may lay out on more than one line.
+    std::vector<std::string> label_items() const;
     // The x of `frame` on a bar of `width` pixels (0 .. width - 1).
     int x_of(std::uint64_t frame, int width) const;
     // The frame shown's x.

@@ -84,6 +84,8 @@ void sort_key_event(std::string_view position, bool down, ViewerAsks& asks, std:
         if (down) asks.keys.push_back(*viewer);
         return;
     }
+    // ESC is the program's way out: a pause must not keep it from it.
+    if (down && position == "Escape") asks.let_run = true;
     if (const auto key = pc::set1_at(position))
         pc::send_set1(*key, down, [&](std::uint8_t b) { program.push_back(b); });
 }

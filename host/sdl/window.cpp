@@ -300,9 +300,9 @@ void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint3
     int notice_h = height;
     if (sdl_->bar && sdl_->timeline) {
         const Timeline& t = *sdl_->timeline;
-        draw_timeline_bar(t, layout, width, height, pixels, stride);
-        const TimelineBarPlace place = timeline_bar_place(width, height);
-        if (place.band.h > 0) notice_h = place.band.y;  // the notice goes above the bar
+        draw_timeline_bar(t, layout, width, height, pixels, stride, over_text_screen());
+        const TimelineBarPlace place = timeline_bar_place(t, width, height, over_text_screen());
+        if (place.band.h > 0 && place.band.y > 0) notice_h = place.band.y;  // the notice goes above the bar
         sdl_->bar_label = t.label();
         sdl_->bar_shown_x = t.shown_x(place.track.w);
         sdl_->bar_reached_x = t.x_of(t.furthest(), place.track.w);
@@ -315,6 +315,8 @@ void Window::draw_timeline(const Timeline& timeline) { sdl_->timeline = &timelin
 
 bool Window::bar_shown() const { return sdl_->bar; }
 
+bool Window::over_text_screen() const { return last_.width == 640 && last_.height == 400; }
+
 void Window::wake_bar() {
     if (sdl_->timeline) sdl_->bar_until = sdl().SDL_GetTicks64() + bar_ms;
 }
@@ -326,7 +328,7 @@ void Window::update_bar() {
         if (!show) return;
         // Drawn again only when what it says has moved on (a paused run, a still picture).
         const Timeline& t = *sdl_->timeline;
-        const int track_w = timeline_bar_place(sdl_->picture.w, sdl_->picture.h).track.w;
+        const int track_w = timeline_bar_place(t, sdl_->picture.w, sdl_->picture.h, over_text_screen()).track.w;
         if (t.label() == sdl_->bar_label && t.shown_x(track_w) == sdl_->bar_shown_x &&
             t.x_of(t.furthest(), track_w) == sdl_->bar_reached_x && t.chapter_xs(track_w).size() == sdl_->bar_ticks)
             return;
@@ -338,7 +340,7 @@ void Window::update_bar() {
 void Window::on_pointer(int x, int y, bool pressed, bool released, WindowInput& input) {
     if (!sdl_->timeline) return;
     const Rect& r = sdl_->picture;
-    const auto frame = timeline_bar_frame(*sdl_->timeline, r.w, r.h, x - r.x, y - r.y);
+    const auto frame = timeline_bar_frame(*sdl_->timeline, r.w, r.h, x - r.x, y - r.y, over_text_screen());
     if (pressed) {
         // A click where the bar is not shown (nor due, after a move) only brings it.
         if (sdl().SDL_GetTicks64() >= sdl_->bar_until || !frame) return;
@@ -348,7 +350,7 @@ void Window::on_pointer(int x, int y, bool pressed, bool released, WindowInput& 
     }
     if (released) sdl_->dragging = false;
     // Dragged off the band the pointer still drags along the track.
-    const Rect track = timeline_bar_place(r.w, r.h).track;
+    const Rect track = timeline_bar_place(*sdl_->timeline, r.w, r.h, over_text_screen()).track;
     const std::uint64_t to = frame.value_or(sdl_->timeline->frame_at(x - r.x - track.x, track.w));
     if (pressed || to != sdl_->dragged_to) input.seek_to = to;
     sdl_->dragged_to = to;
@@ -422,18 +424,16 @@ void Window::poll(WindowInput& input) {
                 if (press && !e.key.repeat) input.screenshot_requested = true;
                 break;
             }
-            // The viewer's keys are the host's: they never reach the program.
             const std::optional<pc::Set1Key> key = set1_key(sc);
-            if (const auto viewer = key ? viewer_key_at(pc::set1_position(*key)) : std::nullopt) {
-                if (press) {
-                    input.viewer_keys.push_back(*viewer);
-                    input.key_pressed = true;
-                    wake_bar();
-                }
+            if (!key) {
+                if (press) input.key_pressed = true;
                 break;
             }
+            // The viewer's keys are the host's: they never reach the program.
             // Held keys repeat their make code, as the keyboard's typematic does.
-            if (key) pc::send_set1(*key, press, [&](std::uint8_t b) { input.scan_bytes.push_back(b); });
+            const std::string_view position = pc::set1_position(*key);
+            if (press && viewer_key_at(position)) wake_bar();
+            sort_key_event(position, press, input.viewer, input.scan_bytes);
             if (press) input.key_pressed = true;
             break;
         }

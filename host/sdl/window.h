@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/core/timeline.h"
-#include "host/core/viewer.h"
+#include "host/core/viewer_input.h"
 #include "host/sdl/sharp_scale.h"
 #include "pc/vga.h"
 
@@ -47,7 +47,7 @@ Rect picture_rect(int ww, int wh, int pw, int ph, bool square_pixels, bool integ
 // What the user did since the last poll.
 struct WindowInput {
     std::vector<std::uint8_t> scan_bytes;  // set 1, E0h prefixes included
-    std::vector<ViewerKey> viewer_keys;    // the host's keys (Space, arrows, ...), pressed
+    ViewerAsks viewer;                     // the host's keys (Space, arrows, ...), pressed
     bool close_requested = false;
     bool screenshot_requested = false;
     bool key_pressed = false;  // any key went down (F12 and Alt+Enter aside)
@@ -101,6 +101,9 @@ private:
     void update_bar();
     // A press, move or release of the mouse's first button at (x, y) of the window.
     void on_pointer(int x, int y, bool pressed, bool released, WindowInput& input);
+
+    // The picture shown is the text screen (80x25 cells of 8x16): the bar keeps off its last line.
+    bool over_text_screen() const;
 
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;

@@ -6,7 +6,8 @@ bool WindowEvents::poll_once() {
     WindowInput input;
     presenter_.window().poll(input);
     program_bytes_.insert(program_bytes_.end(), input.scan_bytes.begin(), input.scan_bytes.end());
-    asks_.keys.insert(asks_.keys.end(), input.viewer_keys.begin(), input.viewer_keys.end());
+    asks_.keys.insert(asks_.keys.end(), input.viewer.keys.begin(), input.viewer.keys.end());
+    if (input.viewer.let_run) asks_.let_run = true;  // ESC
     if (input.seek_to) asks_.seek_to = input.seek_to;
     if (input.close_requested) {
         closed_ = true;

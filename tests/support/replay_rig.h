@@ -68,6 +68,7 @@ public:
         parts.frame_outputs.push_back(std::make_unique<FrameCatcher>(*this));
         parts.sound_outputs.push_back(std::make_unique<SoundCatcher>(*this));
         if (with_live_keys_) parts.keys.push_back(&live_keys);
+        if (more_parts) more_parts(parts);
         return parts;
     }
     void leave_screen(host::ProgramEnd&, const pc::Vga&) override {}
@@ -89,6 +90,8 @@ public:
 
     Caught caught;
     LiveKeys live_keys;
+    // Adds a frontend's parts of a test's own (a viewer input, an audio device).
+    std::function<void(host::FrontendParts&)> more_parts;
     // The intro's master volume for the trace lines, while the intro runs.
     const invite::Intro* intro = nullptr;
 

@@ -548,6 +548,21 @@ class PageTest(PageCase):
         for frame, crc in shown.items():
             self.assertEqual(crc, f"{zlib.crc32(native[frame][2]):08x}", f"the canvas is not frame {frame}")
 
+    def test_escape_while_paused_resumes_and_ends(self):
+        # ESC is the program's way out: a pause lets it through, from the
+        # keyboard and from the ESC button alike.
+        b = self.browser
+        for way in ("key", "button"):
+            with self.subTest(way):
+                self.open_running(f"{self.site}/advert.html?trace=page.jsonl", 60)
+                b.press_key("\ue00d")  # Space
+                self.wait_shown(lambda f, p: p, "the pause")
+                if way == "key":
+                    b.press_key("\ue00c")  # Escape
+                else:
+                    b.click("#escape")
+                self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, f"ESC's {way} to end"), "0")
+
     def test_a_tap_on_the_timeline_pauses_and_a_drag_seeks(self):
         b = self.browser
         self.open_running(f"{self.site}/advert.html", 700)

@@ -33,6 +33,7 @@ void PageInput::read(ViewerAsks& asks) {
     asks.keys.insert(asks.keys.end(), asks_.keys.begin(), asks_.keys.end());
     if (asks_.seek_to) asks.seek_to = asks_.seek_to;
     asks.link_wanted = asks.link_wanted || asks_.link_wanted;
+    asks.let_run = asks.let_run || asks_.let_run;
     asks_ = {};
 }
 

@@ -1,6 +1,6 @@
 // A key event by its position, as the page hands it over: the viewer's keys
 // to the viewer on a press only, every other key of the PC keyboard to the
-// program as set 1 bytes, anything else nowhere.
+// program as set 1 bytes, anything else nowhere; ESC lets a pause go.
 #include "host/core/viewer_keys.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@ TEST(ViewerKeys, AKeyEventGoesToTheViewerOrToTheProgramByItsPosition) {
         bool down;
         std::vector<ViewerKey> viewer;
         std::vector<std::uint8_t> program;
+        bool lets_run = false;  // a pause lets the program have it
     };
     const Row rows[] = {
         {"KeyA", true, {}, {0x1E}},
@@ -26,7 +27,8 @@ TEST(ViewerKeys, AKeyEventGoesToTheViewerOrToTheProgramByItsPosition) {
         {"Delete", true, {}, {0xE0, 0x53}},  // an extended key: E0h first
         {"Delete", false, {}, {0xE0, 0xD3}},
         {"NumpadEnter", true, {}, {0xE0, 0x1C}},
-        {"Escape", true, {}, {0x01}},
+        {"Escape", true, {}, {0x01}, true},
+        {"Escape", false, {}, {0x81}},
         {"Space", true, {ViewerKey::pause}, {}},
         {"Space", false, {}, {}},  // a viewer's key's release goes nowhere
         {"ArrowLeft", true, {ViewerKey::back_5s}, {}},
@@ -42,6 +44,7 @@ TEST(ViewerKeys, AKeyEventGoesToTheViewerOrToTheProgramByItsPosition) {
         host::sort_key_event(r.position, r.down, asks, program);
         EXPECT_EQ(asks.keys, r.viewer) << r.position << (r.down ? " down" : " up");
         EXPECT_EQ(program, r.program) << r.position << (r.down ? " down" : " up");
+        EXPECT_EQ(asks.let_run, r.lets_run) << r.position << (r.down ? " down" : " up");
     }
 }
 
