@@ -133,6 +133,10 @@ constexpr OptionEntry options[] = {
      [](Options& o, std::string_view) { return set_flag(&Options::square_pixels, o); }},
     {"--integer-scaling", "", K::none, "", "scale by whole multiples only", false,
      [](Options& o, std::string_view) { return set_flag(&Options::integer_scaling, o); }},
+    {"--keep-open", "", K::none, "",
+     "at the end the window stays on the last frame, its timeline usable, to seek back and watch again; "
+     "ESC or closing the window then closes it (the exit status is the program's)",
+     false, [](Options& o, std::string_view) { return set_flag(&Options::keep_open, o); }},
     {"--dir", "DIR", K::folder, "",
      "the DOS current directory (default: the folder of the installed data, `../share/vgademos/` "
      "from the program's own folder, or else the current folder)",

@@ -58,6 +58,7 @@ struct Options {
     ColourChoice colour = ColourChoice::automatic;
     bool vsync = false;                   // present at each display refresh the frame due then
     bool stats = false;                   // print the pacing and sound figures at exit
+    bool keep_open = false;               // the window stays on the last frame at the end, to seek back
     std::optional<std::uint64_t> frames;  // with --from, the clip's frames
     std::optional<ClipStart> from;
     std::vector<ScriptedKey> keys;  // in delivery order

@@ -59,6 +59,8 @@ public:
     const std::string& failure() const { return failure_; }
     // After the next frame's outputs, the run starts again (RestartRun).
     void request_restart() { restart_ = true; }
+    // The run starts again now, not at a frame (a seek after the program ended).
+    void restarted() { restart_ = false; }
     // Pacing starts afresh with the next frame presented.
     void restart_pacing() {
         if (presenter_) presenter_->restart();

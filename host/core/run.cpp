@@ -9,6 +9,7 @@
 #include "host/core/memory_guard.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/output_file.h"
+#include "pc/exit.h"
 
 #ifndef DEMOS_VERSION
 #define DEMOS_VERSION "0"
@@ -91,6 +92,10 @@ ProgramEnd Run::run_program(const Program& program) {
                     return;
                 } catch (const RestartRun&) {
                     restart_for_seek();
+                } catch (const pc::ProgramExit&) {
+                    // Kept open, the end waits on its last frame for a seek back.
+                    if (!options_.keep_open || !viewer_step_ || !viewer_step_->hold_at_end()) throw;
+                    restart_for_seek();
                 }
             }
         },
@@ -112,6 +117,7 @@ bool same_key(const ScriptedKey& a, const ScriptedKey& b) {
 }  // namespace
 
 void Run::restart_for_seek() {
+    frame_sink_.restarted();
     const std::uint64_t target = seek_target_.value_or(0);
     seek_target_.reset();
     const std::uint64_t shown = machine_->frames_shown();

@@ -69,7 +69,8 @@ std::string Timeline::speed_text(int speed) {
 
 std::vector<std::string> Timeline::label_items() const {
     std::vector<std::string> items = {time_text(shown_), "frame " + std::to_string(shown_), speed_text(speed())};
-    if (paused()) items.push_back("paused");
+    if (viewer_ && viewer_->at_end()) items.push_back("end");
+    else if (paused()) items.push_back("paused");
     if (std::string name = chapter_at(shown_); !name.empty()) items.push_back(std::move(name));
     return items;
 }

@@ -40,10 +40,13 @@ public:
     // A seek to `frame` (a click or drag on a timeline); a pause holds there.
     void go_to(std::uint64_t frame) { seek_to(frame); }
     bool paused() const { return paused_; }
+    // The program has ended and the run is kept open on its last frame.
+    bool at_end() const { return at_end_; }
+    void end_reached(bool at_end) { at_end_ = at_end; }
     // The speed as a power of two.
     int speed() const { return speed_; }
-    // Sound plays only at 1x, and not while paused.
-    bool audible() const { return !paused_ && speed_ == 0; }
+    // Sound plays only at 1x, and not while paused or at the end.
+    bool audible() const { return !paused_ && !at_end_ && speed_ == 0; }
     // True once for each frame a step lets through while paused; the
     // schedule starts again from it.
     bool consume_step();
@@ -79,6 +82,7 @@ private:
     int steps_ = 0;
     bool schedule_changed_ = false;
     bool seeking_ = false;
+    bool at_end_ = false;
 };
 
 }  // namespace host

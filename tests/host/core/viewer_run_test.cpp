@@ -67,4 +67,49 @@ TEST(ViewerRun, APauseFadesTheDevicesSoundBeforeItWaits) {
     EXPECT_EQ(after, (std::vector<std::string>{"resume", "samples"}));
 }
 
+// --keep-open: at the end the run holds its last frame with the timeline
+// usable; a seek back watches again the frames the run showed, the end comes
+// again, and ESC then ends it with the program's exit status.
+TEST(ViewerRun, KeptOpenTheEndSeeksBackAndEndsOnEsc) {
+    const std::vector<std::string> args = {"--dir", DEMOS_SOURCE_DIR "/data", "--keys", "esc@200"};
+    test_kit::ReplayRig straight;
+    ASSERT_EQ(straight.run("advert", args), 0);
+    const std::uint64_t last = straight.caught.frames.back().number;
+
+    test_kit::ReplayRig kept;
+    AskedInput input;
+    int ends = 0;
+    std::size_t lines_at_end = 0;
+    std::vector<std::string> labels;
+    const host::Timeline* timeline = nullptr;
+    kept.more_parts = [&](host::FrontendParts& parts) {
+        parts.viewer_input = &input;
+        parts.wait = [&] {
+            if (!input.asks.empty()) return;
+            ++ends;
+            labels.push_back(timeline ? timeline->label() : "");
+            host::ViewerAsks asks;
+            if (ends == 1) {
+                lines_at_end = kept.caught.frames.size();
+                asks.seek_to = 100;
+            } else {
+                asks.let_run = true;  // ESC
+            }
+            input.asks.push_back(asks);
+        };
+    };
+    std::vector<std::string> with_keep_open = args;
+    with_keep_open.push_back("--keep-open");
+    EXPECT_EQ(kept.run("advert", with_keep_open, [&](host::Run& run, std::uint64_t) { timeline = &run.timeline(); }),
+              0);
+    EXPECT_EQ(ends, 2);
+    ASSERT_GT(kept.caught.frames.size(), lines_at_end);
+    EXPECT_EQ(kept.caught.frames.back().number, last);
+    const std::vector<test_kit::CaughtFrame> again(
+        kept.caught.frames.begin() + static_cast<std::ptrdiff_t>(lines_at_end), kept.caught.frames.end());
+    const std::vector<test_kit::CaughtFrame> expected(straight.caught.frames.begin() + 100, straight.caught.frames.end());
+    EXPECT_EQ(again, expected);
+    for (const std::string& label : labels) EXPECT_NE(label.find("  end"), std::string::npos) << label;
+}
+
 }  // namespace
