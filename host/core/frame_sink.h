@@ -78,6 +78,10 @@ public:
         chapters_ = chapters;
         presenter_->mark_on(timeline);
     }
+    // Tells `made` of every frame the machine makes, with its scene, before
+    // the gate decides whether it goes out (a seek to the next scene ends
+    // at the first frame of it).
+    void on_made(std::function<void(std::uint64_t, const std::string&)> made) { made_ = std::move(made); }
     // Runs `step` after every frame shown to the user, once it is out and
     // presented, after the steps added before it.
     void add_step(FrameStep& step) { steps_.push_back(&step); }
@@ -103,6 +107,7 @@ private:
     std::uint64_t machines_ = 0;  // started again for seeks
     Timeline* timeline_ = nullptr;
     const Chapters* chapters_ = nullptr;
+    std::function<void(std::uint64_t, const std::string&)> made_;
     std::vector<FrameStep*> steps_;
 };
 

@@ -57,6 +57,8 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
         if (audible_) audible_->follow_viewer();
     });
     viewer_.on_keys_to([this](std::uint64_t frame) { return keys_to(frame); });
+    viewer_.on_scene_seek([this](std::uint64_t shown, bool forward) { seek_to_scene(shown, forward); });
+    frame_sink_.on_made([this](std::uint64_t frame, const std::string& chapter) { made(frame, chapter); });
     for (pc::KeySource* source : parts_.keys) live_keys_.add(*source);
     keys_.add(undone_keys_);
     keys_.add(scripted_keys_);
@@ -116,20 +118,35 @@ bool same_key(const ScriptedKey& a, const ScriptedKey& b) {
 
 }  // namespace
 
-void Run::restart_for_seek() {
-    frame_sink_.restarted();
-    const std::uint64_t target = seek_target_.value_or(0);
-    seek_target_.reset();
-    const std::uint64_t shown = machine_->frames_shown();
-    // A key the user gave changed what comes after it: only what was shown
-    // since is known of the run as it stands.
-    watched_frames_ = undone_keys_.live_key_given() ? shown : std::max(watched_frames_, shown);
-    // Every key known: those that reached the machine, and those a seek
-    // before undid that are still to come.
-    std::vector<ScriptedKey> known = key_log_.keys();
-    for (const ScriptedKey& k : undone_keys_.pending()) known.push_back(k);
+void Run::seek_to_scene(std::uint64_t shown, bool forward) {
+    scene_seek_.reset();
+    if (!forward) {
+        if (const auto start = timeline_.previous_scene(shown, Viewer::frames_2s)) seek(*start);
+        return;
+    }
+    if (const auto next = timeline_.next_scene(shown)) return seek(*next);
+    // Not made yet: the seek runs on until the scene changes.
+    scene_seek_ = SceneSeek{shown, timeline_.chapter_at(shown)};
+    seek(shown + Viewer::frames_60s);
+}
+
+void Run::made(std::uint64_t frame, const std::string& chapter) {
+    if (!scene_seek_) return;
+    if (gate_.is_open()) {
+        scene_seek_.reset();  // landed (the target, or a key wait)
+        return;
+    }
+    if (frame <= scene_seek_->after || chapter.empty() || chapter == scene_seek_->scene) return;
+    // The next scene's first frame: the seek ends here.
+    scene_seek_.reset();
+    seek_replay_.retarget(frame);
+    split_keys_at(frame);
+    gate_.open();
+}
+
+std::vector<ScriptedKey> Run::split_keys_at(std::uint64_t target) {
     std::vector<ScriptedKey> past, future;
-    for (const ScriptedKey& k : known) (k.frame <= target ? past : future).push_back(k);
+    for (const ScriptedKey& k : seek_keys_) (k.frame <= target ? past : future).push_back(k);
     // The script gives its own keys after the target again.
     for (const ScriptedKey& k : options_.keys) {
         if (k.frame <= target) continue;
@@ -140,13 +157,29 @@ void Run::restart_for_seek() {
     }
     // A seek forward passes the script's keys on the way.
     for (const ScriptedKey& k : options_.keys)
-        if (k.frame >= shown && k.frame <= target) past.push_back(k);
+        if (k.frame >= seek_from_ && k.frame <= target) past.push_back(k);
     // The keys after the target are undone, as an editor's undo keeps them:
     // they come again until the user gives a new one.
     undone_keys_.undo(std::move(future));
     key_log_.restart(past);
     scripted_keys_.skip_through(target);
-    seek_replay_.replay(past, target, watched_frames_);
+    return past;
+}
+
+void Run::restart_for_seek() {
+    frame_sink_.restarted();
+    const std::uint64_t target = seek_target_.value_or(0);
+    seek_target_.reset();
+    const std::uint64_t shown = machine_->frames_shown();
+    // A key the user gave changed what comes after it: only what was shown
+    // since is known of the run as it stands.
+    watched_frames_ = undone_keys_.live_key_given() ? shown : std::max(watched_frames_, shown);
+    // Every key known: those that reached the machine, and those a seek
+    // before undid that are still to come.
+    seek_keys_ = key_log_.keys();
+    for (const ScriptedKey& k : undone_keys_.pending()) seek_keys_.push_back(k);
+    seek_from_ = shown;
+    seek_replay_.replay(split_keys_at(target), target, watched_frames_);
     gate_.close_until(target);
     frame_sink_.restart_pacing();
     outputs_.sound.restart();

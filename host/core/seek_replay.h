@@ -27,6 +27,9 @@ public:
         frames_shown_ = 0;
     }
 
+    // The seek ends at frame `target` instead, this frame (the next scene's first).
+    void retarget(std::uint64_t target) { target_ = target; }
+
     void after_frame(std::uint64_t frame, pc::KeyQueue& queue) override {
         if (!replay_) return live_.after_frame(frame, queue);
         frames_shown_ = frame + 1;

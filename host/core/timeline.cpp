@@ -75,6 +75,23 @@ std::vector<std::string> Timeline::label_items() const {
     return items;
 }
 
+std::optional<std::uint64_t> Timeline::next_scene(std::uint64_t frame) const {
+    for (const TimelineChapter& c : chapters())
+        if (c.start > frame) return c.start;
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> Timeline::previous_scene(std::uint64_t frame, std::uint64_t near) const {
+    std::optional<std::uint64_t> current, before;
+    for (const TimelineChapter& c : chapters()) {
+        if (c.start > frame) break;
+        before = current;
+        current = c.start;
+    }
+    if (current && frame - *current >= near) return current;
+    return before ? before : current;
+}
+
 std::string Timeline::label() const {
     std::string text;
     for (const std::string& item : label_items()) text += (text.empty() ? "" : "  ") + item;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,13 @@ public:
     std::uint64_t extent() const;
     // The scenes with a name, in order of their start.
     std::vector<TimelineChapter> chapters() const;
+    // The first frame of the scene after the one at `frame`, when the run
+    // has made it.
+    std::optional<std::uint64_t> next_scene(std::uint64_t frame) const;
+    // The first frame of the scene at `frame`, or of the one before when
+    // `frame` is within `near` frames of that start (as a media player's
+    // previous chapter).
+    std::optional<std::uint64_t> previous_scene(std::uint64_t frame, std::uint64_t near) const;
     // The name of the scene at `frame` (empty: none).
     std::string chapter_at(std::uint64_t frame) const;
     int speed() const { return viewer_ ? viewer_->speed() : 0; }

@@ -34,6 +34,13 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
         speed_ = next;
         break;
     }
+    case ViewerKey::previous_scene:
+    case ViewerKey::next_scene:
+        if (!scene_seek_) break;
+        seeking_ = true;
+        steps_ = 0;
+        scene_seek_(shown, key == ViewerKey::next_scene);
+        break;
     }
 }
 

@@ -1,6 +1,7 @@
 // The viewer's controls of a run, with a media player's habits: pause,
 // step a frame forward or back, seek 5 s or 60 s either way or to the start,
-// halve or double the speed (1/8x to 8x) and back to 1x. The keys are the
+// halve or double the speed (1/8x to 8x) and back to 1x, go to the
+// previous or next scene. The keys are the
 // host's, never the program's; a seek goes to the run (Run::seek), which
 // replays to its target exactly.
 #pragma once
@@ -24,13 +25,15 @@ enum class ViewerKey {
     home,
     slower,
     faster,
-    normal_speed
+    normal_speed,
+    previous_scene,
+    next_scene
 };
 
 class Viewer {
 public:
     static constexpr int slowest = -3, fastest = 3;  // speed 2^-3 .. 2^3
-    static constexpr std::uint64_t frames_5s = 350, frames_60s = 4205;
+    static constexpr std::uint64_t frames_2s = 140, frames_5s = 350, frames_60s = 4205;
 
     // `seek` asks the run for a seek to a frame.
     explicit Viewer(std::function<void(std::uint64_t)> seek) : seek_(std::move(seek)) {}
@@ -63,6 +66,9 @@ public:
     void settle() {
         if (settle_) settle_();
     }
+    // A seek to the scene before the one at `shown` (or to its start) or
+    // after it: the run knows where (Run::seek_to_scene).
+    void on_scene_seek(std::function<void(std::uint64_t shown, bool forward)> seek) { scene_seek_ = std::move(seek); }
     // The keys that lead to `frame`, as a --keys list gives them again: those
     // that reached the machine up to it and the script's after it (a link to
     // the moment shown). The run tells how.
@@ -76,6 +82,7 @@ private:
 
     std::function<void(std::uint64_t)> seek_;
     std::function<void()> settle_;
+    std::function<void(std::uint64_t, bool)> scene_seek_;
     std::function<std::vector<ScriptedKey>(std::uint64_t)> keys_to_;
     bool paused_ = false;
     int speed_ = 0;

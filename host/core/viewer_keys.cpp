@@ -22,6 +22,8 @@ constexpr ViewerKeyBinding bindings[] = {
     {"BracketLeft", ViewerKey::slower},
     {"BracketRight", ViewerKey::faster},
     {"Backspace", ViewerKey::normal_speed},
+    {"PageUp", ViewerKey::previous_scene},
+    {"PageDown", ViewerKey::next_scene},
 };
 
 // Every position named is a key of the PC keyboard.
@@ -55,6 +57,9 @@ constexpr ViewerKeyDoc viewer_docs[] = {
     {ViewerKey::home, {}, "seeks to the start"},
     {ViewerKey::slower, ViewerKey::faster, "halve and double the speed (1/8x to 8x; sound only at 1x)"},
     {ViewerKey::normal_speed, {}, "goes back to 1x"},
+    {ViewerKey::previous_scene, ViewerKey::next_scene,
+     "go to the start of the scene before (or of this one, 2 s or more into it) and of the next one the run has "
+     "reached, as the recordings' chapters mark them"},
 };
 
 // A key position as the keycap says it.
@@ -62,6 +67,7 @@ std::string keycap(std::string_view position) {
     constexpr std::pair<std::string_view, std::string_view> caps[] = {
         {"Period", "."},       {"Comma", ","},    {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
         {"ArrowDown", "Down"}, {"ArrowUp", "Up"}, {"BracketLeft", "["},  {"BracketRight", "]"},
+        {"PageUp", "PgUp"},    {"PageDown", "PgDn"},
     };
     for (const auto& [p, cap] : caps)
         if (p == position) return std::string(cap);
