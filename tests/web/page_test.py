@@ -300,6 +300,13 @@ class PageCase(unittest.TestCase):
     def tearDown(self):
         self.assertNoPageErrors()
 
+    def close_at_end(self, press, what):
+        """A run that writes no files stays open at its end (the timeline says
+        so); `press` (ESC, its button) then ends it."""
+        self.browser.wait_for("const s = webHost.timelineState; return s && /  end/.test(s.label)", 60, what)
+        self.assertFalse(self.browser.script("return document.body.dataset.exitCode"), "the end did not stay open")
+        press()
+
 
 class PageTest(PageCase):
 
@@ -456,7 +463,8 @@ class PageTest(PageCase):
             b.wait_for("return webHost.escapeLocked", 10, "the keyboard lock on ESC")
             self.assertTrue(b.script("return document.getElementById('notice').hidden"), "a notice on ESC")
             b.press_key("\ue00c")  # Escape
-            self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "ESC to end the program"), "0")
+            self.close_at_end(lambda: b.press_key("\ue00c"), "ESC to end the program")
+            self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "ESC to close the end"), "0")
             self.assertTrue(b.script("return !!document.fullscreenElement"), "ESC left full screen")
             return
         notice = b.wait_for("const n = document.getElementById('notice'); return !n.hidden && n.textContent", 10,
@@ -471,7 +479,8 @@ class PageTest(PageCase):
         time.sleep(0.5)
         self.assertTrue(b.script("return document.getElementById('notice').hidden"), "the notice came again")
         b.click("#stage-escape")
-        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "the ESC button to end the program"), "0")
+        self.close_at_end(lambda: b.click("#stage-escape"), "the ESC button to end the program")
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "the ESC button to close the end"), "0")
 
     def shown(self):
         """The frame on the canvas, by the timeline, and whether paused."""
@@ -562,6 +571,19 @@ class PageTest(PageCase):
                 else:
                     b.click("#escape")
                 self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, f"ESC's {way} to end"), "0")
+
+    def test_the_end_stays_open_to_watch_again(self):
+        # A page that writes no files keeps its end open: the timeline still
+        # seeks (Home watches the advert again from its first frame), and ESC
+        # at the end ends the run with the program's status.
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 60)
+        b.press_key("\ue00c")  # Escape: the advert fades and ends
+        self.close_at_end(lambda: b.press_key("\ue011"), "the advert to end")  # Home
+        self.wait_shown(lambda f, p: 0 < f < 200, "Home to watch the advert again")
+        b.press_key("\ue00c")
+        self.close_at_end(lambda: b.press_key("\ue00c"), "the advert to end again")
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "ESC to close the end"), "0")
 
     def test_a_tap_on_the_timeline_pauses_and_a_drag_seeks(self):
         b = self.browser
@@ -727,12 +749,14 @@ class ChromiumPageTest(PageCase):
                         "the controls beside the picture (the timeline under it)")
         b.wait_for("return webHost.framesPresented > 300", 60, "the intro to run")
         b.tap("#escape")
+        self.close_at_end(lambda: b.tap("#escape"), "the intro to end on the ESC button")
         self.wait_end("the intro to end on the ESC button")
         trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})")
         self.assertIn('"mode":"graphics"', trace, "the intro ran past its menu")
         b.open(f"{self.site}/advert.html")
         b.wait_for("return webHost.framesPresented > 60", 30, "the advert to run")
         b.tap("#escape")
+        self.close_at_end(lambda: b.tap("#escape"), "the advert to end on the ESC button")
         self.wait_end("the advert to end on the ESC button")
         b.emulate(800, 700)
 

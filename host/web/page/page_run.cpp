@@ -45,7 +45,13 @@ public:
             if (in_a_folder(s.file)) return "--screenshot takes a file name without a folder in the page";
         return {};
     }
-    std::optional<int> open(Options&, const ProgramInfo&) override { return std::nullopt; }
+    // A person watching the page keeps its end open, to seek back and watch
+    // again; a run that writes files ends, so that the page can offer them.
+    std::optional<int> open(Options& options, const ProgramInfo&) override {
+        if (!options.trace && !options.wav && options.screenshots.empty() && !options.save_keys)
+            options.keep_open = true;
+        return std::nullopt;
+    }
     // At each animation frame only the frame due then is drawn: a frame
     // whose successor is due already would never be seen.
     FrontendParts parts(const RunView& run) override {
