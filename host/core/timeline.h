@@ -54,6 +54,8 @@ public:
     std::string chapter_at(std::uint64_t frame) const;
     int speed() const { return viewer_ ? viewer_->speed() : 0; }
     bool paused() const { return viewer_ && viewer_->paused(); }
+    // The volume the user hears, 0 when muted.
+    int heard_volume() const { return !viewer_ ? 100 : viewer_->muted() ? 0 : viewer_->volume(); }
 
     // "1:23.5  frame 5843  1/2x  paused  page 3": the time and number of the
     // frame shown, the speed, whether paused, the scene's name.

@@ -41,7 +41,16 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
         steps_ = 0;
         scene_seek_(shown, key == ViewerKey::next_scene);
         break;
+    case ViewerKey::volume_down: set_volume(volume_ - volume_step); break;
+    case ViewerKey::volume_up: set_volume(volume_ + volume_step); break;
+    case ViewerKey::mute: muted_ = !muted_; break;
     }
+}
+
+void Viewer::set_volume(int volume) {
+    volume_ = std::clamp(volume, 0, 100);
+    // A volume asked for is heard.
+    muted_ = false;
 }
 
 bool Viewer::consume_step() {

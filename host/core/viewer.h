@@ -1,7 +1,7 @@
 // The viewer's controls of a run, with a media player's habits: pause,
 // step a frame forward or back, seek 5 s or 60 s either way or to the start,
 // halve or double the speed (1/8x to 8x) and back to 1x, go to the
-// previous or next scene. The keys are the
+// previous or next scene, and set the volume the user hears. The keys are the
 // host's, never the program's; a seek goes to the run (Run::seek), which
 // replays to its target exactly.
 #pragma once
@@ -27,7 +27,10 @@ enum class ViewerKey {
     faster,
     normal_speed,
     previous_scene,
-    next_scene
+    next_scene,
+    volume_down,
+    volume_up,
+    mute
 };
 
 class Viewer {
@@ -48,6 +51,18 @@ public:
     void end_reached(bool at_end) { at_end_ = at_end; }
     // The speed as a power of two.
     int speed() const { return speed_; }
+    // The volume the user hears, 0 to 100 (%), and whether muted: the
+    // device's alone (host/core/audible_sound.h), never the program's.
+    static constexpr int volume_step = 5;
+    int volume() const { return volume_; }
+    bool muted() const { return muted_; }
+    void set_volume(int volume);
+    // The gain of the device's samples: cubic in the volume, as media
+    // players have it, so that each step sounds alike.
+    double gain() const {
+        const double v = muted_ ? 0.0 : volume_ / 100.0;
+        return v * v * v;
+    }
     // Sound plays only at 1x, and not while paused or at the end.
     bool audible() const { return !paused_ && !at_end_ && speed_ == 0; }
     // True once for each frame a step lets through while paused; the
@@ -90,6 +105,8 @@ private:
     bool schedule_changed_ = false;
     bool seeking_ = false;
     bool at_end_ = false;
+    int volume_ = 100;
+    bool muted_ = false;
 };
 
 }  // namespace host

@@ -24,6 +24,9 @@ constexpr ViewerKeyBinding bindings[] = {
     {"Backspace", ViewerKey::normal_speed},
     {"PageUp", ViewerKey::previous_scene},
     {"PageDown", ViewerKey::next_scene},
+    {"Digit9", ViewerKey::volume_down},
+    {"Digit0", ViewerKey::volume_up},
+    {"KeyM", ViewerKey::mute},
 };
 
 // Every position named is a key of the PC keyboard.
@@ -60,6 +63,10 @@ constexpr ViewerKeyDoc viewer_docs[] = {
     {ViewerKey::previous_scene, ViewerKey::next_scene,
      "go to the start of the scene before (or of this one, 2 s or more into it) and of the next one the run has "
      "reached, as the recordings' chapters mark them"},
+    {ViewerKey::volume_down, ViewerKey::volume_up,
+     "turn the volume you hear down and up by 5% (100% at most); traces, WAV files and recordings keep the music "
+     "as the program plays it"},
+    {ViewerKey::mute, {}, "mutes and unmutes what you hear"},
 };
 
 // A key position as the keycap says it.
@@ -67,7 +74,8 @@ std::string keycap(std::string_view position) {
     constexpr std::pair<std::string_view, std::string_view> caps[] = {
         {"Period", "."},       {"Comma", ","},    {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
         {"ArrowDown", "Down"}, {"ArrowUp", "Up"}, {"BracketLeft", "["},  {"BracketRight", "]"},
-        {"PageUp", "PgUp"},    {"PageDown", "PgDn"},
+        {"PageUp", "PgUp"},    {"PageDown", "PgDn"},  {"Digit9", "9"},       {"Digit0", "0"},
+        {"KeyM", "m"},
     };
     for (const auto& [p, cap] : caps)
         if (p == position) return std::string(cap);

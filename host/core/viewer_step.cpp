@@ -7,6 +7,7 @@ void ViewerStep::read() {
     input_.read(asks);
     for (ViewerKey key : asks.keys) viewer_.press(key, timeline_.shown());
     if (asks.seek_to) viewer_.go_to(*asks.seek_to);
+    if (asks.volume) viewer_.set_volume(*asks.volume);
     if (asks.let_run) {
         viewer_.resume();
         let_go_ = true;

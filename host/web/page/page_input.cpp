@@ -29,9 +29,12 @@ void PageInput::timeline_seek(int at) {
 
 void PageInput::link_wanted() { asks_.link_wanted = true; }
 
+void PageInput::volume(int percent) { asks_.volume = std::clamp(percent, 0, 100); }
+
 void PageInput::read(ViewerAsks& asks) {
     asks.keys.insert(asks.keys.end(), asks_.keys.begin(), asks_.keys.end());
     if (asks_.seek_to) asks.seek_to = asks_.seek_to;
+    if (asks_.volume) asks.volume = asks_.volume;
     asks.link_wanted = asks.link_wanted || asks_.link_wanted;
     asks.let_run = asks.let_run || asks_.let_run;
     asks_ = {};
@@ -54,6 +57,10 @@ EMSCRIPTEN_KEEPALIVE void page_key(const char* code, int down) {
 
 EMSCRIPTEN_KEEPALIVE void page_timeline_seek(int track_units) {
     if (host::web::listening) host::web::listening->timeline_seek(track_units);
+}
+
+EMSCRIPTEN_KEEPALIVE void page_volume(int percent) {
+    if (host::web::listening) host::web::listening->volume(percent);
 }
 
 EMSCRIPTEN_KEEPALIVE void page_link_wanted() {

@@ -32,6 +32,8 @@ public:
     // A tap or drag on the timeline, at `at` of timeline_track_units.
     void timeline_seek(int at);
     void link_wanted();
+    // The volume slider, 0 to 100 (%).
+    void volume(int percent);
 
     void read(ViewerAsks& asks) override;
     // Moves the program's bytes typed since the last call onto `keys`; false when none.
@@ -53,4 +55,6 @@ void page_key(const char* code, int down);
 void page_timeline_seek(int track_units);
 // The link to the moment shown is asked for (answered through webHost.link).
 void page_link_wanted();
+// The volume slider: the volume heard, 0..100.
+void page_volume(int percent);
 }

@@ -4,6 +4,7 @@
 // C functions the program exports (host/web/page/page_input.h):
 //   page_key(code, down)          every key event, by its KeyboardEvent.code
 //   page_timeline_seek(units)     a tap or drag on the timeline, 0..10000
+//   page_volume(percent)          the volume slider, 0..100
 //   page_link_wanted()            the link to the moment shown
 // What happens before the program runs waits for it; after its end, nothing
 // more goes to it.
@@ -58,6 +59,10 @@ export class PageProgram {
 
   timelineSeek(units) {
     this.#call(m => m._page_timeline_seek(units));
+  }
+
+  volume(percent) {
+    this.#call(m => m._page_volume(percent));
   }
 
   linkWanted() {

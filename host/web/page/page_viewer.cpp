@@ -18,8 +18,8 @@ namespace {
 EM_JS(void, page_link, (const char* time, const char* keys, const char* label), {
     webHost.link(UTF8ToString(time), UTF8ToString(keys), UTF8ToString(label));
 });
-EM_JS(void, page_timeline, (int shown, int reached, const char* label, int paused, int speed), {
-    webHost.timeline(shown, reached, UTF8ToString(label), paused !== 0, speed);
+EM_JS(void, page_timeline, (int shown, int reached, const char* label, int paused, int speed, int volume), {
+    webHost.timeline(shown, reached, UTF8ToString(label), paused !== 0, speed, volume);
 });
 // One line a scene: where it starts in track units, a tab, its name.
 EM_JS(void, page_timeline_chapters, (const char* lines), { webHost.timelineChapters(UTF8ToString(lines)); });
@@ -41,9 +41,10 @@ std::string link_time(std::uint64_t time_us) {
 void PageViewer::tell_page() {
     TimelineShown state{timeline_.shown_x(timeline_track_units),
                         timeline_.x_of(timeline_.furthest(), timeline_track_units), timeline_.label(),
-                        timeline_.paused(), timeline_.speed()};
+                        timeline_.paused(), timeline_.speed(), timeline_.heard_volume()};
     if (state != told_) {
-        page_timeline(state.shown, state.reached, state.label.c_str(), state.paused ? 1 : 0, state.speed);
+        page_timeline(state.shown, state.reached, state.label.c_str(), state.paused ? 1 : 0, state.speed,
+                      state.volume);
         told_ = std::move(state);
     }
     std::vector<ChapterShown> chapters;

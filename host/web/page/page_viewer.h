@@ -22,6 +22,7 @@ struct TimelineShown {
     std::string label;
     bool paused = false;
     int speed = 0;
+    int volume = 100;  // heard, 0 when muted
     bool operator==(const TimelineShown&) const = default;
 };
 

@@ -47,10 +47,12 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
       controls.showChoices(digits);
     },
     // What the timeline shows: the frame shown and the run's reach in track
-    // units, the label, whether paused, the speed as a power of two.
-    timeline(shown, reached, label, paused, speed) {
-      this.timelineState = { shown, reached, label, paused, speed };
+    // units, the label, whether paused, the speed as a power of two, the
+    // volume heard (0 muted).
+    timeline(shown, reached, label, paused, speed, volume) {
+      this.timelineState = { shown, reached, label, paused, speed, volume };
       timeline.show(this.timelineState);
+      controls.showVolume(volume);
     },
     // Where each scene starts: "units<TAB>name" lines.
     timelineChapters(lines) {

@@ -2,6 +2,8 @@
 // audio device of the test's own: what the device hears of a pause.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@ namespace {
 class HeardDevice final : public host::AudioDevice {
 public:
     std::vector<std::string> told;
-    void samples(const pc::AudioFormat&, std::span<const std::int16_t>, std::uint64_t) override {
+    std::vector<std::int16_t> heard;
+    void samples(const pc::AudioFormat&, std::span<const std::int16_t> s, std::uint64_t) override {
         if (told.empty() || told.back() != "samples") told.push_back("samples");
+        heard.insert(heard.end(), s.begin(), s.end());
     }
     void mute() override { told.push_back("mute"); }
     void resume() override { told.push_back("resume"); }
@@ -110,6 +114,61 @@ TEST(ViewerRun, KeptOpenTheEndSeeksBackAndEndsOnEsc) {
     const std::vector<test_kit::CaughtFrame> expected(straight.caught.frames.begin() + 100, straight.caught.frames.end());
     EXPECT_EQ(again, expected);
     for (const std::string& label : labels) EXPECT_NE(label.find("  end"), std::string::npos) << label;
+}
+
+// The volume keys: the device hears the music softer (50%: an eighth of
+// the amplitude, after a glide over one block), muted silence; the run's own
+// sound outputs (the WAV, recordings) the music as the program made it.
+TEST(ViewerRun, TheVolumeIsTheDevicesAloneAndTheRunsSoundIsUnchanged) {
+    const std::vector<std::string> args = {"--dir", DEMOS_SOURCE_DIR "/data", "/s2222"};
+    const std::uint64_t softer_at = 500, muted_at = 800, end_at = 1000;
+    test_kit::ReplayRig rig;
+    HeardDevice device;
+    AskedInput input;
+    rig.more_parts = [&](host::FrontendParts& parts) {
+        parts.audio = &device;
+        parts.viewer_input = &input;
+    };
+    std::size_t caught_at_softer = 0, heard_at_softer = 0, caught_at_mute = 0, heard_at_mute = 0;
+    rig.run("invite", args, [&](host::Run&, std::uint64_t frame) {
+        if (frame == softer_at) {
+            host::ViewerAsks asks;
+            asks.keys.assign(10, host::ViewerKey::volume_down);  // 100% to 50%
+            input.asks.push_back(asks);
+            caught_at_softer = rig.caught.sound.size();
+            heard_at_softer = device.heard.size();
+        }
+        if (frame == muted_at) {
+            input.asks.push_back(pressed(host::ViewerKey::mute));
+            caught_at_mute = rig.caught.sound.size();
+            heard_at_mute = device.heard.size();
+        }
+        if (frame == end_at) throw pc::HostStop{0};
+    });
+    test_kit::ReplayRig straight;
+    straight.run("invite", args, [&](host::Run&, std::uint64_t frame) {
+        if (frame == end_at) throw pc::HostStop{0};
+    });
+    EXPECT_EQ(rig.caught.sound, straight.caught.sound) << "the volume reached the run's own sound";
+
+    std::vector<std::int16_t> made;
+    for (const auto& block : rig.caught.sound) made.insert(made.end(), block.samples.begin(), block.samples.end());
+    ASSERT_EQ(device.heard.size(), made.size());
+    ASSERT_LT(heard_at_softer, heard_at_mute);
+    // Before: as made. From the second block after the keys: an eighth (the
+    // first block may come before the keys are read; the next glides).
+    const std::size_t glide = 2 * rig.caught.sound[caught_at_softer].samples.size() +
+                              rig.caught.sound[caught_at_softer + 1].samples.size();
+    int loud = 0;
+    for (std::size_t i = 0; i < heard_at_softer; ++i) EXPECT_EQ(device.heard[i], made[i]) << i;
+    for (std::size_t i = heard_at_softer + glide; i < heard_at_mute; ++i) {
+        EXPECT_EQ(device.heard[i], static_cast<std::int16_t>(std::lround(made[i] / 8.0))) << i;
+        loud += std::abs(made[i]) > 2000;
+    }
+    EXPECT_GT(loud, 1000) << "the music was silent there: nothing was shown";
+    const std::size_t mute_glide = 2 * rig.caught.sound[caught_at_mute].samples.size() +
+                                   rig.caught.sound[caught_at_mute + 1].samples.size();
+    for (std::size_t i = heard_at_mute + mute_glide; i < device.heard.size(); ++i) EXPECT_EQ(device.heard[i], 0) << i;
 }
 
 }  // namespace
