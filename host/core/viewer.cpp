@@ -44,6 +44,8 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
     case ViewerKey::volume_down: set_volume(volume_ - volume_step); break;
     case ViewerKey::volume_up: set_volume(volume_ + volume_step); break;
     case ViewerKey::mute: muted_ = !muted_; break;
+    case ViewerKey::help: help_shown_ = !help_shown_; break;
+    case ViewerKey::stats: stats_shown_ = !stats_shown_; break;
     }
 }
 

@@ -30,7 +30,9 @@ enum class ViewerKey {
     next_scene,
     volume_down,
     volume_up,
-    mute
+    mute,
+    help,  // the keys over the picture
+    stats  // the live figures over the picture
 };
 
 class Viewer {
@@ -46,6 +48,9 @@ public:
     // A seek to `frame` (a click or drag on a timeline); a pause holds there.
     void go_to(std::uint64_t frame) { seek_to(frame); }
     bool paused() const { return paused_; }
+    // What the user asked to see over the picture: the keys, the live figures.
+    bool help_shown() const { return help_shown_; }
+    bool stats_shown() const { return stats_shown_; }
     // The program has ended and the run is kept open on its last frame.
     bool at_end() const { return at_end_; }
     void end_reached(bool at_end) { at_end_ = at_end; }
@@ -107,6 +112,7 @@ private:
     bool at_end_ = false;
     int volume_ = 100;
     bool muted_ = false;
+    bool help_shown_ = false, stats_shown_ = false;
 };
 
 }  // namespace host

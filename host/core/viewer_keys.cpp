@@ -27,6 +27,9 @@ constexpr ViewerKeyBinding bindings[] = {
     {"Digit9", ViewerKey::volume_down},
     {"Digit0", ViewerKey::volume_up},
     {"KeyM", ViewerKey::mute},
+    {"Slash", ViewerKey::help},
+    {"F1", ViewerKey::help},
+    {"KeyI", ViewerKey::stats},
 };
 
 // Every position named is a key of the PC keyboard.
@@ -52,7 +55,7 @@ struct ViewerKeyDoc {
     std::string_view meaning;
 };
 constexpr ViewerKeyDoc viewer_docs[] = {
-    {ViewerKey::pause, {}, "pauses and resumes (the run waits; no sound)"},
+    {ViewerKey::pause, {}, "pauses and resumes (the run waits; no sound; ESC goes on to the program)"},
     {ViewerKey::step_forward, ViewerKey::step_back, "step one frame forward and back, paused"},
     {ViewerKey::back_5s, ViewerKey::forward_5s,
      "seek 5 s back and forward, exactly: the run is replayed to that frame with the keys before it"},
@@ -61,12 +64,15 @@ constexpr ViewerKeyDoc viewer_docs[] = {
     {ViewerKey::slower, ViewerKey::faster, "halve and double the speed (1/8x to 8x; sound only at 1x)"},
     {ViewerKey::normal_speed, {}, "goes back to 1x"},
     {ViewerKey::previous_scene, ViewerKey::next_scene,
-     "go to the start of the scene before (or of this one, 2 s or more into it) and of the next one the run has "
-     "reached, as the recordings' chapters mark them"},
+     "go to the start of the scene before (or of this one, 2 s or more into it) and of the next one (the scenes "
+     "recordings mark as chapters)"},
     {ViewerKey::volume_down, ViewerKey::volume_up,
      "turn the volume you hear down and up by 5% (100% at most); traces, WAV files and recordings keep the music "
      "as the program plays it"},
     {ViewerKey::mute, {}, "mutes and unmutes what you hear"},
+    {ViewerKey::help, {}, "shows and hides these keys over the picture"},
+    {ViewerKey::stats, {}, "shows and hides the live figures --stats prints at the end (frame, time, speed, present "
+                           "error, sound latency and offset)"},
 };
 
 // A key position as the keycap says it.
@@ -75,17 +81,19 @@ std::string keycap(std::string_view position) {
         {"Period", "."},       {"Comma", ","},    {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
         {"ArrowDown", "Down"}, {"ArrowUp", "Up"}, {"BracketLeft", "["},  {"BracketRight", "]"},
         {"PageUp", "PgUp"},    {"PageDown", "PgDn"},  {"Digit9", "9"},       {"Digit0", "0"},
-        {"KeyM", "m"},
+        {"KeyM", "m"},         {"Slash", "?"},        {"KeyI", "i"},
     };
     for (const auto& [p, cap] : caps)
         if (p == position) return std::string(cap);
     return std::string(position);
 }
 
+// Every keycap of a key's positions ("? or F1").
 std::string keycap_of(ViewerKey key) {
+    std::string caps;
     for (const ViewerKeyBinding& b : bindings)
-        if (b.key == key) return keycap(b.position);
-    return {};
+        if (b.key == key) caps += (caps.empty() ? "" : " or ") + keycap(b.position);
+    return caps;
 }
 
 }  // namespace

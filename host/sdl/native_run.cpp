@@ -30,6 +30,7 @@
 #include "host/sdl/audio.h"
 #include "host/sdl/window_events.h"
 #include "host/sdl/window_keys.h"
+#include "host/sdl/window_panel.h"
 #include "host/sdl/window_presenter.h"
 
 namespace host {
@@ -173,6 +174,9 @@ public:
             parts.presenting.emplace(
                 Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr});
             parts.viewer_input = &*events_;
+            panel_.emplace(*window_, run.viewer, run.timeline, *stats_,
+                           [this] { return device_ ? device_->figures() : SoundFigures{}; });
+            parts.viewer_display = &*panel_;
             parts.wait = [] { std::this_thread::sleep_for(paused_poll); };
         }
         if (!console_window_) {
@@ -193,6 +197,7 @@ public:
         if (console_window_ && end.program_ended && window_ && window_->shown())
             hold_text_screen(machine, *window_, *events_, *window_keys_, keys_scripted_);
         window_keys_.reset();
+        panel_.reset();
         events_.reset();
         presenter_.reset();
         window_.reset();
@@ -226,6 +231,7 @@ private:
     std::optional<WindowPresenter> presenter_;
     std::optional<WindowEvents> events_;
     std::optional<WindowKeys> window_keys_;
+    std::optional<WindowPanel> panel_;
 };
 
 }  // namespace

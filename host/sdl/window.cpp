@@ -20,6 +20,8 @@
 #include "host/sdl/notice_overlay.h"
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sharp_scale.h"
+#include "host/sdl/overlay_drawing.h"
+#include "host/sdl/panel_overlay.h"
 #include "host/sdl/timeline_bar.h"
 
 namespace host {
@@ -107,6 +109,7 @@ struct Window::Sdl {
     // not follow.
     bool fullscreen = false;
     std::string notice;       // drawn over the picture while not empty
+    std::vector<std::string> panel;  // the viewer's help and figures, at the top left
     Uint64 notice_until = 0;  // SDL_GetTicks64
     Rect picture;             // where the picture was last drawn
     const Timeline* timeline = nullptr;
@@ -308,6 +311,7 @@ void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint3
         sdl_->bar_reached_x = t.x_of(t.furthest(), place.track.w);
         sdl_->bar_ticks = t.chapter_xs(place.track.w).size();
     }
+    if (!sdl_->panel.empty()) draw_panel(sdl_->panel, layout, width, height, pixels, stride);
     if (!sdl_->notice.empty()) draw_notice(sdl_->notice, layout, width, notice_h, pixels, stride);
 }
 
@@ -354,6 +358,17 @@ void Window::on_pointer(int x, int y, bool pressed, bool released, WindowInput& 
     const std::uint64_t to = frame.value_or(sdl_->timeline->frame_at(x - r.x - track.x, track.w));
     if (pressed || to != sdl_->dragged_to) input.seek_to = to;
     sdl_->dragged_to = to;
+}
+
+void Window::show_panel(std::vector<std::string> lines) {
+    if (lines == sdl_->panel) return;
+    sdl_->panel = std::move(lines);
+    redraw();
+}
+
+std::size_t Window::panel_columns() const {
+    const int w = sdl_->picture.w > 0 ? sdl_->picture.w : 640;
+    return static_cast<std::size_t>(std::max(20, (w - 16) / (overlay_glyph_width * overlay_text_scale(w))));
 }
 
 void Window::show_notice(std::string text) {

@@ -76,6 +76,11 @@ public:
     void poll(WindowInput& input);
     // Shows `text` over the picture for about two seconds (host/notice_overlay.h).
     void show_notice(std::string text);
+    // Lines over the top left of the picture until changed (the viewer's
+    // help and figures); none hides the panel. Drawn again only when they change.
+    void show_panel(std::vector<std::string> lines);
+    // The characters a line of the panel may have at the window's size.
+    std::size_t panel_columns() const;
     // The timeline the bar shows; without one there is no bar.
     void draw_timeline(const Timeline& timeline);
     // Whether the timeline's bar is over the picture.

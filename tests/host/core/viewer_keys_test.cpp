@@ -48,12 +48,17 @@ TEST(ViewerKeys, AKeyEventGoesToTheViewerOrToTheProgramByItsPosition) {
     }
 }
 
-// No position and no viewer's key is bound twice.
+// No position is bound twice, nor a viewer's key but help (? and F1, as
+// media players and programs have it).
 TEST(ViewerKeys, EachPositionAndEachKeyIsBoundOnce) {
     std::vector<host::ViewerKey> bound;
     for (const host::ViewerKeyBinding& b : host::viewer_key_bindings()) {
         EXPECT_EQ(host::viewer_key_at(b.position), b.key) << b.position;
-        EXPECT_EQ(std::count(bound.begin(), bound.end(), b.key), 0) << b.position;
+        EXPECT_EQ(std::count(bound.begin(), bound.end(), b.key), b.key == host::ViewerKey::help && bound.size() > 0 &&
+                                                                         bound.back() == host::ViewerKey::help
+                                                                     ? 1
+                                                                     : 0)
+            << b.position;
         bound.push_back(b.key);
     }
 }
