@@ -79,7 +79,8 @@ export function pageControls() {
     ended(text) {
       for (const button of escapes) button.hidden = true;
       link.hidden = true;
-      for (const id of ['scene-back', 'scene-next', 'volume-control']) $(id).hidden = true;
+      $('scenes').hidden = true;
+      volume.disabled = true;
       this.showChoices('');
       this.say(text);
     },
