@@ -46,6 +46,14 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
     case ViewerKey::mute: muted_ = !muted_; break;
     case ViewerKey::help: help_shown_ = !help_shown_; break;
     case ViewerKey::stats: stats_shown_ = !stats_shown_; break;
+    case ViewerKey::fast_forward:
+    case ViewerKey::fast_forward_end: {
+        // Back to the speed it had: 1x unless another was chosen.
+        const bool held = key == ViewerKey::fast_forward;
+        if (held != held_fast_ && speed_ != fastest) schedule_changed_ = true;
+        held_fast_ = held;
+        break;
+    }
     }
 }
 

@@ -31,8 +31,10 @@ enum class ViewerKey {
     volume_down,
     volume_up,
     mute,
-    help,  // the keys over the picture
-    stats  // the live figures over the picture
+    help,           // the keys over the picture
+    stats,          // the live figures over the picture
+    fast_forward,   // held: 8x until let go
+    fast_forward_end  // the key's release (no binding of its own)
 };
 
 class Viewer {
@@ -54,8 +56,8 @@ public:
     // The program has ended and the run is kept open on its last frame.
     bool at_end() const { return at_end_; }
     void end_reached(bool at_end) { at_end_ = at_end; }
-    // The speed as a power of two.
-    int speed() const { return speed_; }
+    // The speed as a power of two (8x while fast-forward is held).
+    int speed() const { return held_fast_ ? fastest : speed_; }
     // The volume the user hears, 0 to 100 (%), and whether muted: the
     // device's alone (host/core/audible_sound.h), never the program's.
     static constexpr int volume_step = 5;
@@ -69,7 +71,7 @@ public:
         return v * v * v;
     }
     // Sound plays only at 1x, and not while paused or at the end.
-    bool audible() const { return !paused_ && !at_end_ && speed_ == 0; }
+    bool audible() const { return !paused_ && !at_end_ && speed() == 0; }
     // True once for each frame a step lets through while paused; the
     // schedule starts again from it.
     bool consume_step();
@@ -113,6 +115,7 @@ private:
     int volume_ = 100;
     bool muted_ = false;
     bool help_shown_ = false, stats_shown_ = false;
+    bool held_fast_ = false;
 };
 
 }  // namespace host

@@ -30,6 +30,7 @@ constexpr ViewerKeyBinding bindings[] = {
     {"Slash", ViewerKey::help},
     {"F1", ViewerKey::help},
     {"KeyI", ViewerKey::stats},
+    {"Tab", ViewerKey::fast_forward},
 };
 
 // Every position named is a key of the PC keyboard.
@@ -70,6 +71,7 @@ constexpr ViewerKeyDoc viewer_docs[] = {
      "turn the volume you hear down and up by 5% (100% at most); traces, WAV files and recordings keep the music "
      "as the program plays it"},
     {ViewerKey::mute, {}, "mutes and unmutes what you hear"},
+    {ViewerKey::fast_forward, {}, "held, plays at 8x until let go"},
     {ViewerKey::help, {}, "shows and hides these keys over the picture"},
     {ViewerKey::stats, {}, "shows and hides the live figures --stats prints at the end (frame, time, speed, present "
                            "error, sound latency and offset)"},
@@ -104,6 +106,8 @@ void sort_key_event(std::string_view position, bool down, ViewerAsks& asks, std:
     // The viewer's keys are the host's: they never reach the program.
     if (const auto viewer = viewer_key_at(position)) {
         if (down) asks.keys.push_back(*viewer);
+        // A key held for as long as it is down.
+        else if (*viewer == ViewerKey::fast_forward) asks.keys.push_back(ViewerKey::fast_forward_end);
         return;
     }
     // ESC is the program's way out: a pause must not keep it from it.

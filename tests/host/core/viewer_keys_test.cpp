@@ -34,6 +34,10 @@ TEST(ViewerKeys, AKeyEventGoesToTheViewerOrToTheProgramByItsPosition) {
         {"ArrowLeft", true, {ViewerKey::back_5s}, {}},
         {"BracketRight", true, {ViewerKey::faster}, {}},
         {"Backspace", true, {ViewerKey::normal_speed}, {}},
+        {"Tab", true, {ViewerKey::fast_forward}, {}},
+        {"Tab", false, {ViewerKey::fast_forward_end}, {}},  // held: its release ends it
+        {"Digit0", true, {ViewerKey::volume_up}, {}},
+        {"Digit1", true, {}, {0x02}},  // the menu's digits are the program's
         {"F13", true, {}, {}},  // no key of the PC keyboard
         {"", true, {}, {}},
         {"keya", true, {}, {}},  // positions are case-sensitive
