@@ -72,6 +72,9 @@ std::vector<std::string> Timeline::label_items() const {
     if (viewer_ && viewer_->at_end()) items.push_back("end");
     else if (paused()) items.push_back("paused");
     if (std::string name = chapter_at(shown_); !name.empty()) items.push_back(std::move(name));
+    if (viewer_ && viewer_->loop_a())
+        items.push_back("loop " + time_text(*viewer_->loop_a()) + "-" +
+                        (viewer_->loop_b() ? time_text(*viewer_->loop_b()) : std::string("B?")));
     if (viewer_ && viewer_->muted()) items.push_back("muted");
     else if (viewer_ && viewer_->volume() != 100) items.push_back("volume " + std::to_string(viewer_->volume()) + "%");
     return items;

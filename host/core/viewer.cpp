@@ -46,6 +46,18 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
     case ViewerKey::mute: muted_ = !muted_; break;
     case ViewerKey::help: help_shown_ = !help_shown_; break;
     case ViewerKey::stats: stats_shown_ = !stats_shown_; break;
+    case ViewerKey::loop:
+        // As media players have it: A here, then B here, then no loop. A B
+        // before A is a new A.
+        if (!loop_a_ || loop_b_) {
+            loop_a_ = loop_b_ ? std::nullopt : std::optional<std::uint64_t>(shown);
+            loop_b_.reset();
+        } else if (shown > *loop_a_) {
+            loop_b_ = shown;
+        } else {
+            loop_a_ = shown;
+        }
+        break;
     case ViewerKey::fast_forward:
     case ViewerKey::fast_forward_end: {
         // Back to the speed it had: 1x unless another was chosen.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "host/cli/key_list.h"
@@ -33,8 +34,9 @@ enum class ViewerKey {
     mute,
     help,           // the keys over the picture
     stats,          // the live figures over the picture
-    fast_forward,   // held: 8x until let go
-    fast_forward_end  // the key's release (no binding of its own)
+    fast_forward,      // held: 8x until let go
+    fast_forward_end,  // the key's release (no binding of its own)
+    loop               // A, then B, then no loop
 };
 
 class Viewer {
@@ -53,6 +55,14 @@ public:
     // What the user asked to see over the picture: the keys, the live figures.
     bool help_shown() const { return help_shown_; }
     bool stats_shown() const { return stats_shown_; }
+    // The A-B loop: from A through B and again, by seek.
+    std::optional<std::uint64_t> loop_a() const { return loop_a_; }
+    std::optional<std::uint64_t> loop_b() const { return loop_b_; }
+    // After frame `frame` is shown: the frame to seek back to, at B.
+    std::optional<std::uint64_t> loop_back(std::uint64_t frame) const {
+        if (loop_a_ && loop_b_ && frame >= *loop_b_ && !seeking_) return loop_a_;
+        return std::nullopt;
+    }
     // The program has ended and the run is kept open on its last frame.
     bool at_end() const { return at_end_; }
     void end_reached(bool at_end) { at_end_ = at_end; }
@@ -116,6 +126,7 @@ private:
     bool muted_ = false;
     bool help_shown_ = false, stats_shown_ = false;
     bool held_fast_ = false;
+    std::optional<std::uint64_t> loop_a_, loop_b_;
 };
 
 }  // namespace host

@@ -15,9 +15,10 @@ void ViewerStep::read() {
     if (asks.link_wanted && display_) display_->link(timeline_.shown(), viewer_.keys_to(timeline_.shown()));
 }
 
-void ViewerStep::after_frame(std::uint64_t) {
+void ViewerStep::after_frame(std::uint64_t frame) {
     let_go_ = false;
     read();
+    if (const auto a = viewer_.loop_back(frame)) viewer_.go_to(*a);
     if (viewer_.paused()) {
         // The frames still held for their sound go on screen first.
         viewer_.settle();
