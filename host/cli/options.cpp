@@ -137,6 +137,9 @@ constexpr OptionEntry options[] = {
      "at the end the window stays on the last frame, its timeline usable, to seek back and watch again; "
      "ESC or closing the window then closes it (the exit status is the program's)",
      false, [](Options& o, std::string_view) { return set_flag(&Options::keep_open, o); }},
+    {"--pause-on-blur", "", K::none, "",
+     "pause while the window has not the keyboard's focus, and go on when it has it back", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::pause_on_blur, o); }},
     {"--dir", "DIR", K::folder, "",
      "the DOS current directory (default: the folder of the installed data, `../share/vgademos/` "
      "from the program's own folder, or else the current folder)",

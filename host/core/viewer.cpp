@@ -4,7 +4,19 @@
 
 namespace host {
 
+void Viewer::focus(bool has) {
+    if (!has && !paused_) {
+        paused_ = paused_by_blur_ = true;
+    } else if (has && paused_by_blur_ && paused_) {
+        paused_ = false;
+        schedule_changed_ = true;
+    }
+    if (has) paused_by_blur_ = false;
+}
+
 void Viewer::press(ViewerKey key, std::uint64_t shown) {
+    // A pause or step the user asks for is the user's, not the blur's.
+    paused_by_blur_ = false;
     switch (key) {
     case ViewerKey::pause:
         paused_ = !paused_;

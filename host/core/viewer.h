@@ -90,6 +90,9 @@ public:
     // A seek is on its way: a pause lets the run go on to it.
     bool seeking() const { return seeking_; }
     void seek_done() { seeking_ = false; }
+    // The window lost the focus (pauses, when playing) or has it back (goes
+    // on, when that pause is still on).
+    void focus(bool has);
     // Lets a paused run go on (the window was closed: ESC must get through).
     void resume();
     // Before a pause holds the run: the frames shown but still waiting for
@@ -126,6 +129,7 @@ private:
     bool muted_ = false;
     bool help_shown_ = false, stats_shown_ = false;
     bool held_fast_ = false;
+    bool paused_by_blur_ = false;
     std::optional<std::uint64_t> loop_a_, loop_b_;
 };
 

@@ -8,6 +8,7 @@ void ViewerStep::read() {
     for (ViewerKey key : asks.keys) viewer_.press(key, timeline_.shown());
     if (asks.seek_to) viewer_.go_to(*asks.seek_to);
     if (asks.volume) viewer_.set_volume(*asks.volume);
+    if (asks.focus) viewer_.focus(*asks.focus);
     if (asks.let_run) {
         viewer_.resume();
         let_go_ = true;

@@ -170,6 +170,7 @@ public:
             window_->draw_timeline(run.timeline);
             presenter_.emplace(*window_, console_window_, program_name_, screenshot_folder());
             events_.emplace(*presenter_);
+            events_->pause_on_blur(options.pause_on_blur);
             window_keys_.emplace(*events_);
             parts.presenting.emplace(
                 Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr});

@@ -421,7 +421,11 @@ void Window::poll(WindowInput& input) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested = true;
             // A button let go elsewhere ends a drag all the same.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sdl_->dragging = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                sdl_->dragging = false;
+                input.focus = false;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.focus = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 sdl_->drawn_w = 0;
                 redraw();

@@ -749,8 +749,7 @@ class ChromiumPageTest(PageCase):
                         "the controls beside the picture (the timeline under it)")
         b.wait_for("return webHost.framesPresented > 300", 60, "the intro to run")
         b.tap("#escape")
-        self.close_at_end(lambda: b.tap("#escape"), "the intro to end on the ESC button")
-        self.wait_end("the intro to end on the ESC button")
+        self.wait_end("the intro to end on the ESC button")  # it writes a trace: no end kept open
         trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})")
         self.assertIn('"mode":"graphics"', trace, "the intro ran past its menu")
         b.open(f"{self.site}/advert.html")
