@@ -146,4 +146,23 @@ TEST(Viewer, FastForwardHeldIs8xUntilLetGo) {
     }
 }
 
+// --pause-on-blur: the lost focus pauses a playing run and the focus back
+// lets it go on; a pause of the user's own stays through both.
+TEST(Viewer, ALostFocusPausesUntilItComesBackButNotAPauseOfTheUsers) {
+    host::Viewer viewer([](std::uint64_t) {});
+    viewer.focus(false);
+    EXPECT_TRUE(viewer.paused());
+    viewer.focus(true);
+    EXPECT_FALSE(viewer.paused());
+    viewer.press(host::ViewerKey::pause, 0);
+    viewer.focus(false);
+    viewer.focus(true);
+    EXPECT_TRUE(viewer.paused()) << "the user's pause ended with the focus";
+    viewer.press(host::ViewerKey::pause, 0);
+    viewer.focus(false);
+    viewer.press(host::ViewerKey::step_forward, 0);  // stepped while away: the user's now
+    viewer.focus(true);
+    EXPECT_TRUE(viewer.paused());
+}
+
 }  // namespace
