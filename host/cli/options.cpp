@@ -140,6 +140,16 @@ constexpr OptionEntry options[] = {
     {"--pause-on-blur", "", K::none, "",
      "pause while the window has not the keyboard's focus, and go on when it has it back", false,
      [](Options& o, std::string_view) { return set_flag(&Options::pause_on_blur, o); }},
+    {"--volume", "N", K::number, "",
+     "the volume you hear at the start, 0 to 100 (%; 9 and 0 change it); traces, WAV files and recordings keep the "
+     "music as played",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<int>(v, 0, 100);
+         if (!n) return "a whole number from 0 to 100";
+         o.volume = *n;
+         return {};
+     }},
     {"--dir", "DIR", K::folder, "",
      "the DOS current directory (default: the folder of the installed data, `../share/vgademos/` "
      "from the program's own folder, or else the current folder)",

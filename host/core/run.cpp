@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/cli/settings_file.h"
 #include "host/core/command_line_answer.h"
 #include "host/core/error_line.h"
 #include "host/core/exit_codes.h"
@@ -52,6 +53,7 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
                              parts_.stop_check);
         frame_sink_.add_step(*viewer_step_);
     }
+    viewer_.set_volume(options.volume);
     viewer_.on_settle([this] {
         frame_sink_.show_held_now();
         if (audible_) audible_->follow_viewer();
@@ -227,7 +229,11 @@ int Run::finish(ProgramEnd end) {
 namespace {
 
 int run_once(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program) {
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The user's settings first: the command line overrides them.
+    const Settings settings = read_settings(info);
+    for (const std::string& warning : settings.warnings) print_error(info, warning);
+    std::vector<std::string> arguments = settings.arguments;
+    arguments.insert(arguments.end(), argv + (argc > 0 ? 1 : 0), argv + argc);
     ParsedCommandLine command_line = parse_command_line(arguments, info);
     if (command_line.error.empty()) command_line.error = frontend.refusal(command_line.options);
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;
