@@ -48,8 +48,9 @@ Settings parse_settings(const std::string& text, const std::filesystem::path& fi
         bool is_kept = false;
         for (const std::string_view k : kept) is_kept = is_kept || k == name;
         if (!is_kept) {
-            warn("no setting of that name (scale, fullscreen, square-pixels, integer-scaling, keep-open, "
-                 "pause-on-blur, volume)");
+            warn(
+                "no setting of that name (scale, fullscreen, square-pixels, integer-scaling, keep-open, "
+                "pause-on-blur, volume)");
             continue;
         }
         std::vector<std::string> arguments = {"--" + name};

@@ -152,9 +152,8 @@ std::vector<ScriptedKey> Run::split_keys_at(std::uint64_t target) {
     // The script gives its own keys after the target again.
     for (const ScriptedKey& k : options_.keys) {
         if (k.frame <= target) continue;
-        const auto given = std::find_if(future.begin(), future.end(), [&](const ScriptedKey& f) {
-            return same_key(f, k) && f.frame >= k.frame;
-        });
+        const auto given = std::find_if(future.begin(), future.end(),
+                                        [&](const ScriptedKey& f) { return same_key(f, k) && f.frame >= k.frame; });
         if (given != future.end()) future.erase(given);
     }
     // A seek forward passes the script's keys on the way.

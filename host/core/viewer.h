@@ -32,8 +32,8 @@ enum class ViewerKey {
     volume_down,
     volume_up,
     mute,
-    help,           // the keys over the picture
-    stats,          // the live figures over the picture
+    help,              // the keys over the picture
+    stats,             // the live figures over the picture
     fast_forward,      // held: 8x until let go
     fast_forward_end,  // the key's release (no binding of its own)
     loop               // A, then B, then no loop

@@ -73,21 +73,24 @@ constexpr ViewerKeyDoc viewer_docs[] = {
      "as the program plays it"},
     {ViewerKey::mute, {}, "mutes and unmutes what you hear"},
     {ViewerKey::fast_forward, {}, "held, plays at 8x until let go"},
-    {ViewerKey::loop, {},
+    {ViewerKey::loop,
+     {},
      "sets the loop's start A at the frame shown, then its end B: from B the run goes back to A, exactly, again and "
      "again; a third press ends the loop"},
     {ViewerKey::help, {}, "shows and hides these keys over the picture"},
-    {ViewerKey::stats, {}, "shows and hides the live figures --stats prints at the end (frame, time, speed, present "
-                           "error, sound latency and offset)"},
+    {ViewerKey::stats,
+     {},
+     "shows and hides the live figures --stats prints at the end (frame, time, speed, present "
+     "error, sound latency and offset)"},
 };
 
 // A key position as the keycap says it.
 std::string keycap(std::string_view position) {
     constexpr std::pair<std::string_view, std::string_view> caps[] = {
-        {"Period", "."},       {"Comma", ","},    {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
-        {"ArrowDown", "Down"}, {"ArrowUp", "Up"}, {"BracketLeft", "["},  {"BracketRight", "]"},
-        {"PageUp", "PgUp"},    {"PageDown", "PgDn"},  {"Digit9", "9"},       {"Digit0", "0"},
-        {"KeyM", "m"},         {"Slash", "?"},        {"KeyI", "i"},         {"KeyL", "l"},
+        {"Period", "."},       {"Comma", ","},       {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
+        {"ArrowDown", "Down"}, {"ArrowUp", "Up"},    {"BracketLeft", "["},  {"BracketRight", "]"},
+        {"PageUp", "PgUp"},    {"PageDown", "PgDn"}, {"Digit9", "9"},       {"Digit0", "0"},
+        {"KeyM", "m"},         {"Slash", "?"},       {"KeyI", "i"},         {"KeyL", "l"},
     };
     for (const auto& [p, cap] : caps)
         if (p == position) return std::string(cap);

@@ -62,8 +62,7 @@ std::vector<std::string> viewer_stats_lines(const Timeline& timeline, const Pres
         lines.push_back("sound latency p50 " + ms(quantile(sound->latencies_ms, 0.5)) + " p99 " +
                         ms(quantile(sound->latencies_ms, 0.99)) + ", offset p50 " +
                         ms(quantile(sound->offsets_ms, 0.5)) + ", underruns " + std::to_string(sound->underruns));
-    else
-        lines.push_back("no sound playing");
+    else lines.push_back("no sound playing");
     return lines;
 }
 

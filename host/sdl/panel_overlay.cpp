@@ -5,8 +5,8 @@
 
 namespace host {
 
-void draw_panel(const std::vector<std::string>& lines, PixelLayout layout, int width, int height,
-                std::uint32_t* pixels, int stride) {
+void draw_panel(const std::vector<std::string>& lines, PixelLayout layout, int width, int height, std::uint32_t* pixels,
+                int stride) {
     const bool short_text = width < 640;
     const int scale = overlay_text_scale(width);
     const int margin = short_text ? 3 : 8;

@@ -11,7 +11,7 @@
 
 namespace host {
 
-void draw_panel(const std::vector<std::string>& lines, PixelLayout layout, int width, int height,
-                std::uint32_t* pixels, int stride);
+void draw_panel(const std::vector<std::string>& lines, PixelLayout layout, int width, int height, std::uint32_t* pixels,
+                int stride);
 
 }  // namespace host

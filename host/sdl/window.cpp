@@ -108,10 +108,10 @@ struct Window::Sdl {
     // Full screen as asked for: without a window manager SDL's own flag may
     // not follow.
     bool fullscreen = false;
-    std::string notice;       // drawn over the picture while not empty
+    std::string notice;              // drawn over the picture while not empty
     std::vector<std::string> panel;  // the viewer's help and figures, at the top left
-    Uint64 notice_until = 0;  // SDL_GetTicks64
-    Rect picture;             // where the picture was last drawn
+    Uint64 notice_until = 0;         // SDL_GetTicks64
+    Rect picture;                    // where the picture was last drawn
     const Timeline* timeline = nullptr;
     bool bar = false;       // drawn over the picture
     Uint64 bar_until = 0;   // SDL_GetTicks64

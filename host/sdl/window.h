@@ -50,7 +50,7 @@ struct WindowInput {
     ViewerAsks viewer;                     // the host's keys (Space, arrows, ...), pressed
     bool close_requested = false;
     bool screenshot_requested = false;
-    bool key_pressed = false;  // any key went down (F12 and Alt+Enter aside)
+    bool key_pressed = false;   // any key went down (F12 and Alt+Enter aside)
     std::optional<bool> focus;  // the window gained (true) or lost (false) the keyboard's focus
     // The frame a click or a drag on the timeline's bar asks for.
     std::optional<std::uint64_t> seek_to;

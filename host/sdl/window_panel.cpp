@@ -19,8 +19,8 @@ void WindowPanel::update() {
     next_figures_ = now + std::chrono::milliseconds(250);
     std::optional<SoundFigures> sound;
     if (viewer_.stats_shown() && sound_) sound = sound_();
-    window_.show_panel(viewer_panel_lines(viewer_, timeline_, stats_, sound ? &*sound : nullptr,
-                                          window_.panel_columns()));
+    window_.show_panel(
+        viewer_panel_lines(viewer_, timeline_, stats_, sound ? &*sound : nullptr, window_.panel_columns()));
     was_shown_ = true;
 }
 

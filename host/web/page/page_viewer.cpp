@@ -40,11 +40,13 @@ std::string link_time(std::uint64_t time_us) {
 
 void PageViewer::tell_page() {
     TimelineShown state{timeline_.shown_x(timeline_track_units),
-                        timeline_.x_of(timeline_.furthest(), timeline_track_units), timeline_.label(),
-                        timeline_.paused(), timeline_.speed(), timeline_.heard_volume()};
+                        timeline_.x_of(timeline_.furthest(), timeline_track_units),
+                        timeline_.label(),
+                        timeline_.paused(),
+                        timeline_.speed(),
+                        timeline_.heard_volume()};
     if (state != told_) {
-        page_timeline(state.shown, state.reached, state.label.c_str(), state.paused ? 1 : 0, state.speed,
-                      state.volume);
+        page_timeline(state.shown, state.reached, state.label.c_str(), state.paused ? 1 : 0, state.speed, state.volume);
         told_ = std::move(state);
     }
     std::vector<ChapterShown> chapters;

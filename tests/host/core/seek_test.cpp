@@ -163,10 +163,10 @@ TEST(Seek, TheKeysThatLeadToAFrameGiveItAgainFromTheStart) {
 // never seeked.
 TEST(Seek, AUsersKeysAfterASeekBackComeAgainAndTheirWaitsAreWaitedThrough) {
     struct Act {
-        std::uint64_t at;             // the frame on screen
-        char key = 0;                 // a key pressed, released 3 frames later
-        std::int64_t seek_to = -1;    // or a seek
-        std::int64_t lands_on = -1;   // where it lands
+        std::uint64_t at;            // the frame on screen
+        char key = 0;                // a key pressed, released 3 frames later
+        std::int64_t seek_to = -1;   // or a seek
+        std::int64_t lands_on = -1;  // where it lands
     };
     struct UserCase {
         const char* shows;

@@ -38,7 +38,7 @@ TEST(ViewerKeys, AKeyEventGoesToTheViewerOrToTheProgramByItsPosition) {
         {"Tab", false, {ViewerKey::fast_forward_end}, {}},  // held: its release ends it
         {"Digit0", true, {ViewerKey::volume_up}, {}},
         {"Digit1", true, {}, {0x02}},  // the menu's digits are the program's
-        {"F13", true, {}, {}},  // no key of the PC keyboard
+        {"F13", true, {}, {}},         // no key of the PC keyboard
         {"", true, {}, {}},
         {"keya", true, {}, {}},  // positions are case-sensitive
     };
@@ -58,10 +58,8 @@ TEST(ViewerKeys, EachPositionAndEachKeyIsBoundOnce) {
     std::vector<host::ViewerKey> bound;
     for (const host::ViewerKeyBinding& b : host::viewer_key_bindings()) {
         EXPECT_EQ(host::viewer_key_at(b.position), b.key) << b.position;
-        EXPECT_EQ(std::count(bound.begin(), bound.end(), b.key), b.key == host::ViewerKey::help && bound.size() > 0 &&
-                                                                         bound.back() == host::ViewerKey::help
-                                                                     ? 1
-                                                                     : 0)
+        EXPECT_EQ(std::count(bound.begin(), bound.end(), b.key),
+                  b.key == host::ViewerKey::help && bound.size() > 0 && bound.back() == host::ViewerKey::help ? 1 : 0)
             << b.position;
         bound.push_back(b.key);
     }

@@ -111,7 +111,8 @@ TEST(ViewerRun, KeptOpenTheEndSeeksBackAndEndsOnEsc) {
     EXPECT_EQ(kept.caught.frames.back().number, last);
     const std::vector<test_kit::CaughtFrame> again(
         kept.caught.frames.begin() + static_cast<std::ptrdiff_t>(lines_at_end), kept.caught.frames.end());
-    const std::vector<test_kit::CaughtFrame> expected(straight.caught.frames.begin() + 100, straight.caught.frames.end());
+    const std::vector<test_kit::CaughtFrame> expected(straight.caught.frames.begin() + 100,
+                                                      straight.caught.frames.end());
     EXPECT_EQ(again, expected);
     for (const std::string& label : labels) EXPECT_NE(label.find("  end"), std::string::npos) << label;
 }
@@ -157,8 +158,8 @@ TEST(ViewerRun, TheVolumeIsTheDevicesAloneAndTheRunsSoundIsUnchanged) {
     ASSERT_LT(heard_at_softer, heard_at_mute);
     // Before: as made. From the second block after the keys: an eighth (the
     // first block may come before the keys are read; the next glides).
-    const std::size_t glide = 2 * rig.caught.sound[caught_at_softer].samples.size() +
-                              rig.caught.sound[caught_at_softer + 1].samples.size();
+    const std::size_t glide =
+        2 * rig.caught.sound[caught_at_softer].samples.size() + rig.caught.sound[caught_at_softer + 1].samples.size();
     int loud = 0;
     for (std::size_t i = 0; i < heard_at_softer; ++i) EXPECT_EQ(device.heard[i], made[i]) << i;
     for (std::size_t i = heard_at_softer + glide; i < heard_at_mute; ++i) {
@@ -166,8 +167,8 @@ TEST(ViewerRun, TheVolumeIsTheDevicesAloneAndTheRunsSoundIsUnchanged) {
         loud += std::abs(made[i]) > 2000;
     }
     EXPECT_GT(loud, 1000) << "the music was silent there: nothing was shown";
-    const std::size_t mute_glide = 2 * rig.caught.sound[caught_at_mute].samples.size() +
-                                   rig.caught.sound[caught_at_mute + 1].samples.size();
+    const std::size_t mute_glide =
+        2 * rig.caught.sound[caught_at_mute].samples.size() + rig.caught.sound[caught_at_mute + 1].samples.size();
     for (std::size_t i = heard_at_mute + mute_glide; i < device.heard.size(); ++i) EXPECT_EQ(device.heard[i], 0) << i;
 }
 

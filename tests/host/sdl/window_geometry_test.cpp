@@ -72,7 +72,7 @@ TEST(TimelineBarPlace, LeavesThePictureAndTheTextScreensLastLineAndKeepsItsLabel
         int at_most_part;  // the band covers at most 1/this of the height
     };
     const Row rows[] = {
-        {320, 240, false, 7}, {320, 240, true, 7}, {640, 480, false, 10},
+        {320, 240, false, 7}, {320, 240, true, 7},     {640, 480, false, 10},
         {640, 480, true, 10}, {1440, 1080, false, 10}, {400, 300, true, 7},
     };
     for (const Row& r : rows) {
@@ -91,9 +91,10 @@ TEST(TimelineBarPlace, LeavesThePictureAndTheTextScreensLastLineAndKeepsItsLabel
         if (r.over_text) EXPECT_LE(place.band.y + place.band.h, last_line_top);
         else EXPECT_EQ(place.band.y + place.band.h, r.height);
         // A click on the track finds a frame; one above the band none.
-        EXPECT_TRUE(host::timeline_bar_frame(timeline, r.width, r.height, place.track.x + 1, place.track.y, r.over_text));
-        EXPECT_FALSE(host::timeline_bar_frame(timeline, r.width, r.height, 1, r.over_text ? place.band.h : place.band.y - 1,
-                                              r.over_text));
+        EXPECT_TRUE(
+            host::timeline_bar_frame(timeline, r.width, r.height, place.track.x + 1, place.track.y, r.over_text));
+        EXPECT_FALSE(host::timeline_bar_frame(timeline, r.width, r.height, 1,
+                                              r.over_text ? place.band.h : place.band.y - 1, r.over_text));
     }
 }
 
