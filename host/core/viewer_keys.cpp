@@ -32,6 +32,7 @@ constexpr ViewerKeyBinding bindings[] = {
     {"KeyI", ViewerKey::stats},
     {"Tab", ViewerKey::fast_forward},
     {"KeyL", ViewerKey::loop},
+    {"KeyG", ViewerKey::go_to},
 };
 
 // Every position named is a key of the PC keyboard.
@@ -72,6 +73,10 @@ constexpr ViewerKeyDoc viewer_docs[] = {
      "turn the volume you hear down and up by 5% (100% at most); traces, WAV files and recordings keep the music "
      "as the program plays it"},
     {ViewerKey::mute, {}, "mutes and unmutes what you hear"},
+    {ViewerKey::go_to,
+     {},
+     "or Ctrl+G: go to a frame or a time typed on the picture (`1234`, `1:23.5`; Enter goes, ESC leaves; the "
+     "page has a field)"},
     {ViewerKey::fast_forward, {}, "held, plays at 8x until let go"},
     {ViewerKey::loop,
      {},
@@ -87,10 +92,10 @@ constexpr ViewerKeyDoc viewer_docs[] = {
 // A key position as the keycap says it.
 std::string keycap(std::string_view position) {
     constexpr std::pair<std::string_view, std::string_view> caps[] = {
-        {"Period", "."},       {"Comma", ","},       {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
-        {"ArrowDown", "Down"}, {"ArrowUp", "Up"},    {"BracketLeft", "["},  {"BracketRight", "]"},
-        {"PageUp", "PgUp"},    {"PageDown", "PgDn"}, {"Digit9", "9"},       {"Digit0", "0"},
-        {"KeyM", "m"},         {"Slash", "?"},       {"KeyI", "i"},         {"KeyL", "l"},
+        {"Period", "."},   {"Comma", ","},       {"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowDown", "Down"},
+        {"ArrowUp", "Up"}, {"BracketLeft", "["}, {"BracketRight", "]"}, {"PageUp", "PgUp"},      {"PageDown", "PgDn"},
+        {"Digit9", "9"},   {"Digit0", "0"},      {"KeyM", "m"},         {"Slash", "?"},          {"KeyI", "i"},
+        {"KeyL", "l"},     {"KeyG", "g"},
     };
     for (const auto& [p, cap] : caps)
         if (p == position) return std::string(cap);

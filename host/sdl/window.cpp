@@ -371,6 +371,16 @@ std::size_t Window::panel_columns() const {
     return static_cast<std::size_t>(std::max(20, (w - 16) / (overlay_glyph_width * overlay_text_scale(w))));
 }
 
+void Window::show_go_to() {
+    wake_bar();
+    if (go_to_.typing() || !go_to_.refused().empty()) {
+        show_notice(go_to_.text());
+        return;
+    }
+    sdl_->notice.clear();
+    redraw();
+}
+
 void Window::show_notice(std::string text) {
     sdl_->notice = std::move(text);
     sdl_->notice_until = sdl().SDL_GetTicks64() + notice_ms;
@@ -451,6 +461,11 @@ void Window::poll(WindowInput& input) {
             // The viewer's keys are the host's: they never reach the program.
             // Held keys repeat their make code, as the keyboard's typematic does.
             const std::string_view position = pc::set1_position(*key);
+            // g opens the go-to entry, which takes every key while open.
+            if (sdl_->timeline && go_to_.key(position, press, input.viewer)) {
+                if (press) show_go_to();
+                break;
+            }
             if (press && viewer_key_at(position)) wake_bar();
             sort_key_event(position, press, input.viewer, input.scan_bytes);
             if (press) input.key_pressed = true;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/go_to_entry.h"
 #include "host/core/timeline.h"
 #include "host/core/viewer_input.h"
 #include "host/sdl/sharp_scale.h"
@@ -108,11 +109,14 @@ private:
     // A press, move or release of the mouse's first button at (x, y) of the window.
     void on_pointer(int x, int y, bool pressed, bool released, WindowInput& input);
 
+    // The go-to entry's text while it is open, or what it refused.
+    void show_go_to();
     // The picture shown is the text screen (80x25 cells of 8x16): the bar keeps off its last line.
     bool over_text_screen() const;
 
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;
+    GoToEntry go_to_;
     pc::Picture last_;
 };
 

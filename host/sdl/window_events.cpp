@@ -9,6 +9,7 @@ bool WindowEvents::poll_once() {
     asks_.keys.insert(asks_.keys.end(), input.viewer.keys.begin(), input.viewer.keys.end());
     if (input.viewer.let_run) asks_.let_run = true;  // ESC
     if (input.seek_to) asks_.seek_to = input.seek_to;
+    if (input.viewer.seek_to) asks_.seek_to = input.viewer.seek_to;  // go to
     if (input.focus && pause_on_blur_) asks_.focus = input.focus;
     if (input.close_requested) {
         closed_ = true;
