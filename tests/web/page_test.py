@@ -585,6 +585,32 @@ class PageTest(PageCase):
         self.close_at_end(lambda: b.press_key("\ue00c"), "the advert to end again")
         self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "ESC to close the end"), "0")
 
+    def test_help_and_figures_show_over_the_picture(self):
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 30)
+        panel = "const p = document.getElementById('panel'); return !p.hidden && p.textContent"
+        b.press_key("/")  # the ? key
+        self.assertIn("PgUp and PgDn", b.wait_for(panel, 10, "? to show the keys"))
+        b.press_key("i")
+        self.assertIn("present error", b.wait_for(f"const t = (() => {{ {panel} }})(); return /present error/.test(t) && t",
+                                                 10, "i to show the figures"))
+        b.press_key("/")
+        b.press_key("i")
+        b.wait_for("return document.getElementById('panel').hidden", 10, "? and i again to hide the panel")
+
+    def test_the_go_to_field_lands_on_the_frame_typed(self):
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 60)
+        b.press_key("\ue00d")  # Space
+        self.wait_shown(lambda f, p: p, "the pause")
+        b.click("#go-to")
+        for key in ("4", "0", "0", "\ue006"):  # 400, Enter
+            b.press_key(key)
+        self.wait_shown(lambda f, p: f == 400 and p, "the field to go to frame 400")
+        native = self.native_screenshots("advert", [], [400])
+        self.assertEqual(b.script(CANVAS_CRC)[3], f"{zlib.crc32(native[400][2]):08x}", "the canvas is not frame 400")
+        self.assertEqual(b.script("return document.getElementById('go-to').value"), "", "the field kept its text")
+
     def test_a_tap_on_the_timeline_pauses_and_a_drag_seeks(self):
         b = self.browser
         self.open_running(f"{self.site}/advert.html", 700)

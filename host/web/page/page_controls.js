@@ -11,6 +11,7 @@ export function pageControls() {
   const escapes = [$('escape'), $('stage-escape')];
   const link = $('link');
   const volume = $('volume');
+  const goTo = $('go-to');
   const messages = $('messages');
   let linkLine = null;
   let noticeTimer = 0;
@@ -18,7 +19,8 @@ export function pageControls() {
   return {
     // actions: key(code) for a key's press and release (KeyboardEvent.code),
     // fullScreen(), screenshot(), link() for a link to the moment shown,
-    // volume(percent) for the slider, and gesture() for any touch or click.
+    // volume(percent) for the slider, goTo(text) for the go-to field (false
+    // when the text is no frame nor time), and gesture() for any touch or click.
     connect(actions) {
       link.addEventListener('click', actions.link);
       for (const button of escapes) button.addEventListener('click', () => actions.key('Escape'));
@@ -27,6 +29,12 @@ export function pageControls() {
       $('scene-back').addEventListener('click', () => actions.key('PageUp'));
       $('scene-next').addEventListener('click', () => actions.key('PageDown'));
       volume.addEventListener('input', () => actions.volume(Number(volume.value)));
+      goTo.addEventListener('keydown', e => {
+        if (e.key !== 'Enter') return;
+        e.preventDefault();
+        if (actions.goTo(goTo.value.trim())) goTo.value = '';
+        else this.notice(`Go to: '${goTo.value}' is neither a frame nor a time as M:SS.s.`);
+      });
       choices.addEventListener('click', e => {
         const digit = e.target.dataset.digit;
         if (digit) actions.key('Digit' + digit);

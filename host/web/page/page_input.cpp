@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/core/go_to_entry.h"
 #include "host/core/viewer_keys.h"
 
 namespace host::web {
@@ -28,6 +29,12 @@ void PageInput::timeline_seek(int at) {
 }
 
 void PageInput::link_wanted() { asks_.link_wanted = true; }
+
+bool PageInput::go_to(std::string_view text) {
+    const auto frame = frame_of_typed(text);
+    if (frame) asks_.seek_to = *frame;
+    return frame.has_value();
+}
 
 void PageInput::volume(int percent) { asks_.volume = std::clamp(percent, 0, 100); }
 
@@ -57,6 +64,10 @@ EMSCRIPTEN_KEEPALIVE void page_key(const char* code, int down) {
 
 EMSCRIPTEN_KEEPALIVE void page_timeline_seek(int track_units) {
     if (host::web::listening) host::web::listening->timeline_seek(track_units);
+}
+
+EMSCRIPTEN_KEEPALIVE int page_go_to(const char* text) {
+    return host::web::listening && text && host::web::listening->go_to(text) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void page_volume(int percent) {

@@ -19,6 +19,7 @@
 #include "host/web/page/page_clock.h"
 #include "host/web/page/page_input.h"
 #include "host/web/page/page_keys.h"
+#include "host/core/viewer_panel.h"
 #include "host/web/page/page_viewer.h"
 #include "host/web/page/web_audio.h"
 
@@ -57,7 +58,11 @@ public:
     FrontendParts parts(const RunView& run) override {
         input_.emplace(run.timeline);
         page_keys_.emplace(*input_);
-        page_viewer_.emplace(run.timeline, presenter_);
+        page_viewer_.emplace(run.timeline, presenter_, [this, &viewer = run.viewer, &timeline = run.timeline] {
+            if (!viewer.help_shown() && !viewer.stats_shown()) return std::vector<std::string>{};
+            const SoundFigures sound = viewer.stats_shown() ? audio_.figures() : SoundFigures{};
+            return viewer_panel_lines(viewer, timeline, stats_, &sound, 80);
+        });
         FrontendParts parts;
         parts.presenting.emplace(Presenting{presenter_, pacer_, stats_, true, &audio_});
         parts.stats = &stats_;
