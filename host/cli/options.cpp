@@ -140,6 +140,15 @@ constexpr OptionEntry options[] = {
     {"--pause-on-blur", "", K::none, "",
      "pause while the window has not the keyboard's focus, and go on when it has it back", false,
      [](Options& o, std::string_view) { return set_flag(&Options::pause_on_blur, o); }},
+    {"--look", "LOOK", K::choice, "sharp crt pixels",
+     "how the window enlarges the picture: `sharp` (the default), `crt` (scan lines and a soft glow) or "
+     "`pixels` (hard blocks); c cycles them; frames, screenshots and recordings are the picture itself",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         if (v != "sharp" && v != "crt" && v != "pixels") return "sharp, crt or pixels";
+         o.look = v;
+         return {};
+     }},
     {"--volume", "N", K::number, "",
      "the volume you hear at the start, 0 to 100 (%; 9 and 0 change it); traces, WAV files and recordings keep the "
      "music as played",

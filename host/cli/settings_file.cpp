@@ -10,8 +10,8 @@ namespace host {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kept = {"scale",     "fullscreen",    "square-pixels", "integer-scaling",
-                                                  "keep-open", "pause-on-blur", "volume"};
+constexpr std::array<std::string_view, 8> kept = {"scale",     "fullscreen",    "square-pixels", "integer-scaling",
+                                                  "keep-open", "pause-on-blur", "volume",        "look"};
 
 std::string trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r");
@@ -50,11 +50,11 @@ Settings parse_settings(const std::string& text, const std::filesystem::path& fi
         if (!is_kept) {
             warn(
                 "no setting of that name (scale, fullscreen, square-pixels, integer-scaling, keep-open, "
-                "pause-on-blur, volume)");
+                "pause-on-blur, volume, look)");
             continue;
         }
         std::vector<std::string> arguments = {"--" + name};
-        const bool is_switch = name != "scale" && name != "volume";
+        const bool is_switch = name != "scale" && name != "volume" && name != "look";
         if (is_switch) {
             if (value == "no" || value == "off" || value == "false") continue;
             if (!value.empty() && value != "yes" && value != "on" && value != "true") {

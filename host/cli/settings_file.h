@@ -7,7 +7,7 @@
 //   volume = 60
 // Only the window's and the viewer's settings may be kept there: scale,
 // fullscreen, square-pixels, integer-scaling, keep-open, pause-on-blur,
-// volume. They come before the command line, which overrides them.
+// volume, look. They come before the command line, which overrides them.
 #pragma once
 
 #include <filesystem>

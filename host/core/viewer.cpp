@@ -70,7 +70,8 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
             loop_a_ = shown;
         }
         break;
-    case ViewerKey::go_to: break;  // the frontend's entry takes it
+    case ViewerKey::go_to:
+    case ViewerKey::next_look: break;  // the frontend's
     case ViewerKey::fast_forward:
     case ViewerKey::fast_forward_end: {
         // Back to the speed it had: 1x unless another was chosen.

@@ -37,7 +37,8 @@ enum class ViewerKey {
     fast_forward,      // held: 8x until let go
     fast_forward_end,  // the key's release (no binding of its own)
     loop,              // A, then B, then no loop
-    go_to              // a time or frame typed (host/core/go_to_entry.h; the frontend's)
+    go_to,             // a time or frame typed (host/core/go_to_entry.h; the frontend's)
+    next_look          // the window's next look (host/sdl/look.h; the frontend's)
 };
 
 class Viewer {

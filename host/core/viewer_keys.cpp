@@ -33,6 +33,7 @@ constexpr ViewerKeyBinding bindings[] = {
     {"Tab", ViewerKey::fast_forward},
     {"KeyL", ViewerKey::loop},
     {"KeyG", ViewerKey::go_to},
+    {"KeyC", ViewerKey::next_look},
 };
 
 // Every position named is a key of the PC keyboard.
@@ -78,6 +79,7 @@ constexpr ViewerKeyDoc viewer_docs[] = {
      "or Ctrl+G: go to a frame or a time typed on the picture (`1234`, `1:23.5`; Enter goes, ESC leaves; the "
      "page has a field)"},
     {ViewerKey::fast_forward, {}, "held, plays at 8x until let go"},
+    {ViewerKey::next_look, {}, "the window's next look: sharp, crt, pixels (--look)"},
     {ViewerKey::loop,
      {},
      "sets the loop's start A at the frame shown, then its end B: from B the run goes back to A, exactly, again and "
@@ -95,7 +97,7 @@ std::string keycap(std::string_view position) {
         {"Period", "."},   {"Comma", ","},       {"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowDown", "Down"},
         {"ArrowUp", "Up"}, {"BracketLeft", "["}, {"BracketRight", "]"}, {"PageUp", "PgUp"},      {"PageDown", "PgDn"},
         {"Digit9", "9"},   {"Digit0", "0"},      {"KeyM", "m"},         {"Slash", "?"},          {"KeyI", "i"},
-        {"KeyL", "l"},     {"KeyG", "g"},
+        {"KeyL", "l"},     {"KeyG", "g"},        {"KeyC", "c"},
     };
     for (const auto& [p, cap] : caps)
         if (p == position) return std::string(cap);

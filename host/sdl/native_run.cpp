@@ -79,6 +79,7 @@ WindowOptions window_options(const Options& options, const ProgramInfo& info) {
     w.fullscreen = options.fullscreen;
     w.square_pixels = options.square_pixels;
     w.integer_scaling = options.integer_scaling;
+    w.look = look_named(options.look).value_or(Look::sharp);
     w.scale = options.scale;
     w.vsync = options.vsync;
     return w;

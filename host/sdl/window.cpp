@@ -20,6 +20,7 @@
 #include "host/sdl/notice_overlay.h"
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sharp_scale.h"
+#include "host/sdl/look.h"
 #include "host/sdl/overlay_drawing.h"
 #include "host/sdl/panel_overlay.h"
 #include "host/sdl/timeline_bar.h"
@@ -97,7 +98,7 @@ struct Window::Sdl {
     // Drawn into the surface and not yet on screen: the picture's place, or all of it.
     bool pending = false, pending_whole = false;
     Rect pending_rect;
-    SharpScaler scaler;
+    LookScaler scaler;
     std::vector<std::uint32_t> converted;  // for surfaces that are not 32-bit
     // With vsync: a renderer and a streaming texture the size of the window,
     // which the picture is scaled into on the CPU, drawn 1:1 at each present.
@@ -123,7 +124,7 @@ struct Window::Sdl {
     std::size_t bar_ticks = 0;
 };
 
-Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
+Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()), look_(options.look) {
     const double pixel_h = options.square_pixels ? 1.0 : tall_pixel;
     int scale = options.scale;
     if (scale <= 0) {
@@ -242,8 +243,8 @@ void Window::draw_texture() {
             std::memset(rows + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
         rows += static_cast<std::ptrdiff_t>(r.y) * pitch + static_cast<std::ptrdiff_t>(r.x) * 4;
     }
-    sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows),
-                       pitch / 4);
+    sdl_->scaler.scale(look_, last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h,
+                       reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
     draw_overlays(PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
     sdl().SDL_UnlockTexture(sdl_->texture);
     sdl_->pending = true;
@@ -273,7 +274,7 @@ void Window::draw_surface() {
     if (f->BytesPerPixel == 4) {
         if (SDL_MUSTLOCK(surface)) sdl().SDL_LockSurface(surface);
         auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
-        sdl_->scaler.scale(last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
+        sdl_->scaler.scale(look_, last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
                            reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
         draw_overlays(PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
                       reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
@@ -281,7 +282,7 @@ void Window::draw_surface() {
     } else {
         // A surface of another depth: scaled as 32-bit, then converted by SDL.
         sdl_->converted.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
-        sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
+        sdl_->scaler.scale(look_, last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         draw_overlays(PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         if (SDL_Surface* tmp = sdl().SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
                                                                         SDL_PIXELFORMAT_RGB888)) {
@@ -464,6 +465,13 @@ void Window::poll(WindowInput& input) {
             // g opens the go-to entry, which takes every key while open.
             if (sdl_->timeline && go_to_.key(position, press, input.viewer)) {
                 if (press) show_go_to();
+                break;
+            }
+            if (viewer_key_at(position) == ViewerKey::next_look) {
+                if (press && !e.key.repeat) {
+                    look_ = next_look(look_);
+                    show_notice("look: " + std::string(look_name(look_)));
+                }
                 break;
             }
             if (press && viewer_key_at(position)) wake_bar();

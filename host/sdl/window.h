@@ -21,6 +21,7 @@
 #include "host/core/go_to_entry.h"
 #include "host/core/timeline.h"
 #include "host/core/viewer_input.h"
+#include "host/sdl/look.h"
 #include "host/sdl/sharp_scale.h"
 #include "pc/vga.h"
 
@@ -31,6 +32,7 @@ struct WindowOptions {
     bool fullscreen = false;
     bool square_pixels = false;
     bool integer_scaling = false;
+    Look look = Look::sharp;
     int scale = 0;  // 0: fit the desktop
     // Present through a renderer that waits for the display's refresh
     // (no tearing), instead of the window's own surface.
@@ -117,6 +119,7 @@ private:
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;
     GoToEntry go_to_;
+    Look look_ = Look::sharp;
     pc::Picture last_;
 };
 

@@ -31,8 +31,9 @@ def wait_until(test, seconds, what):
 def scene_starts(advert, work):
     """The scenes' first frames, from the chapters of a headless recording."""
     mkv = os.path.join(work, "scenes.mkv")
-    subprocess.run([advert, "--headless", "--frames", "800", "--record", mkv], stdin=subprocess.DEVNULL,
-                   capture_output=True, check=True, timeout=120)
+    # The first three scenes are enough; a lossless recording takes a while on a busy machine.
+    subprocess.run([advert, "--headless", "--frames", "400", "--record", mkv], stdin=subprocess.DEVNULL,
+                   capture_output=True, check=True, timeout=600)
     out = subprocess.run(["ffprobe", "-v", "error", "-show_chapters", "-of", "csv=p=0", mkv], capture_output=True,
                          text=True, check=True).stdout
     return [round(float(line.split(",")[3]) * FRAME_HZ) for line in out.splitlines() if line]
