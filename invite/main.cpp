@@ -12,6 +12,14 @@ int main(int argc, char** argv) {
                          const host::TraceVolume::Shown volume(s.volume, [&intro] { return intro.master_volume(); });
                          // Its scenes, as chapters.
                          const host::Chapters::Shown chapters(s.chapters, [&intro] { return intro.chapter(); });
+                         // Its player's place, for the inspector.
+                         const host::ProgramMusic::Shown music(s.music, [&intro]() -> std::optional<host::MusicState> {
+                             const auto p = intro.sound().position();
+                             if (!p) return std::nullopt;
+                             host::MusicState m{p->order, p->pattern, p->row, p->speed, p->tempo, {}};
+                             for (const auto& c : p->channels) m.channels.push_back({c.instrument, c.note, c.volume});
+                             return m;
+                         });
                          intro.run();
                      });
 }

@@ -80,6 +80,8 @@ void Bios::keyboard_service(Registers& r) {
     if (r.ah() != 0x00 && r.ah() != 0x10) return;
     // The BIOS waits with interrupts enabled, so that IRQ 1 can fill the buffer.
     const bool saved_if = machine_.interrupt_flag();
+    BusTap* const tap = machine_.tap();
+    if (tap) tap->enter(machine_.now(), TapActivity::key_wait);
     machine_.sti();
     KeyPress k{0x1B, 0x01};  // no key to come reads as ESC
     for (;;) {
@@ -98,6 +100,7 @@ void Bios::keyboard_service(Registers& r) {
         else if (wait == KeyWait::no_more_keys && !machine_.keys_in_flight()) break;
         machine_.take_keys();
     }
+    if (tap) tap->leave(machine_.now());
     if (!saved_if) machine_.cli();
     r.set_al(k.ascii);
     r.set_ah(k.scan);

@@ -49,6 +49,7 @@ void Machine::reset() {
     frames_shown_ = 0;
     key_queue_.clear();
     bus_.drive_reset();
+    if (tap_) tap_->start(0);
     bios_->power_on_self_test();
     dos_->boot();
     arm(retrace_event_, vga_.next_retrace_start(0));
@@ -128,13 +129,15 @@ void Machine::spend_until(Picoseconds target) {
 }
 
 void Machine::idle() {
+    if (tap_) tap_->enter(clock_.now(), TapActivity::idle);
     if (interrupt_flag_ && pic_.pending() >= 0) {  // a halted CPU wakes at once for a pending IRQ
         take_interrupts();
-        return;
+    } else {
+        const Picoseconds next = next_event_ == no_event ? clock_.now() : std::max(next_event_, clock_.now());
+        run_events_until(next);
+        take_interrupts();
     }
-    const Picoseconds next = next_event_ == no_event ? clock_.now() : std::max(next_event_, clock_.now());
-    run_events_until(next);
-    take_interrupts();
+    if (tap_) tap_->leave(clock_.now());
 }
 
 void Machine::sti() {
@@ -154,6 +157,7 @@ void Machine::dispatch_irq(int irq) {
     // The CPU pushes the flags and clears IF; IRET puts the flags back.
     const bool saved_if = interrupt_flag_;
     interrupt_flag_ = false;
+    if (tap_) tap_->begin_interrupt(clock_.now(), irq, irq_devices_[irq]);
     if (cpu_mode_ == CpuMode::protected_mode) {
         IrqHandler handler = pm_irq_[irq];
         if (handler) handler();
@@ -161,6 +165,7 @@ void Machine::dispatch_irq(int irq) {
         Registers regs;
         int86(Pic::vector_of(irq), regs);
     }
+    if (tap_) tap_->end_interrupt(clock_.now());
     interrupt_flag_ = saved_if;
 }
 
@@ -185,6 +190,7 @@ void Machine::on_retrace() {
     ++frames_shown_;
     arm(retrace_event_, vga_.next_retrace_start(clock_.now()));
     vga_.latch_start_address();
+    if (tap_) tap_->retrace(clock_.now());
     display_->frame_shown(info, vga_);
     key_source_->after_frame(info.number, key_queue_);
     take_keys();
@@ -206,11 +212,28 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t Machine::in8_while(std::uint16_t port, std::uint8_t mask, std::uint8_t match) {
+    if (!tap_) {
+        for (;;) {
+            const Picoseconds read_at = clock_.now();
+            const std::uint8_t v = in8(port);
+            if ((v & mask) != match) return v;
+            skip_repeated_reads(port, mask, read_at);
+        }
+    }
+    // The same reads, told to the tap as one poll.
+    tap_->begin_poll(clock_.now(), port);
     for (;;) {
         const Picoseconds read_at = clock_.now();
-        const std::uint8_t v = in8(port);
-        if ((v & mask) != match) return v;
-        skip_repeated_reads(port, mask, read_at);
+        const std::uint8_t v = bus_.read(port);
+        bus_.record(read_at, port, v, 8, false);
+        tap_->poll_reads(1, read_at, v);
+        spend(port_access_cost);
+        if ((v & mask) != match) {
+            tap_->end_poll(clock_.now());
+            return v;
+        }
+        if (const std::uint64_t skipped = skip_repeated_reads(port, mask, read_at))
+            tap_->poll_reads(static_cast<std::uint32_t>(skipped), clock_.now() - port_access_cost, v);
     }
 }
 
@@ -219,14 +242,16 @@ std::uint8_t Machine::in8_while(std::uint16_t port, std::uint8_t mask, std::uint
 // the device names, and cost nothing but time while the spend after each ends
 // before the next event with no interrupt pending. Those are counted at once.
 // The recorder, when on, sees every read, so then nothing is skipped.
-void Machine::skip_repeated_reads(std::uint16_t port, std::uint8_t mask, Picoseconds first_read) {
-    if (bus_.recording() || (interrupt_flag_ && pic_.request_register() != 0)) return;
+std::uint64_t Machine::skip_repeated_reads(std::uint16_t port, std::uint8_t mask, Picoseconds first_read) {
+    if (bus_.recording() || (interrupt_flag_ && pic_.request_register() != 0)) return 0;
     const Picoseconds now = clock_.now();
     const Picoseconds holds = bus_.answer_holds_until(port, first_read, mask);
-    if (holds <= now || next_event_ <= now + port_access_cost) return;
+    if (holds <= now || next_event_ <= now + port_access_cost) return 0;
     const Picoseconds same_answers = (holds - now + port_access_cost - 1) / port_access_cost;
     const Picoseconds quiet_spends = (next_event_ - 1 - now) / port_access_cost;
-    clock_.set(now + std::min(same_answers, quiet_spends) * port_access_cost);
+    const std::uint64_t reads = std::min(same_answers, quiet_spends);
+    clock_.set(now + reads * port_access_cost);
+    return reads;
 }
 
 void Machine::out16(std::uint16_t port, std::uint16_t value) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pc/bus.h"
+#include "pc/bus_tap.h"
 #include "pc/clock.h"
 #include "pc/exit.h"
 #include "pc/key_source.h"
@@ -121,6 +122,14 @@ public:
     std::uint8_t in8_while(std::uint16_t port, std::uint8_t mask, std::uint8_t match);
     void out16(std::uint16_t port, std::uint16_t value);
     Bus& bus() { return bus_; }
+    // Clips a tap onto the bus (nullptr takes it off): from now on it records
+    // every access, interrupt and wait (pc/bus_tap.h). It stays on through
+    // reset(), starting its record again.
+    void attach_tap(BusTap* tap) {
+        tap_ = tap;
+        if (tap_) tap_->start(clock_.now());
+    }
+    BusTap* tap() const { return tap_; }
 
     // --- memory (linear addresses): 1 MB conventional, with the VGA windows
     // at A0000h (graphics) and B8000h (text), then the extended memory.
@@ -173,6 +182,13 @@ public:
     void int86(std::uint8_t n, Registers& regs);
     // Raises an IRQ line on the 8259s.
     void raise_irq(int irq) { pic_.raise(irq); }
+    // What is wired to each IRQ line (IRQ 2 of the ISA bus is line 9): the
+    // timer on 0 and the keyboard on 1 from the start, a card while it is
+    // plugged in; nullptr for a line nothing drives.
+    const char* irq_device(int line) const { return line >= 0 && line < 16 ? irq_devices_[line] : nullptr; }
+    void wire_irq(int line, const char* device) {
+        if (line >= 0 && line < 16) irq_devices_[line] = device;
+    }
 
     // --- devices
     Vga& vga() { return vga_; }
@@ -218,14 +234,18 @@ private:
     void take_interrupts();
     void dispatch_irq(int irq);
     void on_retrace();
-    void skip_repeated_reads(std::uint16_t port, std::uint8_t mask, Picoseconds first_read);
+    // Returns how many reads it counted.
+    std::uint64_t skip_repeated_reads(std::uint16_t port, std::uint8_t mask, Picoseconds first_read);
     void access(std::uint16_t port, std::uint16_t value, std::uint8_t width, bool write) {
         bus_.record(clock_.now(), port, value, width, write);
+        if (tap_) tap_->access(clock_.now(), port, value, width, write);
     }
 
     MachineConfig config_;
     Clock clock_;
     Bus bus_;
+    BusTap* tap_ = nullptr;
+    std::array<const char*, 16> irq_devices_{"timer", "keyboard"};
     std::deque<Event> events_;  // a deque: a firing event may add another without moving itself
     static constexpr Picoseconds no_event = ~Picoseconds{0};
     Picoseconds next_event_ = no_event;  // the earliest armed event

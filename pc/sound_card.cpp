@@ -10,11 +10,13 @@ SoundCard::SoundCard(Machine& machine, const SoundCardConfig& config)
     : machine_(machine), config_(config), block_(block_samples(), 0) {
     event_ = machine_.add_event([this] { on_block_boundary(); });
     machine_.bus().plug_in(*this);
+    machine_.wire_irq(irq_line(), "sound card");
 }
 
 SoundCard::~SoundCard() {
     machine_.remove_event(event_);
     machine_.bus().pull_out(*this);
+    machine_.wire_irq(irq_line(), nullptr);
 }
 
 void SoundCard::reset() {

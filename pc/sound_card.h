@@ -50,6 +50,8 @@ public:
     SoundCard& operator=(const SoundCard&) = delete;
 
     const SoundCardConfig& config() const { return config_; }
+    // The interrupt controller's line for the card's IRQ.
+    int irq_line() const { return config_.irq == 2 ? 9 : config_.irq; }
     AudioFormat format() const { return {config_.rate, config_.channels}; }
     std::size_t block_samples() const { return static_cast<std::size_t>(config_.block_frames) * config_.channels; }
 

@@ -154,6 +154,13 @@ public:
     std::uint8_t graphics(std::uint8_t index) const { return gc_.reg(index); }
     std::uint8_t crtc(std::uint8_t index) const { return crtc_.reg(index); }
     std::uint8_t attribute(std::uint8_t index) const { return attr_.reg(index); }
+    std::uint8_t misc_output() const { return misc_output_; }
+    const VgaDac& dac_state() const { return dac_; }
+    // The index ports as they stand.
+    std::uint8_t sequencer_index() const { return seq_.index(); }
+    std::uint8_t graphics_index() const { return gc_.index(); }
+    std::uint8_t crtc_index() const { return crtc_.index(); }
+    std::uint8_t attribute_index() const { return attr_.index(); }
     const std::uint8_t* plane(int p) const { return planes_[p].data(); }
 
 private:

@@ -26,6 +26,14 @@
 
 namespace pc {
 
+// Where the beam is: the scan line of the frame's 449 (0..399 drawn,
+// 412..413 the vertical retrace) and the dot of the line's 800 (0..639 drawn).
+struct BeamPlace {
+    int line = 0;
+    int dot = 0;
+    bool operator==(const BeamPlace&) const = default;
+};
+
 class VgaCrtc : public VgaIndexedRegisters<32> {
 public:
     static constexpr std::uint64_t dot_clock_hz = 25'175'000;
@@ -66,8 +74,12 @@ public:
     // Bytes (text: cells) from one line to the next.
     std::uint32_t pitch() const { return registers_[offset] * 2u; }
 
-    // Timing (vga_crtc.cpp). The first picosecond after `t` at which a
-    // vertical retrace starts.
+    // Timing (vga_crtc.cpp). Where the beam is at time t.
+    static BeamPlace beam_at(Picoseconds t) {
+        const std::uint64_t in_frame = ticks_at(t, dot_clock_hz) % dots_per_frame;
+        return {static_cast<int>(in_frame / dots_per_line), static_cast<int>(in_frame % dots_per_line)};
+    }
+    // The first picosecond after `t` at which a vertical retrace starts.
     Picoseconds next_retrace_start(Picoseconds t) const;
     std::uint8_t input_status_1(Picoseconds t) const;
     // The first picosecond after `t` at which the bits `mask` of input

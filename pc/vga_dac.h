@@ -22,6 +22,13 @@ public:
     void port_out(std::uint16_t port, std::uint8_t value);
 
     const std::array<std::uint8_t, 768>& entries() const { return entries_; }
+    // The index state, as the next data port access finds it.
+    std::uint8_t write_index() const { return write_index_; }
+    std::uint8_t read_index() const { return read_index_; }
+    int write_component() const { return write_component_; }  // 0 red, 1 green, 2 blue
+    int read_component() const { return read_component_; }
+    // What 3C7h reads: 03h after a read index was set, else 00h.
+    std::uint8_t state() const { return read_mode_ ? 0x03 : 0x00; }
     // Loads `count` entries from `first` on, three 6-bit components each (the
     // BIOS palette loads); the index state is left alone.
     void load(int first, const std::uint8_t* rgb, int count);

@@ -101,6 +101,25 @@ std::string apply_screenshot(Options& o, std::string_view value) {
     return {};
 }
 
+std::string apply_inspect(Options& o, std::string_view value) {
+    const auto colon = value.find(':');
+    const char* form = "FRAME:FILE.json or FRAME:FOLDER/";
+    if (colon == std::string_view::npos) return form;
+    const auto frame =
+        parse_number<std::uint64_t>(value.substr(0, colon), 0, std::numeric_limits<std::uint64_t>::max());
+    if (!frame) return std::string(form) + ", FRAME a frame number";
+    const std::string_view name = value.substr(colon + 1);
+    const std::filesystem::path file = name;
+    if (!name.empty() && name.back() == '/') {
+        o.inspections.push_back({*frame, file, true});
+        return {};
+    }
+    if (lower(file.extension().string()) != ".json" || file.stem().empty())
+        return std::string(form) + ", FILE ending in .json, FOLDER in /";
+    o.inspections.push_back({*frame, file, false});
+    return {};
+}
+
 std::string apply_output(std::optional<std::filesystem::path> Options::*output, Options& o, std::string_view value) {
     if (value.empty()) return "a file name";
     // ".mp4" alone names no file but a format: a name is missing before it.
@@ -249,6 +268,13 @@ constexpr OptionEntry options[] = {
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
     {"--trace", "FILE", K::file, "", "one JSON object a line for every frame shown", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::trace, o, v); }},
+    {"--inspect", "N:FILE.json", K::inspection, "",
+     "write what makes frame N as JSON: palette, registers, port accesses with the beam's place, the frame's "
+     "time, the music; `N:FOLDER/` writes `frame-N.json` there with the four planes and the beam diagram as PNGs; "
+     "may repeat",
+     false, apply_inspect},
+    {"--port-log", "FILE", K::file, "", "every port access of the run, one JSON object a line", false,
+     [](Options& o, std::string_view v) { return apply_output(&Options::port_log, o, v); }},
 };
 
 // The meaning as plain text: without the marks of literal text.

@@ -41,6 +41,13 @@ struct Screenshot {
     std::filesystem::path file;
 };
 
+// --inspect N:FILE.json, or N:FOLDER/ for the JSON with the pictures beside it.
+struct InspectRequest {
+    std::uint64_t frame = 0;
+    std::filesystem::path file;  // the JSON file, or the folder
+    bool folder = false;
+};
+
 // Where the DOS console is: the terminal (or a pipe or file on standard
 // input), or the window. Automatic picks the window for a desktop start.
 enum class ConsoleChoice { automatic, window, terminal };
@@ -67,6 +74,8 @@ struct Options {
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
     std::optional<std::filesystem::path> record, wav, trace;
+    std::vector<InspectRequest> inspections;
+    std::optional<std::filesystem::path> port_log;
     // Where the keys of the run go at its end, as a --keys list.
     std::optional<std::filesystem::path> save_keys;
     // Without --dir the host picks the folder of the installed data.
@@ -93,7 +102,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
 std::string dos_command_tail(const std::vector<std::string>& arguments);
 
 // What an option's value is, for the completion.
-enum class ValueKind { none, number, folder, file, choice, keys, screenshot };
+enum class ValueKind { none, number, folder, file, choice, keys, screenshot, inspection };
 
 // One row of the table of options that makes the parser, --help, the manual
 // pages, the bash completion and the README's table. In `meaning`, `code`

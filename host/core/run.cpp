@@ -7,6 +7,7 @@
 #include "host/core/command_line_answer.h"
 #include "host/core/error_line.h"
 #include "host/core/exit_codes.h"
+#include "host/core/inspect_output.h"
 #include "host/core/memory_guard.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/output_file.h"
@@ -20,9 +21,13 @@ namespace host {
 
 namespace {
 
-RunOutputs open_run_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters) {
+RunOutputs open_run_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters,
+                            const pc::BusTap& tap, const ProgramMusic& music) {
     if (options.save_keys) check_output_path(*options.save_keys);
-    return open_outputs(options, volume, chapters);
+    RunOutputs outputs = open_outputs(options, volume, chapters, tap);
+    if (!options.inspections.empty())
+        outputs.frames.add(std::make_unique<InspectOutput>(options.inspections, tap, music));
+    return outputs;
 }
 
 }  // namespace
@@ -32,7 +37,7 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       options_(options),
       info_(info),
       command_tail_(std::move(command_tail)),
-      outputs_(open_run_outputs(options, volume_, chapters_)),
+      outputs_(open_run_outputs(options, volume_, chapters_, tap_, music_)),
       scripted_keys_(options.keys),
       parts_(frontend.parts(
           RunView{options, viewer_, timeline_, scripted_keys_, !outputs_.frames.empty() || !outputs_.sound.empty()})),
@@ -74,6 +79,7 @@ void Run::start_machine() {
     config.dos_directory = options_.dos_directory.value_or(parts_.data_folder);
     pc::Console* console = parts_.console;
     machine_ = std::make_unique<pc::Machine>(config, &frame_sink_, console, &sound_sink_);
+    if (needs_tap(options_)) machine_->attach_tap(&tap_);
     machine_->set_key_source(&seek_replay_);
     if (!console) {
         // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.
@@ -89,8 +95,12 @@ ProgramEnd Run::run_program(const Program& program) {
     return run_to_end(
         [&] {
             for (;;) {
-                Session session{*machine_, command_tail_, volume_, chapters_,
-                                [this](const std::string& message) { print_error(info_, message); }};
+                Session session{*machine_,
+                                command_tail_,
+                                volume_,
+                                chapters_,
+                                [this](const std::string& message) { print_error(info_, message); },
+                                music_};
                 try {
                     program(session);
                     return;

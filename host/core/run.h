@@ -28,6 +28,7 @@
 #include "host/core/frame_sink.h"
 #include "host/core/key_log.h"
 #include "host/core/program_end.h"
+#include "host/core/program_music.h"
 #include "host/core/scripted_keys.h"
 #include "host/core/sound_sink.h"
 #include "host/core/timeline.h"
@@ -54,6 +55,9 @@ struct Session {
     Chapters& chapters;
     // Tells the user something on stderr at once, in one line, and the run goes on.
     std::function<void(const std::string&)> warn;
+    // A program that plays music shows its player's place here
+    // (ProgramMusic::Shown) for the inspector.
+    ProgramMusic& music;
 };
 
 using Program = std::function<void(Session&)>;
@@ -121,6 +125,10 @@ private:
     Timeline timeline_{&viewer_};
     TraceVolume volume_;
     Chapters chapters_;
+    ProgramMusic music_;
+    // On the bus of every machine of the run when an output needs it, else
+    // never attached.
+    pc::BusTap tap_;
     RunOutputs outputs_;
     ScriptedKeys scripted_keys_;
     FrontendParts parts_;

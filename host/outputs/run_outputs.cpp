@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "host/outputs/inspection_paths.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/port_log.h"
 #include "host/outputs/png_writer.h"
 
 namespace host {
@@ -45,6 +47,9 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     for (const Screenshot& s : options.screenshots) named.emplace_back("--screenshot", s.file);
     if (options.record) named.emplace_back("--record", *options.record);
     if (options.wav) named.emplace_back("--wav", *options.wav);
+    for (const InspectRequest& r : options.inspections)
+        for (const std::filesystem::path& p : inspection_paths(r)) named.emplace_back("--inspect", p);
+    if (options.port_log) named.emplace_back("--port-log", *options.port_log);
     for (std::size_t i = 0; i < named.size(); ++i)
         for (std::size_t j = i + 1; j < named.size(); ++j)
             if (same_destination(named[i].second, named[j].second))
@@ -52,9 +57,11 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     return std::nullopt;
 }
 
-RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters) {
+RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters,
+                        const pc::BusTap& tap) {
     RunOutputs outputs;
     if (options.trace) outputs.frames.add(std::make_unique<TraceOutput>(*options.trace, volume));
+    if (options.port_log) outputs.frames.add(std::make_unique<PortLogOutput>(*options.port_log, tap));
     if (!options.screenshots.empty()) outputs.frames.add(std::make_unique<ScreenshotOutput>(options.screenshots));
     std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {

@@ -19,6 +19,7 @@
 #include "host/cli/options.h"
 #include "host/outputs/trace_writer.h"
 #include "host/outputs/wav_writer.h"
+#include "pc/bus_tap.h"
 
 namespace host {
 
@@ -137,7 +138,13 @@ struct RunOutputs {
 std::optional<std::string> outputs_sharing_a_destination(const Options& options);
 
 // The outputs the options ask for, in the order they see each frame and
-// each block of sound; throws OutputError when one cannot be opened.
-RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters);
+// each block of sound; throws OutputError when one cannot be opened. `tap`
+// is the bus's tap, attached to the run's machines when an output needs it
+// (--port-log; --inspect is the core's: host/core/inspect_output.h).
+RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters,
+                        const pc::BusTap& tap);
+
+// Whether the options ask for what only the bus's tap sees.
+inline bool needs_tap(const Options& options) { return options.port_log || !options.inspections.empty(); }
 
 }  // namespace host

@@ -199,6 +199,10 @@ void SoundSystem::start_music() {
     if (voices_ != 0 && (limit == 0 || voices_ < limit)) limit = voices_;
     if (limit != 0)
         for (int ch = limit; ch < XMP_MAX_CHANNELS; ++ch) xmp_channel_mute(player_->context, ch, 1);
+    xmp_module_info module{};
+    xmp_get_module_info(player_->context, &module);
+    channels_mixed_ = module.mod ? module.mod->chn : 0;
+    if (limit != 0) channels_mixed_ = std::min(channels_mixed_, limit);
     pending_.clear();
     playing_ = true;
     machine_.out8(card_config_.port, 0x01);  // the card asks for its first block at once
@@ -222,6 +226,7 @@ void SoundSystem::shut_down() {
     card_.reset();
     player_.reset();
     pending_.clear();
+    position_.reset();
     initialised_ = module_loaded_ = playing_ = fading_ = false;
 }
 
@@ -242,7 +247,26 @@ void SoundSystem::render_tick() {
     const auto* samples = static_cast<const std::int16_t*>(info.buffer);
     pending_.insert(pending_.end(), samples, samples + info.buffer_size / 2);
     ++ticks_rendered_;
+    keep_position(info);
 }
+
+void SoundSystem::keep_position(const xmp_frame_info& info) {
+    MusicPosition& p = position_ ? *position_ : position_.emplace();
+    p.order = info.pos;
+    p.pattern = info.pattern;
+    p.row = info.row;
+    p.speed = info.speed;
+    p.tempo = info.bpm;
+    p.channels.resize(static_cast<std::size_t>(channels_mixed_));
+    for (int ch = 0; ch < channels_mixed_; ++ch) {
+        const xmp_channel_info& c = info.channel_info[ch];
+        const bool sounding = c.period != 0;
+        p.channels[static_cast<std::size_t>(ch)] = {sounding ? c.instrument + 1 : 0, sounding ? int{c.note} : -1,
+                                                    sounding ? int{c.volume} : 0};
+    }
+}
+
+std::optional<MusicPosition> SoundSystem::position() const { return position_; }
 
 void SoundSystem::sound_interrupt() {
     machine_.in8(static_cast<std::uint16_t>(card_config_.port + 1));  // acknowledge the card

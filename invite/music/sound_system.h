@@ -39,9 +39,25 @@
 #include "pc/machine.h"
 #include "pc/sound_card.h"
 
+struct xmp_frame_info;
+
 namespace invite {
 
 class Extender;
+
+// Where the player is, as it reported at its last tick: the order, the
+// pattern and row, speed (ticks a row) and tempo (beats a minute), and each
+// channel mixed with its instrument (from 1; 0 while silent), note (0 = C-0;
+// -1 while silent) and volume (0..64).
+struct MusicPosition {
+    struct Channel {
+        int instrument = 0;
+        int note = -1;
+        int volume = 0;
+    };
+    int order = 0, pattern = 0, row = 0, speed = 0, tempo = 0;
+    std::vector<Channel> channels;
+};
 
 inline constexpr std::array<std::string_view, 3> driver_names = {"No soundcard", "Sound Blaster", "Gravis Ultrasound"};
 
@@ -89,6 +105,8 @@ public:
     int irq_line() const { return card_irq == 2 ? 9 : card_irq; }
     // Player ticks rendered so far.
     std::uint64_t ticks_rendered() const { return ticks_rendered_; }
+    // The player's place at its last tick; nothing before the first.
+    std::optional<MusicPosition> position() const;
     const pc::SoundCard* card() const { return card_.get(); }
 
     // The structural check of an MTM image on its own: nullopt when it is
@@ -100,6 +118,7 @@ private:
 
     void sound_interrupt();
     void render_tick();
+    void keep_position(const xmp_frame_info& info);
 
     Extender& extender_;
     pc::Machine& machine_;
@@ -117,6 +136,8 @@ private:
     std::unique_ptr<Player> player_;
     std::vector<std::int16_t> pending_;  // rendered samples not yet in a block
     std::uint64_t ticks_rendered_ = 0;
+    std::optional<MusicPosition> position_;
+    int channels_mixed_ = 0;
 
     // Saved when the interrupt is hooked, put back at shut down.
     pc::IrqHandler old_irq_handler_;

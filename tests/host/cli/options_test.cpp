@@ -189,6 +189,8 @@ TEST(Options, TheTableParsesWhatItLists) {
         if (o.kind == host::ValueKind::file) args.push_back("out.y4m");  // a name every output takes
         if (o.kind == host::ValueKind::keys) args.push_back("esc@1");
         if (o.kind == host::ValueKind::screenshot) args.push_back("1:a.png");
+        if (o.kind == host::ValueKind::inspection) args.push_back("1:a.json");
+        if (o.kind == host::ValueKind::inspection) args.push_back("1:a.json");
         if (o.kind == host::ValueKind::choice) args.push_back(std::string(o.choices.substr(0, o.choices.find(' '))));
         EXPECT_EQ(parse(args).error, "") << o.name;
         EXPECT_EQ(o.value.empty(), o.kind == host::ValueKind::none) << o.name;
