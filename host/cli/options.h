@@ -72,6 +72,10 @@ struct Options {
     ColourChoice colour = ColourChoice::automatic;
     bool vsync = false;                   // present at each display refresh the frame due then
     bool stats = false;                   // print the pacing and sound figures at exit
+    bool keep_open = false;               // the window stays on the last frame at the end, to seek back
+    bool pause_on_blur = false;           // the window pauses while it has not the keyboard's focus
+    int volume = 100;                     // the volume heard at the start, %
+    std::string look = "sharp";           // how the window enlarges the picture: sharp, crt, pixels
     std::optional<std::uint64_t> frames;  // with --from, the clip's frames
     std::optional<ClipStart> from;
     std::vector<ScriptedKey> keys;  // in delivery order
