@@ -50,16 +50,6 @@ void ScriptedKeys::skip_through(std::uint64_t frame) {
 }
 
 std::vector<ScriptedKey> ScriptedKeys::remaining() const {
-    std::vector<ScriptedKey> keys(at_wait_.begin() + static_cast<std::ptrdiff_t>(next_at_wait_), at_wait_.end());
-    keys.insert(keys.end(), at_frame_.begin() + static_cast<std::ptrdiff_t>(next_), at_frame_.end());
-    // `@12w` comes after 12 frames, `@12` after the thirteenth.
-    std::stable_sort(keys.begin(), keys.end(), [](const ScriptedKey& a, const ScriptedKey& b) {
-        return a.frame != b.frame ? a.frame < b.frame : a.at_wait && !b.at_wait;
-    });
-    return keys;
-}
-
-std::vector<ScriptedKey> ScriptedKeys::remaining() const {
     std::vector<ScriptedKey> keys = held_;
     for (std::size_t i = std::min(next_, next_at_wait_); i < keys_.size(); ++i)
         if (i >= (keys_[i].at_wait ? next_at_wait_ : next_)) keys.push_back(keys_[i]);
