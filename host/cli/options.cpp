@@ -477,7 +477,9 @@ std::string help_text(const ProgramInfo& info, std::span<const DocumentedItem> w
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
     for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
     t += "\nKeys of the window:\n";
-    for (const DocumentedItem& k : window_keys) t += help_row(std::string(k.name), item_meaning(k, info));
+    for (const DocumentedItem& k : window_keys)
+        if (const std::string meaning = item_meaning(k, info); !meaning.empty())
+            t += help_row(std::string(k.name), meaning);
     t += "\nExit status:\n";
     for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), item_meaning(e, info));
     return t;

@@ -142,7 +142,8 @@ std::string option_synopsis(const OptionEntry& option);
 struct DocumentedItem {
     std::string_view name;     // "F12", "128 + N"
     std::string_view meaning;  // `code` marks literal text
-    // Said after the meaning only for a program that plays sound.
+    // Said after the meaning only for a program that plays sound; a row with
+    // no meaning of its own is for such a program alone.
     std::string_view sound_note = {};
 };
 

@@ -63,10 +63,13 @@ struct ViewerKeyDoc {
     ViewerKey first;
     std::optional<ViewerKey> second;
     std::string_view meaning;
-    std::string_view sound_note = {};  // for a program that plays sound
+    std::string_view sound_note = {};  // for a program that plays sound; a row without a meaning is for it alone
 };
 constexpr ViewerKeyDoc viewer_docs[] = {
-    {ViewerKey::pause, {}, "pauses and resumes (ESC resumes too and goes on to the program): the run waits", ", silent"},
+    {ViewerKey::pause,
+     {},
+     "pauses and resumes (ESC resumes too and goes on to the program): the run waits",
+     ", silent"},
     {ViewerKey::step_forward, ViewerKey::step_back, "step one frame forward and back, paused"},
     {ViewerKey::back_5s, ViewerKey::forward_5s,
      "seek 5 s back and forward, exactly: the run is replayed to that frame with the keys before it"},
@@ -77,10 +80,12 @@ constexpr ViewerKeyDoc viewer_docs[] = {
     {ViewerKey::previous_scene, ViewerKey::next_scene,
      "go to the start of the scene before (or of this one, 2 s or more into it) and of the next one (the scenes "
      "recordings mark as chapters)"},
-    {ViewerKey::volume_down, ViewerKey::volume_up,
+    {ViewerKey::volume_down,
+     ViewerKey::volume_up,
+     {},
      "turn the volume you hear down and up by 5% (100% at most); traces, WAV files and recordings keep the music "
      "as the program plays it"},
-    {ViewerKey::mute, {}, "mutes and unmutes what you hear"},
+    {ViewerKey::mute, {}, {}, "mutes and unmutes what you hear"},
     {ViewerKey::go_to,
      {},
      "or Ctrl+G: go to a frame or a time typed on the picture (`1234`, `1:23.5`; Enter goes, ESC leaves; the "
@@ -94,8 +99,8 @@ constexpr ViewerKeyDoc viewer_docs[] = {
     {ViewerKey::help, {}, "shows and hides these keys over the picture"},
     {ViewerKey::stats,
      {},
-     "shows and hides the live figures --stats prints at the end (frame, time, speed, present "
-     "error, sound latency and offset)"},
+     "shows and hides the live figures --stats prints at the end: frame, time, speed, present error",
+     ", sound latency and offset"},
 };
 
 // A key position as the keycap says it.

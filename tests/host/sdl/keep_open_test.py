@@ -7,24 +7,31 @@ program's exit status.
 
     keep_open_test.py ADVERT
 """
-import glob
 import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import start_xvfb, stop, xdotool  # noqa: E402
 
 
-def partial_lines(work):
-    # The trace is written beside its name and renamed at the end.
-    lines = 0
-    for path in glob.glob(os.path.join(work, ".window.trace.partial-*")):
-        with open(path) as f:
-            lines += sum(1 for _ in f)
-    return lines
+class TraceReader:
+    """The trace through a FIFO, as the run writes it: a file's trace goes
+    out in blocks of many lines, a stream's a line at a time."""
+
+    def __init__(self, path):
+        os.mkfifo(path)
+        self.path, self.lines = path, []
+        self.thread = threading.Thread(target=self.read, daemon=True)
+        self.thread.start()
+
+    def read(self):
+        with open(self.path) as f:
+            for line in f:
+                self.lines.append(line.rstrip("\n"))
 
 
 def wait_until(test, seconds, what):
@@ -36,13 +43,13 @@ def wait_until(test, seconds, what):
     raise TimeoutError(what)
 
 
-def settled_lines(work, run):
+def settled_lines(reader, run):
     """The trace's lines once they stop growing (the end holds), the run still there."""
     last, since = -1, time.monotonic()
     while time.monotonic() - since < 1.0:
         if run.poll() is not None:
             raise RuntimeError(f"the run ended: exit {run.returncode}")
-        n = partial_lines(work)
+        n = len(reader.lines)
         if n != last:
             last, since = n, time.monotonic()
         time.sleep(0.05)
@@ -55,18 +62,21 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
         trace = os.path.join(work, "window.trace")
+        reader = TraceReader(trace)
         run = subprocess.Popen([advert, "--console", "terminal", "--keep-open", "--keys", "esc@150", "--trace", trace],
                                cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                env=env)
         try:
             window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
             xdotool(env, "windowfocus", "--sync", window)
-            first = settled_lines(work, run)
+            first = settled_lines(reader, run)
             xdotool(env, "key", "Home")
-            wait_until(lambda: partial_lines(work) > first, 30, "Home to watch again")
-            second = settled_lines(work, run)
-            if second != 2 * first:
-                failures.append(f"{first} frames to the end, then {second - first} after Home")
+            wait_until(lambda: len(reader.lines) > first, 30, "Home to watch again")
+            second = settled_lines(reader, run)
+            # The stream's last lines may still wait in its buffer while the
+            # end holds: the whole trace is judged once the run has closed.
+            if second <= first:
+                failures.append(f"{first} frames to the end, and none more after Home")
             xdotool(env, "key", "Escape")
             code = run.wait(timeout=30)
             if code != 0:
@@ -76,11 +86,15 @@ def main():
         finally:
             stop(run, server)
         if not failures:
-            with open(trace) as f:
-                lines = f.read().splitlines()
-            half = len(lines) // 2
-            if lines[:half] != lines[half:]:
-                failures.append("the frames watched again are not the run's")
+            reader.thread.join(30)
+            lines = reader.lines
+            headless = os.path.join(work, "headless.trace")
+            subprocess.run([advert, "--headless", "--keys", "esc@150", "--trace", headless], cwd=work,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60, check=True)
+            with open(headless) as f:
+                once = f.read().splitlines()
+            if lines != once + once:
+                failures.append(f"{len(lines)} frames in all, not the run's {len(once)} twice")
     for f in failures:
         print("FAIL:", f, file=sys.stderr)
     if failures:
