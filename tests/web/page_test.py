@@ -459,9 +459,17 @@ class PageTest(PageCase):
         for toggle, shown in ((lambda: b.press_keys("\ue00a", "\ue006"), "stage"),  # Alt+Enter
                               (lambda: b.press_keys("\ue00a", "\ue007"), None),     # Alt+keypad Enter
                               (lambda: b.click("#fullscreen"), "stage")):
-            toggle()
-            element, ratio = b.wait_for(f"const s = (() => {{ {state} }})(); return s[0] === {json.dumps(shown)} && s",
-                                        10, f"full screen to be {shown}")
+            # WebKit refuses a request that comes while its last change of
+            # full screen is still settling; a user presses again.
+            reached = f"const s = (() => {{ {state} }})(); return s[0] === {json.dumps(shown)} && s"
+            for attempt in range(3):
+                toggle()
+                try:
+                    element, ratio = b.wait_for(reached, 10, f"full screen to be {shown}")
+                    break
+                except AssertionError:
+                    if attempt == 2:
+                        raise
             self.assertEqual(ratio, 4, "the picture at 4:3")
         self.assertFalse(b.script("return document.body.dataset.exitCode"), "the run goes on through full screen")
 
