@@ -14,10 +14,14 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         throw RestartRun{};
     }
     // Only a run that shows its frames has a timeline to draw.
-    if (timeline_) timeline_->seen(info.number, chapters_ ? chapters_->current() : std::string());
+    if (timeline_) {
+        const std::string chapter = chapters_ ? chapters_->current() : std::string();
+        timeline_->seen(info.number, chapter);
+        if (made_) made_(info.number, chapter);
+    }
     const bool kept_back = gate_ && !gate_->frame(info.number, info.time_us);
-    // One scan-out a second at most, shared with the outputs' below; a
-    // seek's replay makes again the pictures already kept, and skips them.
+    // One scan-out a second at most, beside the outputs' below; a seek's
+    // replay makes again the pictures already kept, and skips them.
     if (previews_ && previews_->wants(info.number) && !(kept_back && previews_->has(info.number)))
         previews_->take(info.number, ShownFrame(info, vga, picture_, machines_).picture());
     if (kept_back) return;

@@ -17,13 +17,16 @@ std::string preview_text(const PreviewShown& shown) {
 
 }  // namespace
 
-TimelinePreviewPlace timeline_preview_place(const PreviewShown& shown, int width, int height, int band_y, int pointer_x,
-                                            bool square_pixels) {
+TimelinePreviewPlace timeline_preview_place(const PreviewShown& shown, int width, int height, const Rect& band,
+                                            int pointer_x, bool square_pixels) {
     TimelinePreviewPlace place;
     const int s = overlay_text_scale(width);
     const int border = s, pad = 2 * s, gap = 4 * s, text_h = pc::glyph_rows * s;
     const int text_w = static_cast<int>(preview_text(shown).size()) * overlay_glyph_width * s;
-    const int room = std::min(band_y, height) - gap - 2 * border - 2 * pad - text_h;
+    // Above a band at the foot of the picture, below one at its top.
+    const bool below = band.y <= 0;
+    const int space = below ? height - (band.y + band.h) : std::min(band.y, height);
+    const int room = space - gap - 2 * border - 2 * pad - text_h;
     int pw = 0, ph = 0;
     if (shown.picture) {
         // 80x50 shown at 4:3: 5:8 of its width tall, 1.2 times that for tall pixels.
@@ -41,7 +44,7 @@ TimelinePreviewPlace timeline_preview_place(const PreviewShown& shown, int width
     const int inner_w = std::max(pw, text_w + 2 * pad);
     const int w = inner_w + 2 * border, h = 2 * border + ph + 2 * pad + text_h;
     if (w > width) return place;
-    const int x = std::clamp(pointer_x - w / 2, 0, width - w), y = band_y - gap - h;
+    const int x = std::clamp(pointer_x - w / 2, 0, width - w), y = below ? band.y + band.h + gap : band.y - gap - h;
     place.box = {x, y, w, h};
     if (shown.picture) place.picture = {x + border + (inner_w - pw) / 2, y + border, pw, ph};
     place.text_x = x + border + (inner_w - text_w) / 2;
@@ -50,8 +53,8 @@ TimelinePreviewPlace timeline_preview_place(const PreviewShown& shown, int width
 }
 
 void draw_timeline_preview(const PreviewShown& shown, PixelLayout layout, int width, int height, std::uint32_t* pixels,
-                           int stride, int band_y, int pointer_x, bool square_pixels, SharpScaler& scaler) {
-    const TimelinePreviewPlace place = timeline_preview_place(shown, width, height, band_y, pointer_x, square_pixels);
+                           int stride, const Rect& band, int pointer_x, bool square_pixels, SharpScaler& scaler) {
+    const TimelinePreviewPlace place = timeline_preview_place(shown, width, height, band, pointer_x, square_pixels);
     const Rect& box = place.box;
     if (box.w == 0) return;
     const OverlayTarget target{layout, width, height, pixels, stride};

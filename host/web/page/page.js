@@ -89,6 +89,8 @@ controls.connect({
   screenshot: () => screen.saveScreenshot(),
   gesture: () => audio.resume(),
   link: () => program.linkWanted(),
+  volume: percent => program.volume(percent),
+  goTo: text => program.goTo(text),
 });
 // A tap on the timeline pauses or goes on (as Space does); a drag seeks.
 timeline.connect({

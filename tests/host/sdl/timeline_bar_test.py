@@ -69,12 +69,17 @@ class Screen:
         if (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) != (WIDTH, HEIGHT):
             raise RuntimeError(f"the window is {geometry['WIDTH']}x{geometry['HEIGHT']}")
 
-    def row(self, y):
-        """The RGB bytes of row y of the window, as the server holds them."""
-        out = subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{WIDTH}x1", "-i",
-                              f"{self.env['DISPLAY']}+{self.x},{self.y + y}", "-frames:v", "1", "-f", "rawvideo",
+    def rect(self, x, y, w, h):
+        """The RGB bytes of w x h pixels from (x, y) of the window, as the
+        server holds them (None when it could not be read)."""
+        out = subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{w}x{h}", "-i",
+                              f"{self.env['DISPLAY']}+{self.x + x},{self.y + y}", "-frames:v", "1", "-f", "rawvideo",
                               "-pix_fmt", "rgb24", "-"], env=self.env, capture_output=True, timeout=30).stdout
-        return out if len(out) == WIDTH * 3 else None
+        return out if len(out) == w * h * 3 else None
+
+    def row(self, y):
+        """The RGB bytes of row y of the window."""
+        return self.rect(0, y, WIDTH, 1)
 
     def bar_shown(self):
         # The part of the track the run has not reached: its own grey, all along.

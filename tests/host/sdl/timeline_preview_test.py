@@ -34,13 +34,6 @@ def box_place(pointer_x, text_len, picture):
     return x, BAND_Y - 4 - h, w, h
 
 
-def grab(env, screen, x, y, w, h):
-    """The RGB bytes of w x h pixels from (x, y) of the window, as the server holds them."""
-    return subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{w}x{h}", "-i",
-                           f"{env['DISPLAY']}+{screen.x + x},{screen.y + y}", "-frames:v", "1", "-f", "rawvideo",
-                           "-pix_fmt", "rgb24", "-"], env=env, capture_output=True, check=True, timeout=30).stdout
-
-
 def frame_of_second(s):
     return -(-s * RATE_NUM // RATE_DEN)
 
@@ -120,7 +113,9 @@ def main():
             # The box's border, then its picture.
             wait_for("no preview over the bar", lambda: (r := screen.row(y)) and
                      r[x * 3:(x + w) * 3] == b"\xc0" * (w * 3), 30)
-            grabbed["picture"] = grab(env, screen, x + 1 + (w - 2 - PW) // 2, y + 1, PW, PH)
+            grabbed["picture"] = screen.rect(x + 1 + (w - 2 - PW) // 2, y + 1, PW, PH)
+            if grabbed["picture"] is None:
+                raise RuntimeError("the preview's picture could not be read")
             xdotool(env, "key", "F12")
             grabbed["shot"] = screenshot(work, 1)
             # Past the furthest frame: a box with the words, no picture.
