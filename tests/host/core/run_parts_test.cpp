@@ -244,6 +244,29 @@ TEST(FrameSink, HoldsEachPictureUntilItsSoundIsHeardWhileTheMachineKeepsItsSched
     EXPECT_TRUE(sound.ended);
 }
 
+// The timeline's preview is a window's or a page's: a sink that presents
+// nothing (a headless run) makes no picture for it, one that presents takes
+// the first frame of each second.
+TEST(FrameSink, TakesTheTimelinesPreviewsOnlyWhenItPresents) {
+    for (const bool presents : {false, true}) {
+        LoopRig rig;
+        host::TimelinePreviews previews;
+        std::optional<host::Presenting> presenting;
+        if (presents) presenting.emplace(host::Presenting{rig.presenter, rig.pacer, rig.stats});
+        host::FrameSink sink(rig.outputs, presenting, host::RunLimit(std::nullopt));
+        sink.preview_on(&previews);
+        for (std::uint64_t i = 0; i < 150; ++i) {
+            rig.wall.t += milliseconds(2);
+            sink.frame_shown({i, frame_us(i), pc::FrameMode::graphics, 0}, rig.vga);
+        }
+        std::vector<std::uint64_t> taken;
+        for (const std::uint64_t frame : {0, 71, 141})
+            if (previews.has(frame)) taken.push_back(frame);
+        EXPECT_EQ(previews.size(), taken.size()) << (presents ? "presenting" : "headless");
+        EXPECT_EQ(taken, presents ? (std::vector<std::uint64_t>{0, 71, 141}) : std::vector<std::uint64_t>{});
+    }
+}
+
 TEST(ConsoleChoice, FollowsStandardInputUnlessTold) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("host_console_choice_" + std::to_string(::getpid()));
