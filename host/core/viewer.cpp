@@ -34,6 +34,7 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
         speed_ = next;
         break;
     }
+    case ViewerKey::inspector: break;
     }
 }
 

@@ -24,7 +24,9 @@ enum class ViewerKey {
     home,
     slower,
     faster,
-    normal_speed
+    normal_speed,
+    // Opens and closes the inspector: the frontend's, the viewer does nothing with it.
+    inspector
 };
 
 class Viewer {

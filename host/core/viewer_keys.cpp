@@ -22,6 +22,9 @@ constexpr ViewerKeyBinding bindings[] = {
     {"BracketLeft", ViewerKey::slower},
     {"BracketRight", ViewerKey::faster},
     {"Backspace", ViewerKey::normal_speed},
+    // A function key: no letter (the letters go to the viewer's comforts and
+    // to the programs' menus) and no browser's own shortcut (Ctrl+I is one).
+    {"F2", ViewerKey::inspector},
 };
 
 // Every position named is a key of the PC keyboard.
@@ -55,6 +58,9 @@ constexpr ViewerKeyDoc viewer_docs[] = {
     {ViewerKey::home, {}, "seeks to the start"},
     {ViewerKey::slower, ViewerKey::faster, "halve and double the speed (1/8x to 8x; sound only at 1x)"},
     {ViewerKey::normal_speed, {}, "goes back to 1x"},
+    {ViewerKey::inspector, {},
+     "opens and closes the inspector beside the picture: the frame's palette (a click on an entry lights its "
+     "pixels), registers, time and music"},
 };
 
 // A key position as the keycap says it.

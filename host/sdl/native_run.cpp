@@ -169,6 +169,8 @@ public:
             window_->draw_timeline(run.timeline);
             presenter_.emplace(*window_, console_window_, program_name_, screenshot_folder());
             events_.emplace(*presenter_);
+            inspector_.emplace(run.inspection, *window_, program_name_ + " inspector");
+            events_->inspect_with(&*inspector_);
             window_keys_.emplace(*events_);
             parts.presenting.emplace(
                 Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr});
@@ -194,6 +196,7 @@ public:
             hold_text_screen(machine, *window_, *events_, *window_keys_, keys_scripted_);
         window_keys_.reset();
         events_.reset();
+        inspector_.reset();
         presenter_.reset();
         window_.reset();
         terminal_->restore();
@@ -224,6 +227,7 @@ private:
     Pacer pacer_{wall_clock_};
     std::optional<PresentStats> stats_;
     std::optional<WindowPresenter> presenter_;
+    std::optional<InspectorWindow> inspector_;
     std::optional<WindowEvents> events_;
     std::optional<WindowKeys> window_keys_;
 };

@@ -18,6 +18,7 @@
 
 #include "host/core/viewer_keys.h"
 #include "host/sdl/notice_overlay.h"
+#include "host/sdl/overlay_drawing.h"
 #include "host/sdl/scancodes.h"
 #include "host/sdl/sharp_scale.h"
 #include "host/sdl/timeline_bar.h"
@@ -118,6 +119,10 @@ struct Window::Sdl {
     std::string bar_label;
     int bar_shown_x = -1, bar_reached_x = -1;
     std::size_t bar_ticks = 0;
+    SdlEventTaker* taker = nullptr;
+    // The pixels lit (Window::light_pixels): one byte a pixel of lit_w x lit_h.
+    std::vector<std::uint8_t> lit;
+    int lit_w = 0, lit_h = 0;
 };
 
 Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
@@ -297,6 +302,17 @@ void Window::draw_surface() {
 }
 
 void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride) {
+    if (!sdl_->lit.empty()) {
+        const OverlayTarget target{layout, width, height, pixels, stride};
+        darken_rows(target, 0, height);
+        const std::uint32_t light = target.colour(0xFF, 0x00, 0xFF);
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = sdl_->lit.data() + static_cast<std::ptrdiff_t>(y * sdl_->lit_h / height) * sdl_->lit_w;
+            std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x)
+                if (row[x * sdl_->lit_w / width]) out[x] = light;
+        }
+    }
     int notice_h = height;
     if (sdl_->bar && sdl_->timeline) {
         const Timeline& t = *sdl_->timeline;
@@ -312,6 +328,27 @@ void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint3
 }
 
 void Window::draw_timeline(const Timeline& timeline) { sdl_->timeline = &timeline; }
+
+void Window::pass_events_to(SdlEventTaker* taker) { sdl_->taker = taker; }
+
+void Window::light_pixels(std::vector<std::uint8_t> lit, int width, int height) {
+    if (lit.empty() && sdl_->lit.empty()) return;
+    sdl_->lit = lit.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) && width > 0
+                    ? std::move(lit)
+                    : std::vector<std::uint8_t>{};
+    sdl_->lit_w = width;
+    sdl_->lit_h = height;
+    redraw();
+}
+
+void Window::move_to(int x, int y) { sdl().SDL_SetWindowPosition(sdl_->window, x, y); }
+
+Rect Window::screen_place() const {
+    Rect r;
+    sdl().SDL_GetWindowPosition(sdl_->window, &r.x, &r.y);
+    sdl().SDL_GetWindowSize(sdl_->window, &r.w, &r.h);
+    return r;
+}
 
 bool Window::bar_shown() const { return sdl_->bar; }
 
@@ -383,6 +420,7 @@ void Window::poll(WindowInput& input) {
     SDL_Event e;
     bool pointer_moved = false;
     while (sdl().SDL_PollEvent(&e)) {
+        if (sdl_->taker && sdl_->taker->take(e)) continue;
         switch (e.type) {
         case SDL_MOUSEMOTION:
             // SDL reports the pointer where it is when the window comes under
