@@ -36,9 +36,8 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       command_tail_(std::move(command_tail)),
       outputs_(open_run_outputs(options, volume_, chapters_, tap_, music_)),
       scripted_keys_(options.keys),
-      parts_(frontend.parts(
-          RunView{options, viewer_, timeline_, scripted_keys_, live_inspection_,
-                  !outputs_.frames.empty() || !outputs_.sound.empty()})),
+      parts_(frontend.parts(RunView{options, viewer_, timeline_, scripted_keys_, live_inspection_,
+                                    !outputs_.frames.empty() || !outputs_.sound.empty()})),
       gate_(options.from),
       frame_sink_(outputs_.frames, parts_.presenting, RunLimit(options.frames), parts_.stop_check, &gate_),
       sound_sink_(outputs_.sound, &gate_) {

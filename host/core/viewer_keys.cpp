@@ -58,7 +58,8 @@ constexpr ViewerKeyDoc viewer_docs[] = {
     {ViewerKey::home, {}, "seeks to the start"},
     {ViewerKey::slower, ViewerKey::faster, "halve and double the speed (1/8x to 8x; sound only at 1x)"},
     {ViewerKey::normal_speed, {}, "goes back to 1x"},
-    {ViewerKey::inspector, {},
+    {ViewerKey::inspector,
+     {},
      "opens and closes the inspector beside the picture: the frame's palette (a click on an entry lights its "
      "pixels), registers, time and music"},
 };

@@ -29,8 +29,8 @@ std::vector<Line> register_lines(const FrameInspection& in) {
     for (const RegisterUnit& unit : in.registers) {
         lines.push_back({unit.name + " " + unit.ports, false, true});
         for (const InspectedRegister& r : unit.registers)
-            lines.push_back({format("%c%02Xh %-21.21s %02X", r.changed ? '*' : ' ', r.index, r.name.c_str(), r.value),
-                             r.changed});
+            lines.push_back(
+                {format("%c%02Xh %-21.21s %02X", r.changed ? '*' : ' ', r.index, r.name.c_str(), r.value), r.changed});
         for (const DerivedValue& d : unit.derived)
             lines.push_back({format("%c %-20.20s %6u", d.changed ? '*' : ' ', d.name.c_str(), d.value), d.changed});
     }
@@ -87,8 +87,9 @@ void draw_inspector(const OverlayTarget& t, const InspectorLayout& l, const Fram
         fill_box(t, x - s, sy, s, w, white);
         fill_box(t, x + w, sy, s, w, white);
         const DacEntry& e = in.dac[static_cast<std::size_t>(*chosen)];
-        draw_text(t, format("entry %3d  %02X %02X %02X  #%02X%02X%02X%s", *chosen, e.six[0], e.six[1], e.six[2],
-                            e.eight[0], e.eight[1], e.eight[2], e.changed ? " *" : ""),
+        draw_text(t,
+                  format("entry %3d  %02X %02X %02X  #%02X%02X%02X%s", *chosen, e.six[0], e.six[1], e.six[2],
+                         e.eight[0], e.eight[1], e.eight[2], e.changed ? " *" : ""),
                   x0, y, s, e.changed ? changed : white);
     } else {
         draw_text(t, in.has_previous ? "click an entry; * changed" : "click an entry", x0, y, s, grey);
@@ -105,8 +106,8 @@ void draw_inspector(const OverlayTarget& t, const InspectorLayout& l, const Fram
             std::uint32_t colour;
             const char* name;
         } parts[] = {
-            {ft.work, t.colour(0x40, 0xC0, 0x60), "work"},   {ft.interrupts, t.colour(0xE0, 0x80, 0x30), "irq"},
-            {ft.polls, t.colour(0x50, 0x70, 0xE0), "poll"},  {ft.idle, t.colour(0x70, 0x70, 0x70), "idle"},
+            {ft.work, t.colour(0x40, 0xC0, 0x60), "work"},    {ft.interrupts, t.colour(0xE0, 0x80, 0x30), "irq"},
+            {ft.polls, t.colour(0x50, 0x70, 0xE0), "poll"},   {ft.idle, t.colour(0x70, 0x70, 0x70), "idle"},
             {ft.key_wait, t.colour(0xC0, 0x50, 0xC0), "key"},
         };
         const int bar_w = l.column_w() - l.margin();
@@ -160,18 +161,11 @@ void draw_inspector(const OverlayTarget& t, const InspectorLayout& l, const Fram
         const int column = static_cast<int>(i) / lines_per_column + 1;
         const int x = l.margin() + column * (l.column_w() + l.margin());
         const int ly = l.margin() + static_cast<int>(i) % lines_per_column * l.line();
-        draw_text(t, std::string_view(lines[i].text).substr(0, 29), x, ly, s, lines[i].heading ? heading : lines[i].changed ? changed : white);
+        draw_text(t, std::string_view(lines[i].text).substr(0, 29), x, ly, s,
+                  lines[i].heading   ? heading
+                  : lines[i].changed ? changed
+                                     : white);
     }
-}
-
-std::vector<std::uint8_t> pixels_of_entry(const FrameInspection& in, int entry) {
-    std::vector<std::uint8_t> lit(static_cast<std::size_t>(in.width) * static_cast<std::size_t>(in.height));
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < in.width; ++x) {
-            const auto p = in.pixel_at(x, y);
-            lit[static_cast<std::size_t>(y * in.width + x)] = p && p->colour == entry;
-        }
-    return lit;
 }
 
 }  // namespace host

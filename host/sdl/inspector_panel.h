@@ -37,8 +37,4 @@ struct InspectorLayout {
 void draw_inspector(const OverlayTarget& target, const InspectorLayout& layout, const FrameInspection& inspection,
                     std::optional<int> chosen);
 
-// The frame's pixels that show palette entry `entry`: one byte a pixel of
-// the inspection's width x height, 1 where it shows.
-std::vector<std::uint8_t> pixels_of_entry(const FrameInspection& inspection, int entry);
-
 }  // namespace host

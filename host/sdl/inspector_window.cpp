@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "host/core/entry_pixels.h"
+
 namespace host {
 
 namespace {
@@ -86,8 +88,7 @@ bool InspectorWindow::take(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.windowID != id_) return false;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) close();
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            redraw_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) redraw_ = true;
         return true;
     case SDL_MOUSEMOTION: return e.motion.windowID == id_;
     case SDL_MOUSEBUTTONUP: return e.button.windowID == id_;

@@ -307,7 +307,8 @@ void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint3
         darken_rows(target, 0, height);
         const std::uint32_t light = target.colour(0xFF, 0x00, 0xFF);
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t* row = sdl_->lit.data() + static_cast<std::ptrdiff_t>(y * sdl_->lit_h / height) * sdl_->lit_w;
+            const std::uint8_t* row =
+                sdl_->lit.data() + static_cast<std::ptrdiff_t>(y * sdl_->lit_h / height) * sdl_->lit_w;
             std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(y) * stride;
             for (int x = 0; x < width; ++x)
                 if (row[x * sdl_->lit_w / width]) out[x] = light;

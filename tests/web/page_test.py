@@ -548,6 +548,70 @@ class PageTest(PageCase):
         for frame, crc in shown.items():
             self.assertEqual(crc, f"{zlib.crc32(native[frame][2]):08x}", f"the canvas is not frame {frame}")
 
+    def test_the_inspector_shows_what_inspect_says_for_the_frame(self):
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 300)
+        b.press_key("\ue00d")  # Space
+        paused = self.wait_shown(lambda f, p: p, "the pause")
+        press = getattr(b, "tap", b.click)  # a finger where the engine's driver has one
+        press("#inspect")
+        opened = b.wait_for("return webHost.inspectionShown && webHost.inspectionShown.frame", 30, "the inspector")
+        self.assertEqual(opened, paused, "the inspector opened on another frame than the one paused on")
+        b.press_key(".")
+        frame = b.wait_for(f"const i = webHost.inspectionShown; return i && i.frame === {paused + 1} && i.frame", 30,
+                           "the inspector to follow the step")
+        b.press_key("\ue032")  # F2
+        b.wait_for("return document.getElementById('inspector').hidden && !webHost.inspectionShown", 30, "F2 to close")
+        b.press_key("\ue032")
+        b.wait_for(f"const i = webHost.inspectionShown; return i && i.frame === {frame}", 30, "F2 to open it again")
+
+        json_path = os.path.join(self.work.name, "inspected.json")
+        subprocess.run([os.path.join(NATIVE, "advert", "advert"), "--headless", "--dir", DATA, "--frames",
+                        str(frame + 2), "--inspect", f"{frame}:{json_path}"], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=120, check=True)
+        with open(json_path) as f:
+            native = json.load(f)
+        page = b.script("return webHost.inspectionShown")
+        for key in ("frame", "us", "mode", "start", "dac", "on_screen", "music"):
+            self.assertEqual(page[key], native[key], key)
+        values = lambda units: [[u["unit"], [[r["index"], r["value"], r["fields"]] for r in u["registers"]]]
+                                for u in units]
+        self.assertEqual(values(page["registers"]), values(native["registers"]), "the registers")
+        # What the panel shows: the frame, its swatches, each register's value.
+        shown = b.script("""
+            const p = document.getElementById('inspector');
+            return {title: p.querySelector('h2').textContent,
+                    swatches: Array.from(p.querySelectorAll('.swatch'), s => getComputedStyle(s).backgroundColor),
+                    values: Array.from(p.querySelectorAll('tr[data-register]'),
+                                       r => [r.dataset.register, r.querySelector('.value').textContent])};""")
+        self.assertIn(f"frame {frame}, start {native['start']:04X}h", shown["title"])
+        self.assertEqual(shown["swatches"], [f"rgb({e['rgb8'][0]}, {e['rgb8'][1]}, {e['rgb8'][2]})"
+                                             for e in native["palette"]])
+        self.assertEqual(shown["values"], [[f"{u['unit']}:{r['index']}", f"{r['value']:02X}"]
+                                           for u in native["registers"] for r in u["registers"]])
+
+        # A tap on an entry of its own colour lights the picture's pixels of that colour, and no others.
+        rgb = [tuple(e["rgb8"]) for e in native["palette"]]
+        counts = b.script("""
+            const px = webHost.image.data, seen = {};
+            for (let i = 0; i < px.length; i += 4) { const k = px[i] + ',' + px[i + 1] + ',' + px[i + 2];
+                                                     seen[k] = (seen[k] || 0) + 1; }
+            return seen;""")
+        entry = next(i for i in range(256) if rgb.count(rgb[i]) == 1 and counts.get("%d,%d,%d" % rgb[i], 0) > 0)
+        press(f".swatch[data-index='{entry}']")
+        b.wait_for("return !document.getElementById('lit').hidden", 30, "the tap to light the pixels")
+        same = b.script(f"""
+            const lit = document.getElementById('lit');
+            const l = lit.getContext('2d').getImageData(0, 0, lit.width, lit.height).data, px = webHost.image.data;
+            let wrong = 0;
+            for (let i = 0; i < px.length; i += 4)
+              if ((l[i + 3] === 255) !== (px[i] === {rgb[entry][0]} && px[i + 1] === {rgb[entry][1]} &&
+                                           px[i + 2] === {rgb[entry][2]})) wrong++;
+            return [lit.width, lit.height, wrong];""")
+        self.assertEqual(same, [320, 200, 0], f"entry {entry}: pixels lit wrongly")
+        press(f".swatch[data-index='{entry}']")
+        b.wait_for("return document.getElementById('lit').hidden", 30, "a second tap to put them out")
+
     def test_a_tap_on_the_timeline_pauses_and_a_drag_seeks(self):
         b = self.browser
         self.open_running(f"{self.site}/advert.html", 700)

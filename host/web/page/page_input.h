@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     // A tap or drag on the timeline, at `at` of timeline_track_units.
     void timeline_seek(int at);
     void link_wanted();
+    // The inspector's key goes to `toggle`, not to the viewer.
+    void on_inspector_key(std::function<void()> toggle) { inspector_key_ = std::move(toggle); }
 
     void read(ViewerAsks& asks) override;
     // Moves the program's bytes typed since the last call onto `keys`; false when none.
@@ -41,6 +44,7 @@ private:
     const Timeline& timeline_;
     std::vector<std::uint8_t> program_bytes_;
     ViewerAsks asks_;
+    std::function<void()> inspector_key_;
 };
 
 }  // namespace host::web

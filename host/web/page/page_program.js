@@ -3,6 +3,8 @@
 // as it runs; the page tells the program what happens as it happens, by the
 // C functions the program exports (host/web/page/page_input.h):
 //   page_key(code, down)          every key event, by its KeyboardEvent.code
+//   page_inspector_open(open)     the inspector's button
+//   page_inspector_choose(entry)  a palette entry chosen on it
 //   page_timeline_seek(units)     a tap or drag on the timeline, 0..10000
 //   page_link_wanted()            the link to the moment shown
 // What happens before the program runs waits for it; after its end, nothing
@@ -62,6 +64,14 @@ export class PageProgram {
 
   linkWanted() {
     this.#call(m => m._page_link_wanted());
+  }
+
+  inspectorOpen(open) {
+    this.#call(m => m._page_inspector_open(open ? 1 : 0));
+  }
+
+  inspectorChoose(entry) {
+    this.#call(m => m._page_inspector_choose(entry));
   }
 
   // The program has ended: what comes later is dropped.

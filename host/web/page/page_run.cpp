@@ -18,6 +18,7 @@
 #include "host/web/page/canvas_presenter.h"
 #include "host/web/page/page_clock.h"
 #include "host/web/page/page_input.h"
+#include "host/web/page/page_inspector.h"
 #include "host/web/page/page_keys.h"
 #include "host/web/page/page_viewer.h"
 #include "host/web/page/web_audio.h"
@@ -52,6 +53,9 @@ public:
         input_.emplace(run.timeline);
         page_keys_.emplace(*input_);
         page_viewer_.emplace(run.timeline, presenter_);
+        inspector_.emplace(run.inspection);
+        input_->on_inspector_key([this] { inspector_->toggle(); });
+        page_viewer_->tell_inspector(&*inspector_);
         FrontendParts parts;
         parts.presenting.emplace(Presenting{presenter_, pacer_, stats_, true, &audio_});
         parts.stats = &stats_;
@@ -92,6 +96,7 @@ private:
     web::CanvasPresenter presenter_;
     std::optional<web::PageInput> input_;
     std::optional<web::PageKeys> page_keys_;
+    std::optional<web::PageInspector> inspector_;
     std::optional<web::PageViewer> page_viewer_;
 };
 

@@ -12,6 +12,7 @@
 #include "host/core/timeline.h"
 #include "host/core/viewer_input.h"
 #include "host/web/page/canvas_presenter.h"
+#include "host/web/page/page_inspector.h"
 
 namespace host::web {
 
@@ -35,7 +36,12 @@ class PageViewer final : public ViewerDisplay {
 public:
     PageViewer(const Timeline& timeline, CanvasPresenter& presenter) : timeline_(timeline), presenter_(presenter) {}
 
-    void update() override { tell_page(); }
+    void update() override {
+        tell_page();
+        if (inspector_) inspector_->update();
+    }
+    // The inspector's panel is told with the timeline.
+    void tell_inspector(PageInspector* inspector) { inspector_ = inspector; }
     // The frame paused on is on the canvas, though the display's refresh had passed it by.
     void paused_on() override { presenter_.show_skipped(); }
     // Its time (or number) and the keys that lead there.
@@ -51,6 +57,7 @@ private:
     CanvasPresenter& presenter_;
     std::optional<TimelineShown> told_;
     std::vector<ChapterShown> told_chapters_;
+    PageInspector* inspector_ = nullptr;
 };
 
 // A frame's time as the `--from` it is given to: the whole milliseconds of

@@ -1,7 +1,8 @@
 // What the program (the compiled C++) calls on the page, as the global
 // `webHost`: each call goes on to the part of the page whose job it is. A
 // test reads the page's state back here too.
-export function createWebHost({ name, screen, audio, capture, timeline, controls, fullScreen, linkTo, ended }) {
+export function createWebHost({ name, screen, audio, capture, timeline, controls, fullScreen, inspector, linkTo,
+                                ended }) {
   return {
     program: name,
     capture,
@@ -10,6 +11,8 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
     // What the timeline was told last, and the last link made.
     timelineState: null,
     linkShown: null,
+    // The inspection the panel was handed last (parsed), or null while closed.
+    inspectionShown: null,
     get framesPresented() { return screen.framesPresented; },
     get frameWidth() { return screen.width; },
     get frameHeight() { return screen.height; },
@@ -68,6 +71,15 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
       if (navigator.clipboard && navigator.clipboard.writeText) {
         navigator.clipboard.writeText(url).then(() => controls.showLink(url, label, true), () => {});
       }
+    },
+    // The inspection of the frame shown, as --inspect writes it; closed: ''.
+    inspection(open, json) {
+      this.inspectionShown = open ? JSON.parse(json) : null;
+      inspector.show(open ? json : null);
+    },
+    // The pixels of the palette entry chosen on the inspector, or null.
+    inspectorLit(pixels, width, height) {
+      inspector.lit(pixels, width, height);
     },
     // The run has ended with `code` (0 is the normal end).
     exited(code) {
