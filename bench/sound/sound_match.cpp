@@ -3,9 +3,14 @@
 // it follows, 50 ms at a time, where each stretch of the program's sound
 // is in the device's, by cross-correlation. The device's sound is the same
 // music resampled by a ratio near 1, so the map moves by a few samples a
-// step; a block dropped or played twice makes it jump by the block.
+// step; a block dropped or played twice, a cut or a pause makes it jump,
+// and a stretch lost from the map is looked for in the whole of the
+// device's sound.
 //
-//   sound-match RUN.wav DEVICE.raw
+//   sound-match [--map] RUN.wav DEVICE.raw
+//
+// --map prints each step too: "step PROGRAM_S DEVICE_S CORRELATION", where
+// the device's sound at DEVICE_S seconds is the program's at PROGRAM_S.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -68,23 +73,36 @@ double correlation(const std::vector<float>& a, std::size_t at_a, const std::vec
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : -2;
 }
 
-// The lag in [from, to] where the window of `a` at `at` best matches `b`.
+// The lag in [from, to] where the window of `a` at `at` best matches `b`,
+// tried every `stride` lags.
 long best_lag(const std::vector<float>& a, std::size_t at, const std::vector<float>& b, long from, long to,
-              std::size_t n, double& best) {
+              std::size_t n, double& best, long stride = 1) {
     long lag = from;
     best = -2;
-    for (long l = from; l <= to; ++l) {
+    for (long l = from; l <= to; l += stride) {
         const double c = correlation(a, at, b, static_cast<long>(at) + l, n);
         if (c > best) best = c, lag = l;
     }
     return lag;
 }
 
+// The lag anywhere in `b`: every fourth lag over a shorter window first,
+// then the best of those looked at closely.
+long lag_anywhere(const std::vector<float>& a, std::size_t at, const std::vector<float>& b, std::size_t n,
+                  double& best) {
+    const long from = -static_cast<long>(at), to = static_cast<long>(b.size()) - static_cast<long>(at + n);
+    double coarse = 0;
+    const long near = best_lag(a, at, b, from, to, n / 4, coarse, 4);
+    return best_lag(a, at, b, near - 4, near + 4, n, best);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool map = argc == 4 && std::strcmp(argv[1], "--map") == 0;
+    if (map) ++argv, --argc;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: sound-match RUN.wav DEVICE.raw\n");
+        std::fprintf(stderr, "usage: sound-match [--map] RUN.wav DEVICE.raw\n");
         return 2;
     }
     std::vector<float> program;
@@ -106,24 +124,36 @@ int main(int argc, char** argv) {
     };
     while (at + window < program.size() && !loud(at)) at += hop;
     double c = 0;
-    long lag = best_lag(program, at, device, 0, 2 * rate, window, c);
+    long lag = lag_anywhere(program, at, device, window, c);
     std::vector<double> correlations;
     long largest_step = 0, first_lag = lag, jumps = 0;
     std::size_t steps = 0;
     for (; at + window + hop < program.size(); at += hop) {
         if (!loud(at)) continue;
         long next = best_lag(program, at, device, lag - near, lag + near, window, c);
-        if (c < 0.5) {  // lost: a jump (a block dropped or doubled), or the end of the device's sound
+        if (c < 0.9) {
+            // Lost (a block dropped or doubled, a cut, the end of the
+            // device's sound): looked for near the last place first (music
+            // repeats, and a near match is the likelier), then anywhere.
             double wide = 0;
-            const long found = best_lag(program, at, device, lag - 4 * rate / 10, lag + 4 * rate / 10, window, wide);
-            if (wide < 0.5) continue;
-            next = found, c = wide;
-            ++jumps;
-        } else {
-            largest_step = std::max(largest_step, std::labs(next - lag));
+            long found = best_lag(program, at, device, lag - 4 * rate / 10, lag + 4 * rate / 10, window, wide);
+            if (wide < 0.5) {
+                double anywhere = 0;
+                const long far = lag_anywhere(program, at, device, window, anywhere);
+                if (anywhere > wide) found = far, wide = anywhere;
+            }
+            if (wide > c + 0.02 && std::labs(found - lag) > near) {
+                next = found, c = wide;
+                ++jumps;
+            }
         }
+        if (c < 0.5) continue;
+        if (std::labs(next - lag) <= near) largest_step = std::max(largest_step, std::labs(next - lag));
         correlations.push_back(c);
         lag = next;
+        if (map)
+            std::printf("step %.3f %.4f %.3f\n", static_cast<double>(at) / rate,
+                        static_cast<double>(static_cast<long>(at) + lag) / rate, c);
         ++steps;
     }
     if (correlations.empty()) {

@@ -38,10 +38,11 @@ std::string PresentStats::line(double cpu_share) const {
         for (double o : sound_.offsets_ms) apart.push_back(std::abs(o));
         std::snprintf(audio, sizeof audio,
                       "audio latency p50 %.1f ms p99 %.1f ms, picture-to-sound offset p50 %+.1f ms p99 |%.1f| ms, "
-                      "ratio %.4f..%.4f, samples dropped %llu, underruns %llu",
+                      "ratio %.4f..%.4f, samples dropped %llu, cut %llu, underruns %llu",
                       quantile(sound_.latencies_ms, 0.5), quantile(sound_.latencies_ms, 0.99),
                       quantile(sound_.offsets_ms, 0.5), quantile(apart, 0.99), sound_.lowest_ratio,
-                      sound_.highest_ratio, static_cast<unsigned long long>(sound_.dropped), underruns);
+                      sound_.highest_ratio, static_cast<unsigned long long>(sound_.dropped),
+                      static_cast<unsigned long long>(sound_.cut), underruns);
     }
     char buf[640];
     std::snprintf(buf, sizeof buf,

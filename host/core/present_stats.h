@@ -18,6 +18,7 @@ struct SoundFigures {
     std::vector<double> offsets_ms;    // sound after picture, at each picture
     double lowest_ratio = 1, highest_ratio = 1;
     std::uint64_t dropped = 0;  // samples
+    std::uint64_t cut = 0;      // samples cut to bring a late queue back in step
     std::uint64_t underruns = 0;
 };
 

@@ -30,6 +30,7 @@ int buffer_frames(int rate, bool sleeping_driver) {
 
 AudioOutput::~AudioOutput() {
     stop();
+    server_.reset();  // its thread reports under lock_: gone before the lock is
     if (subsystem_) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -54,7 +55,7 @@ bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
     channels_ = format.channels;
     rate_ = format.rate;
     buffer_s_ = have.samples / rate_;
-    control_.emplace(RateControl::target_for(buffer_s_));
+    control_.emplace(RateControl::target_for(buffer_s_, 0));
     try {
         resampler_ = std::make_unique<Resampler>(channels_);
     } catch (const std::runtime_error& e) {
@@ -65,6 +66,18 @@ bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
     }
     clock_.emplace(rate_, buffer_s_);
     last_update_.reset();
+    block_s_ = burst_s_seen_ = 0;
+    window_start_.reset();
+    // The server's own latency for the stream, where SDL plays through one
+    // that libpulse reaches (PulseAudio, PipeWire's pulse server, ALSA's
+    // pulse plugin); asked once, kept for the run.
+    const bool may_have_server = driver && (std::strcmp(driver, "pulseaudio") == 0 ||
+                                            std::strcmp(driver, "pipewire") == 0 || std::strcmp(driver, "alsa") == 0);
+    if (may_have_server && !server_tried_) {
+        server_tried_ = true;
+        server_ = ServerLatency::connect(
+            [this](double latency_s, std::chrono::steady_clock::time_point at) { server_reported(latency_s, at); });
+    }
     {
         const std::lock_guard hold(lock_);
         ring_.assign(static_cast<std::size_t>(queue_room_s * rate_) * channels_, 0);
@@ -77,6 +90,12 @@ bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
         forget_upto_ = 0;
         takes_.clear();
         takes_.reserve(256);
+        delivered_ = 0;
+        filled_ = false;
+        burst_s_ = largest_burst_s_ = 0;
+        delays_.clear();
+        next_delay_ = 0;
+        device_delay_s_.reset();
     }
     sdl().SDL_PauseAudioDevice(device_, 0);  // silence until the queue is filled
     return true;
@@ -93,6 +112,20 @@ void AudioOutput::fill(std::int16_t* out, std::uint64_t frames) {
     const std::uint64_t channels = static_cast<std::uint64_t>(channels_);
     const std::uint64_t room = ring_.size() / channels;
     const double step = 1 / (fade_s * rate_);
+    // Takes that come back to back (a server that asks for a deeper buffer
+    // in bigger pieces) are one burst, which the queue must hold at once.
+    const double take_s = static_cast<double>(frames) / rate_;
+    if (!filled_) first_fill_at_ = now;
+    burst_s_ = filled_ && std::chrono::duration<double>(now - last_fill_at_).count() < buffer_s_ / 2 ? burst_s_ + take_s
+                                                                                                     : take_s;
+    // Not from the first second (a server filling its buffer), nor beyond
+    // half a second (a server catching up after a stall).
+    if (std::chrono::duration<double>(now - first_fill_at_).count() > 1 && burst_s_ < 0.5)
+        largest_burst_s_ = std::max(largest_burst_s_, burst_s_);
+    last_fill_at_ = now;
+    last_fill_s_ = take_s;
+    filled_ = true;
+    delivered_ += frames;
     // It starts (and starts again after running dry) where this take leaves
     // the queue at start_frames_ less a take: silence first, the music at the
     // end of the take.
@@ -141,6 +174,22 @@ void AudioOutput::fill(std::int16_t* out, std::uint64_t frames) {
     std::fill(out + played * channels, out + frames * channels, std::int16_t{0});
     if (!playing_ || gain_ == 0) ++silent_takes_;
     else silent_takes_ = 0;
+    if (played > silent) last_sound_at_ = now;
+}
+
+void AudioOutput::server_reported(double latency_s, std::chrono::steady_clock::time_point at) {
+    const std::lock_guard hold(lock_);
+    if (!filled_) return;
+    // The frame after the last take is heard `latency_s` after `at`; the
+    // take's first frame that take's length earlier.
+    const double delay_s = std::chrono::duration<double>(at - last_fill_at_).count() + latency_s - last_fill_s_;
+    if (delay_s < 0 || delay_s > queue_room_s) return;  // a report from before the stream settled
+    constexpr std::size_t kept = 5;  // half a second of reports: a stray one is outvoted, a new depth soon taken
+    if (delays_.size() < kept) delays_.push_back(delay_s);
+    else delays_[next_delay_++ % kept] = delay_s;
+    std::vector<double> sorted = delays_;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    device_delay_s_ = sorted[sorted.size() / 2];
 }
 
 void AudioOutput::take_takes() {
@@ -149,6 +198,7 @@ void AudioOutput::take_takes() {
         const std::lock_guard hold(lock_);
         takes.swap(takes_);
         takes_.reserve(256);
+        if (device_delay_s_) clock_->set_delay(*device_delay_s_);
     }
     for (const Take& t : takes) clock_->taken(t.index, t.frames, t.at);
 }
@@ -164,6 +214,14 @@ void AudioOutput::push(std::span<const std::int16_t> interleaved) {
         ++written_;
     }
     dropped_ += (frames - fits) * channels;
+    // Before it plays, it keeps no more than it starts with and what comes
+    // until the device's next take, the newest: more is what a device that
+    // has not asked in time (a server waking its sink) would play late.
+    const std::uint64_t keep = start_frames_ + static_cast<std::uint64_t>((buffer_s_ + cut_beyond_s) * rate_);
+    if (!playing_ && !muting_ && start_frames_ > 0 && written_ - read_ > keep) {
+        cut_ += (written_ - read_ - keep) * channels;
+        read_ = written_ - keep;
+    }
 }
 
 void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
@@ -190,6 +248,17 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
     if (muted_) return;
     take_takes();
     const auto now = std::chrono::steady_clock::now();
+    const double block_s = static_cast<double>(interleaved.size()) / format.channels / format.rate;
+    double burst_s = 0;
+    {
+        const std::lock_guard hold(lock_);
+        burst_s = largest_burst_s_;
+    }
+    if (block_s > block_s_ || burst_s > burst_s_seen_) {
+        block_s_ = std::max(block_s_, block_s);
+        burst_s_seen_ = std::max(burst_s_seen_, burst_s);
+        control_->set_target(RateControl::target_for(std::max(buffer_s_, burst_s_seen_), block_s_));
+    }
 
     const double ratio = control_->ratio();
     resampled_.clear();
@@ -206,6 +275,12 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
         const std::lock_guard hold(lock_);
         clock_->queued(written_, time_us, ratio);
     }
+    {
+        const std::lock_guard hold(lock_);
+        // It starts (and starts again after running dry) at the take that
+        // leaves the queue at its target (the take itself is not played yet).
+        start_frames_ = static_cast<std::uint64_t>(control_->target_s() * rate_);
+    }
     push(resampled_);
     std::chrono::steady_clock::time_point last_take;
     bool started = false;
@@ -214,9 +289,6 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
         queued = written_ - read_;
         last_take = last_take_at_;
         started = takes_played_ > 0;
-        // It starts (and starts again after running dry) at the take that
-        // leaves the queue at its target (the take itself is not played yet).
-        start_frames_ = static_cast<std::uint64_t>(control_->target_s() * rate_);
     }
     // The depth: what is queued and what of the last take the device has
     // not played yet. Read so, it does not drop by a take at each take.
@@ -224,12 +296,69 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
         started ? std::max(0.0, buffer_s_ - std::chrono::duration<double>(now - last_take).count()) : 0;
     const double depth_s = static_cast<double>(queued) / rate_ + unplayed_s;
     if (!started) return;
-    latencies_ms_.push_back(depth_s * 1000);
+    latencies_ms_.push_back((depth_s + clock_->delay_s()) * 1000);
     const double elapsed_s = last_update_ ? std::chrono::duration<double>(now - *last_update_).count() : 0;
     last_update_ = now;
     control_->update(depth_s, elapsed_s);
     lowest_ratio_ = std::min(lowest_ratio_, control_->ratio());
     highest_ratio_ = std::max(highest_ratio_, control_->ratio());
+
+    // Deeper than the target all through a window: the excess is cut.
+    const double excess_s = depth_s - control_->target_s();
+    if (!window_start_) {
+        window_start_ = now;
+        window_low_s_ = excess_s;
+    }
+    window_low_s_ = std::min(window_low_s_, excess_s);
+    if (std::chrono::duration<double>(now - *window_start_).count() >= cut_window_s) {
+        if (window_low_s_ > cut_beyond_s) cut(window_low_s_);
+        window_start_ = now;
+        window_low_s_ = excess_s;
+    }
+}
+
+void AudioOutput::cut(double s) {
+    std::vector<Take> takes;
+    std::uint64_t frames = 0;
+    {
+        const std::lock_guard hold(lock_);
+        if (!playing_ || muting_) return;
+        const std::uint64_t channels = static_cast<std::uint64_t>(channels_);
+        const std::uint64_t room = ring_.size() / channels;
+        const std::uint64_t fade = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(fade_s * rate_));
+        const std::uint64_t queued = written_ - read_;
+        frames = static_cast<std::uint64_t>(s * rate_);
+        if (queued < fade + 1) return;
+        frames = std::min(frames, queued - fade);
+        if (frames == 0) return;
+        // The head's first `fade` frames cross into the ones that follow the cut.
+        for (std::uint64_t f = 0; f < fade; ++f) {
+            const double g = (static_cast<double>(f) + 0.5) / static_cast<double>(fade);
+            const std::int16_t* from = &ring_[((read_ + f) % room) * channels];
+            std::int16_t* to = &ring_[((read_ + frames + f) % room) * channels];
+            for (std::uint64_t c = 0; c < channels; ++c)
+                to[c] = static_cast<std::int16_t>(std::lround(from[c] * (1 - g) + to[c] * g));
+        }
+        read_ += frames;
+        // The takes before the cut go to the clock before it moves on.
+        takes.swap(takes_);
+        takes_.reserve(256);
+    }
+    for (const Take& t : takes) clock_->taken(t.index, t.frames, t.at);
+    clock_->cut(frames);
+    control_->cut(static_cast<double>(frames) / rate_);
+    cut_ += frames * static_cast<std::uint64_t>(channels_);
+}
+
+void AudioOutput::wait_heard() {
+    std::chrono::steady_clock::time_point heard;
+    {
+        const std::lock_guard hold(lock_);
+        heard = last_sound_at_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     std::chrono::duration<double>(clock_->delay_s() + last_fill_s_));
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::this_thread::sleep_until(std::min(heard, give_up));
 }
 
 std::optional<WallClock::time_point> AudioOutput::heard_at(std::uint64_t time_us) {
@@ -293,6 +422,7 @@ void AudioOutput::resume() { muted_ = false; }
 void AudioOutput::ending() {
     if (!device_) return;
     const std::lock_guard hold(lock_);
+    if (ending_) return;  // faded once
     ending_ = true;
     // The last few milliseconds queued fade out: the sound ends on silence.
     const std::uint64_t channels = static_cast<std::uint64_t>(channels_);
@@ -318,6 +448,8 @@ void AudioOutput::stop() {
             if (std::chrono::steady_clock::now() > give_up) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        // Closing drops what the device and its server still hold.
+        wait_heard();
     }
     if (device_) take_takes();
     fade_and_close();
@@ -331,6 +463,7 @@ SoundFigures AudioOutput::figures() {
     f.lowest_ratio = lowest_ratio_;
     f.highest_ratio = highest_ratio_;
     f.dropped = dropped_;
+    f.cut = cut_;
     const std::lock_guard hold(lock_);
     f.underruns = underruns_;
     return f;

@@ -48,7 +48,7 @@ void PlaybackClock::taken(std::uint64_t index, std::uint64_t frames, time_point 
 }
 
 void PlaybackClock::count_offset(const Pending& picture, const Take& take) {
-    const double heard_s = buffer_s_ + (picture.index - static_cast<double>(take.index)) / rate_;
+    const double heard_s = delay_s_ + (picture.index - static_cast<double>(take.index)) / rate_;
     offsets_ms_.push_back((seconds(take.at - picture.shown).count() + heard_s) * 1000);
 }
 
@@ -70,7 +70,7 @@ std::optional<PlaybackClock::time_point> PlaybackClock::heard_at(std::uint64_t t
     const auto index = index_of(time_us);
     if (!index || !clock_at_) return std::nullopt;
     return *clock_at_ +
-           std::chrono::duration_cast<time_point::duration>(seconds(buffer_s_ + (*index - clock_index_) / rate_));
+           std::chrono::duration_cast<time_point::duration>(seconds(delay_s_ + (*index - clock_index_) / rate_));
 }
 
 void PlaybackClock::picture_shown(std::uint64_t time_us, time_point at) {

@@ -19,7 +19,7 @@ public:
     using time_point = std::chrono::steady_clock::time_point;
 
     // `rate`: device frames a second; `buffer_s`: what the device takes at a time.
-    PlaybackClock(double rate, double buffer_s) : rate_(rate), buffer_s_(buffer_s) {}
+    PlaybackClock(double rate, double buffer_s) : rate_(rate), delay_s_(buffer_s) {}
 
     // The device frames from `index` on hold the music from virtual time
     // `time_us` on, resampled by `ratio`.
@@ -28,6 +28,12 @@ public:
     void taken(std::uint64_t index, std::uint64_t frames, time_point at);
     // What was queued is not heard (a flush); the device clock is read anew.
     void reset();
+    // From a take to the moment its first frame is heard.
+    void set_delay(double s) { delay_s_ = s; }
+    double delay_s() const { return delay_s_; }
+    // `frames` at the head of the queue were cut: the frame that the device
+    // takes next is that many further on.
+    void cut(std::uint64_t frames) { clock_index_ += static_cast<double>(frames); }
 
     // When the sound of virtual time `time_us` is heard, on the device's
     // clock smoothed over its takes; none before a take.
@@ -56,7 +62,7 @@ private:
     // Counts the offset of a picture whose sound is in `take`.
     void count_offset(const Pending& picture, const Take& take);
 
-    double rate_, buffer_s_;
+    double rate_, delay_s_;
     std::deque<Anchor> anchors_;
     std::deque<Pending> pending_;
     std::deque<Take> takes_;  // the last second's

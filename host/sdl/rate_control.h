@@ -25,10 +25,14 @@ public:
     static constexpr double integral_gain = 0.09;
 
     // The depth to hold (what is queued and what the device has not played
-    // of its last take) for a device that takes `buffer_s` at a time: the
-    // queue must still hold a take when the device comes for it, and cover
-    // the bursts in which the machine makes a frame's sound at once.
-    static double target_for(double buffer_s) { return buffer_s + 0.03; }
+    // of its last take, read just after a block of the music came) for a
+    // device that takes `buffer_s` at a time and music that comes in blocks
+    // of `block_s`: just before the next block the queue must still hold a
+    // take when the device comes for it, with a margin for the device's and
+    // the machine's jitter. In time, not in blocks: a block of the card's
+    // at 11025 Hz is four times as long as one at 44100.
+    static double target_for(double buffer_s, double block_s) { return buffer_s + block_s + margin_s; }
+    static constexpr double margin_s = 0.02;
 
     // `target_s`: the depth to hold, in seconds of sound.
     explicit RateControl(double target_s) : target_s_(target_s), smoothed_s_(target_s) {}
@@ -39,6 +43,10 @@ public:
     double ratio() const { return 1 + deviation_; }
     double smoothed_depth_s() const { return smoothed_s_; }
     double target_s() const { return target_s_; }
+    // A deeper target (the music's blocks turned out longer).
+    void set_target(double target_s) { target_s_ = target_s; }
+    // `s` seconds were cut from the head of the queue: the depth is that much less now.
+    void cut(double s) { smoothed_s_ -= s; }
     // The range the ratio took since the start.
     double lowest_ratio() const { return 1 + lowest_; }
     double highest_ratio() const { return 1 + highest_; }

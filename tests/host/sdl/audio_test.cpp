@@ -70,6 +70,10 @@ TEST(AudioOutput, StartsSwitchesRateAndEndsWithoutAClickAndPlaysAllItIsGiven) {
         AudioOutput out("audio_test");
         feed(out, 22050, 1.0, time_us);
         setenv("SDL_DISKAUDIOFILE", second.c_str(), 1);  // the device opened for the new rate writes here
+        // The switch plays out the first device's queue; a producer on its
+        // own schedule would then come late and in a burst, which the new
+        // device cuts as late sound. Here it starts its schedule after.
+        out.stop();
         feed(out, 44100, 1.0, time_us);
         out.ending();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // what is queued plays out
@@ -94,6 +98,7 @@ TEST(AudioOutput, StartsSwitchesRateAndEndsWithoutAClickAndPlaysAllItIsGiven) {
         EXPECT_NEAR(static_cast<double>(s.sounding) / d.rate, 1.0, 0.05);
     }
     EXPECT_EQ(figures.dropped, 0u);
+    EXPECT_EQ(figures.cut, 0u) << "sound on time is never cut";
     EXPECT_EQ(figures.underruns, 0u);
     EXPECT_GE(figures.lowest_ratio, 0.995);
     EXPECT_LE(figures.highest_ratio, 1.005);

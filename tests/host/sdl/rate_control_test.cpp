@@ -1,6 +1,7 @@
-// The rate control against a simulated device: the machine makes a frame's
-// sound at once, 70 times a second by the wall clock; the device takes a
-// buffer at a time by its own clock, which runs off the wall clock.
+// The rate control against a simulated device: the machine makes its sound
+// a block at a time (a frame's, 70 times a second, or the card's own blocks
+// at a low rate), by the wall clock; the device takes a buffer at a time by
+// its own clock, which runs off the wall clock.
 #include "host/sdl/rate_control.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,14 @@
 namespace host {
 namespace {
 
-constexpr double rate = 22050;
-constexpr double buffer_frames = 441;  // 20 ms
 constexpr double frame_interval_s = 1 / 70.086;
+
+// The device's rate and buffer, and how much sound comes at once.
+struct Device {
+    double rate = 22050;
+    double buffer_frames = 441;  // 20 ms
+    double block_s = frame_interval_s;
+};
 
 // A stretch of the run during which the device clock runs `speed` times the wall clock.
 struct Stretch {
@@ -35,8 +41,9 @@ struct Outcome {
 };
 
 // `jitter_s`: the most a frame's sound comes late (a busy machine).
-Outcome simulate(const std::vector<Stretch>& stretches, double jitter_s) {
-    RateControl control(RateControl::target_for(buffer_frames / rate));
+Outcome simulate(const std::vector<Stretch>& stretches, double jitter_s, const Device& d = {}) {
+    const double rate = d.rate, buffer_frames = d.buffer_frames;
+    RateControl control(RateControl::target_for(buffer_frames / rate, d.block_s));
     std::mt19937 random(7);
     std::uniform_real_distribution<double> late(0, jitter_s);
     Outcome out;
@@ -52,7 +59,7 @@ Outcome simulate(const std::vector<Stretch>& stretches, double jitter_s) {
         while (std::min(next_block, next_take) < stretch_end) {
             if (next_block <= next_take || !playing) {
                 const double now = next_block;
-                queued += rate * frame_interval_s * ratio;
+                queued += rate * d.block_s * ratio;
                 out.most_queued = std::max(out.most_queued, queued);
                 // As the device reads it: the queue and what it has not played of its last take.
                 if (playing) {
@@ -67,7 +74,7 @@ Outcome simulate(const std::vector<Stretch>& stretches, double jitter_s) {
                     out.highest_ratio = std::max(out.highest_ratio, ratio);
                 }
                 ++block;
-                next_block = static_cast<double>(block) * frame_interval_s + late(random);
+                next_block = static_cast<double>(block) * d.block_s + late(random);
                 if (!playing && queued >= rate * control.target_s()) {
                     playing = true;
                     next_take = now;
@@ -95,16 +102,21 @@ TEST(RateControl, HoldsTheQueueOnADeviceClockThatDriftsEitherWay) {
         const char* what;
         std::vector<Stretch> stretches;
         double jitter_s;
+        Device device;
     };
     const Case cases[] = {
-        {"0.5% slow, then 0.5% fast, ten minutes", {{300, 0.995}, {300, 1.005}}, 0},
-        {"0.5% fast, then 0.5% slow, on a busy machine", {{300, 1.005}, {300, 0.995}}, 0.008},
-        {"on time, on a busy machine", {{600, 1.0}}, 0.008},
+        {"0.5% slow, then 0.5% fast, ten minutes", {{300, 0.995}, {300, 1.005}}, 0, {}},
+        {"0.5% fast, then 0.5% slow, on a busy machine", {{300, 1.005}, {300, 0.995}}, 0.008, {}},
+        {"on time, on a busy machine", {{600, 1.0}}, 0.008, {}},
+        // The card at 11025 Hz gives 512 samples at a time, 46 ms; the device takes 40 ms.
+        {"11025 Hz in 46 ms blocks, 0.5% slow, busy", {{300, 0.995}}, 0.008, {11025, 441, 512 / 11025.0}},
+        {"22050 Hz in 23 ms blocks, 0.5% fast, busy", {{300, 1.005}}, 0.008, {22050, 441, 512 / 22050.0}},
     };
-    const double target_frames = rate * RateControl::target_for(buffer_frames / rate);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome out = simulate(c.stretches, c.jitter_s);
+        const double rate = c.device.rate, buffer_frames = c.device.buffer_frames;
+        const double target_frames = rate * RateControl::target_for(buffer_frames / rate, c.device.block_s);
+        const Outcome out = simulate(c.stretches, c.jitter_s, c.device);
         EXPECT_EQ(out.underruns, 0u);
         // The device always found a whole buffer and some to spare.
         EXPECT_GE(out.least_before_take, buffer_frames + 0.002 * rate);
@@ -113,7 +125,8 @@ TEST(RateControl, HoldsTheQueueOnADeviceClockThatDriftsEitherWay) {
         EXPECT_GE(out.lowest_ratio, 1 - RateControl::max_deviation);
         EXPECT_LE(out.highest_ratio, 1 + RateControl::max_deviation);
         EXPECT_LE(out.largest_step_per_s, RateControl::max_slew_per_s + 1e-12);
-        EXPECT_LT(std::abs(out.last_depth_error_s), 0.03);
+        // Held near its target; a block longer than a frame's swings the depth by its length.
+        EXPECT_LT(std::abs(out.last_depth_error_s), 0.03 + (c.device.block_s - frame_interval_s));
     }
 }
 
