@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The window's inspector in a real window (a private Xvfb): F2 opens it
-beside the picture, on the frame shown while paused; `.` moves it on to the
-next frame; its palette shows that frame's DAC as the trace has it; a click
+beside the picture, on the frame shown while paused; `.` and `,` move it
+with the picture; its palette shows that frame's DAC as the trace has it; a click
 on an entry lights exactly the picture's pixels of that entry's colour (on
 a grab, against the grab before), a second click puts them out; F2 closes
 it. The run's trace, with the inspector open part of the way, is the one
@@ -131,9 +131,11 @@ def main():
             if ix < wx + ww and wx < ix + 100 and iy < wy + HEIGHT:
                 failures.append(f"the inspector at {ix},{iy} covers the picture at {wx},{wy}")
 
-            xdotool(env, "key", "period")
-            wait_for("the inspector did not follow the step",
-                     lambda: (inspector_frame() or (0, 0))[1] == paused_on + 1, 30)
+            # A step forward, one back (a seek: a new machine), and forward again.
+            for key, frame in (("period", paused_on + 1), ("comma", paused_on), ("period", paused_on + 1)):
+                xdotool(env, "key", key)
+                wait_for(f"the inspector did not follow {key} to frame {frame}",
+                         lambda want=frame: (inspector_frame() or (0, 0))[1] == want, 60)
             shown = paused_on + 1
             time.sleep(0.2)  # drawn at most 50 ms after its title
             palette = swatches(env, inspector)
@@ -177,16 +179,18 @@ def main():
         if not failures:
             if (dac := dac_of(trace, shown)) != palette:
                 failures.append(f"the palette shown is not frame {shown}'s DAC in the trace")
+            # A step back shows a frame again: each line is the replay's line of its frame.
             with open(trace) as f:
-                window_trace = f.read()
-            frames = window_trace.count("\n")
+                shown_lines = f.read().splitlines()
+            frame_of = lambda line: int(line.split(",")[0].split(":")[1])
             replay = os.path.join(work, "replay.trace")
             subprocess.run([advert, "--headless", "--console", "terminal", "--keys", "@" + keys, "--frames",
-                            str(frames), "--trace", replay], cwd=work, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, check=True, timeout=300)
+                            str(max(map(frame_of, shown_lines)) + 1), "--trace", replay], cwd=work,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True, timeout=300)
             with open(replay) as f:
-                if f.read() != window_trace:
-                    failures.append("the trace with the inspector open differs from the headless replay's")
+                replayed = {frame_of(line): line for line in f.read().splitlines()}
+            if any(replayed.get(frame_of(line)) != line for line in shown_lines):
+                failures.append("the trace with the inspector open differs from the headless replay's")
 
     for f in failures:
         print("FAIL:", f)
