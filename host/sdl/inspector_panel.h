@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "host/core/inspection.h"
-#include "host/sdl/overlay_drawing.h"
+#include "host/outputs/overlay_drawing.h"
 
 namespace host {
 

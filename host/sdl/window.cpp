@@ -18,7 +18,7 @@
 
 #include "host/core/viewer_keys.h"
 #include "host/sdl/notice_overlay.h"
-#include "host/sdl/overlay_drawing.h"
+#include "host/outputs/overlay_drawing.h"
 #include "host/sdl/scancodes.h"
 #include "host/outputs/sharp_scale.h"
 #include "host/sdl/timeline_bar.h"
