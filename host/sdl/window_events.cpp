@@ -6,11 +6,14 @@ bool WindowEvents::poll_once() {
     WindowInput input;
     presenter_.window().poll(input);
     program_bytes_.insert(program_bytes_.end(), input.scan_bytes.begin(), input.scan_bytes.end());
-    for (const ViewerKey key : input.viewer_keys) {
+    for (const ViewerKey key : input.viewer.keys) {
         if (key != ViewerKey::inspector) asks_.keys.push_back(key);
         else if (inspector_) inspector_->toggle();
     }
+    if (input.viewer.let_run) asks_.let_run = true;  // ESC
     if (input.seek_to) asks_.seek_to = input.seek_to;
+    if (input.viewer.seek_to) asks_.seek_to = input.viewer.seek_to;  // go to
+    if (input.focus && pause_on_blur_) asks_.focus = input.focus;
     if (input.close_requested) {
         closed_ = true;
         close_news_ = true;
@@ -29,6 +32,7 @@ void WindowEvents::read(ViewerAsks& asks) {
     if (asks_.seek_to) asks.seek_to = asks_.seek_to;
     asks.link_wanted = asks.link_wanted || asks_.link_wanted;
     asks.let_run = asks.let_run || asks_.let_run;
+    if (asks_.focus) asks.focus = asks_.focus;
     asks_ = {};
 }
 

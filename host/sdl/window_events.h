@@ -33,6 +33,9 @@ public:
     WindowPresenter& presenter() { return presenter_; }
     // The inspector's key opens and closes `inspector`, which every poll refreshes.
     void inspect_with(InspectorWindow* inspector) { inspector_ = inspector; }
+    // --pause-on-blur: the window's focus goes to the viewer, which pauses
+    // while the window has it not.
+    void pause_on_blur(bool on) { pause_on_blur_ = on; }
 
 private:
     // One poll; true when a key went down.
@@ -43,6 +46,7 @@ private:
     std::vector<std::uint8_t> program_bytes_;
     ViewerAsks asks_;
     bool close_news_ = false;
+    bool pause_on_blur_ = false;
     bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct TimelineShown {
     std::string label;
     bool paused = false;
     int speed = 0;
+    int volume = 100;  // heard, 0 when muted
     bool operator==(const TimelineShown&) const = default;
 };
 
@@ -34,7 +36,10 @@ struct ChapterShown {
 
 class PageViewer final : public ViewerDisplay {
 public:
-    PageViewer(const Timeline& timeline, CanvasPresenter& presenter) : timeline_(timeline), presenter_(presenter) {}
+    // `panel_lines` says what the viewer shows over the picture (help, figures).
+    PageViewer(const Timeline& timeline, CanvasPresenter& presenter,
+               std::function<std::vector<std::string>()> panel_lines = {})
+        : timeline_(timeline), presenter_(presenter), panel_lines_(std::move(panel_lines)) {}
 
     void update() override {
         tell_page();
@@ -57,6 +62,9 @@ private:
     CanvasPresenter& presenter_;
     std::optional<TimelineShown> told_;
     std::vector<ChapterShown> told_chapters_;
+    std::function<std::vector<std::string>()> panel_lines_;
+    std::vector<std::string> told_panel_;
+    double next_panel_ms_ = 0;
     PageInspector* inspector_ = nullptr;
 };
 
