@@ -45,6 +45,26 @@ constexpr int lines_per_column = 39;
 
 }  // namespace
 
+int InspectorLayout::tab_w(InspectorView view) const {
+    return static_cast<int>(view_name(view).size()) * overlay_glyph_width * scale + 8 * scale;
+}
+
+int InspectorLayout::tab_x(InspectorView view) const {
+    int x = margin();
+    for (const InspectorView v : inspector_views) {
+        if (v == view) break;
+        x += tab_w(v) + 4 * scale;
+    }
+    return x;
+}
+
+std::optional<InspectorView> InspectorLayout::tab_at(int x, int y) const {
+    if (y < tabs_y() || y >= tabs_y() + tab_h()) return std::nullopt;
+    for (const InspectorView v : inspector_views)
+        if (x >= tab_x(v) && x < tab_x(v) + tab_w(v)) return v;
+    return std::nullopt;
+}
+
 std::optional<int> InspectorLayout::entry_at(int x, int y) const {
     const int dx = x - palette_x(), dy = y - palette_y();
     if (dx < 0 || dy < 0 || dx >= 16 * swatch() || dy >= 16 * swatch()) return std::nullopt;
@@ -56,16 +76,36 @@ int InspectorLayout::width(const FrameInspection& inspection) const {
     return margin() + (1 + registers) * (column_w() + margin());
 }
 
-void draw_inspector(const OverlayTarget& t, const InspectorLayout& l, const FrameInspection& in,
+void draw_inspector_heading(const OverlayTarget& t, const InspectorLayout& l, const FrameInspection& in,
+                            InspectorView view) {
+    const int s = l.scale;
+    const std::uint32_t white = t.colour(0xFF, 0xFF, 0xFF), grey = t.colour(0xA0, 0xA0, 0xA0);
+    const char* mode = in.info.mode == pc::FrameMode::graphics ? "" : "  text";
+    draw_text(t,
+              format("frame %llu  start %04Xh%s", static_cast<unsigned long long>(in.info.number), in.info.start, mode),
+              l.margin(), l.margin(), s, white);
+    // The chosen tab lighter, the others outlined.
+    for (const InspectorView v : inspector_views) {
+        const int x = l.tab_x(v), y = l.tabs_y(), w = l.tab_w(v), h = l.tab_h();
+        if (v == view) {
+            fill_box(t, x, y, w, h, t.colour(0x50, 0x60, 0x80));
+        } else {
+            fill_box(t, x, y, w, s, t.colour(0x50, 0x50, 0x58));
+            fill_box(t, x, y + h - s, w, s, t.colour(0x50, 0x50, 0x58));
+            fill_box(t, x, y, s, h, t.colour(0x50, 0x50, 0x58));
+            fill_box(t, x + w - s, y, s, h, t.colour(0x50, 0x50, 0x58));
+        }
+        draw_text(t, view_name(v), x + 4 * s, y + 2 * s, s, v == view ? white : grey);
+    }
+}
+
+void draw_inspector(const OverlayTarget& t, const InspectorLayout& l, const FrameInspection& in, InspectorView view,
                     std::optional<int> chosen) {
     const int s = l.scale;
     const std::uint32_t white = t.colour(0xFF, 0xFF, 0xFF), grey = t.colour(0xA0, 0xA0, 0xA0),
                         changed = t.colour(0xFF, 0xD0, 0x40), heading = t.colour(0x80, 0xC0, 0xFF);
     fill_box(t, 0, 0, t.width, t.height, t.colour(0x18, 0x18, 0x20));
-    const char* mode = in.info.mode == pc::FrameMode::graphics ? "" : "  text";
-    draw_text(t,
-              format("frame %llu  start %04Xh%s", static_cast<unsigned long long>(in.info.number), in.info.start, mode),
-              l.margin(), l.margin(), s, white);
+    draw_inspector_heading(t, l, in, view);
 
     // The palette: changed entries carry a corner mark, the chosen one an outline.
     for (int i = 0; i < 256; ++i) {
@@ -160,7 +200,7 @@ void draw_inspector(const OverlayTarget& t, const InspectorLayout& l, const Fram
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int column = static_cast<int>(i) / lines_per_column + 1;
         const int x = l.margin() + column * (l.column_w() + l.margin());
-        const int ly = l.margin() + static_cast<int>(i) % lines_per_column * l.line();
+        const int ly = l.view_y() + static_cast<int>(i) % lines_per_column * l.line();
         draw_text(t, std::string_view(lines[i].text).substr(0, 29), x, ly, s,
                   lines[i].heading   ? heading
                   : lines[i].changed ? changed

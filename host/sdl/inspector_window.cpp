@@ -71,7 +71,7 @@ void InspectorWindow::toggle() {
         sdl().SDL_SetWindowPosition(window_, x, y);
         sdl().SDL_ShowWindow(window_);
     }
-    width_ = w;
+    size_ = {w, h};
     redraw_ = true;
 }
 
@@ -101,14 +101,26 @@ bool InspectorWindow::take(const SDL_Event& e) {
         SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
         const int px = surface && ww > 0 ? e.button.x * surface->w / ww : e.button.x;
         const int py = surface && wh > 0 ? e.button.y * surface->h / wh : e.button.y;
-        if (const auto entry = layout_.entry_at(px, py)) {
+        if (const auto tab = layout_.tab_at(px, py)) {
+            view_ = *tab;
+            scroll_ = {};
+            redraw_ = true;
+        } else if (const auto entry = layout_.entry_at(px, py); entry && view_ == InspectorView::palette) {
             chosen_ = chosen_ == entry ? std::nullopt : entry;
             lit_ = ~std::uint64_t{0};
             redraw_ = true;
         }
         return true;
     }
-    case SDL_MOUSEWHEEL: return e.wheel.windowID == id_;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.windowID != id_) return false;
+        // Three lines of text a notch; drawing clamps it to what there is.
+        const int notch = 3 * layout_.line() * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+        scroll_.w = std::max(0, scroll_.w + e.wheel.x * notch);
+        scroll_.h = std::max(0, scroll_.h - e.wheel.y * notch);
+        redraw_ = true;
+        return true;
+    }
     default: return false;
     }
 }
@@ -124,29 +136,48 @@ void InspectorWindow::refresh() {
         titled_ = in->info.number;
         sdl().SDL_SetWindowTitle(window_, (title_ + ": frame " + std::to_string(titled_)).c_str());
     }
+    std::optional<pc::Picture> picture;
     if (in) {
-        const int w = layout_.width(*in);
-        if (w != width_) {
-            sdl().SDL_SetWindowSize(window_, w, layout_.height());
-            width_ = w;
-        }
+        picture = view_picture(*in, view_);
+        content_ =
+            picture ? picture_view_size(layout_, *picture, view_) : PanelSize{layout_.width(*in), layout_.height()};
+        fit(content_);
     }
-    draw();
+    draw(picture ? &*picture : nullptr);
     light();
     drawn_ = inspection_.generation();
     drawn_at_ = now;
     redraw_ = false;
 }
 
-void InspectorWindow::draw() {
+void InspectorWindow::fit(PanelSize wanted) {
+    SDL_Rect screen{0, 0, 0, 0};
+    sdl().SDL_GetDisplayUsableBounds(0, &screen);
+    if (screen.w > 0) wanted = {std::min(wanted.w, screen.w), std::min(wanted.h, screen.h)};
+    if (wanted.w == size_.w && wanted.h == size_.h) return;
+    sdl().SDL_SetWindowSize(window_, wanted.w, wanted.h);
+    // Taller than the room under it: up as far as it needs.
+    int x = 0, y = 0;
+    sdl().SDL_GetWindowPosition(window_, &x, &y);
+    if (screen.h > 0 && y + wanted.h > screen.y + screen.h)
+        sdl().SDL_SetWindowPosition(window_, x, std::max(screen.y, screen.y + screen.h - wanted.h));
+    size_ = wanted;
+}
+
+void InspectorWindow::draw(const pc::Picture* picture) {
     SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
     if (!surface || surface->format->BytesPerPixel != 4) return;
     if (sdl().SDL_LockSurface(surface) != 0) return;
     const SDL_PixelFormat* f = surface->format;
     const OverlayTarget target{PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, surface->w, surface->h,
                                static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4};
-    if (const FrameInspection* in = inspection_.latest()) {
-        draw_inspector(target, layout_, *in, chosen_);
+    // No further than shows the view's last pixels.
+    scroll_ = {std::clamp(scroll_.w, 0, std::max(0, content_.w - target.width)),
+               std::clamp(scroll_.h, 0, std::max(0, content_.h - target.height))};
+    if (const FrameInspection* in = inspection_.latest(); in && picture) {
+        draw_picture_view(target, layout_, *in, view_, *picture, scroll_);
+    } else if (in) {
+        draw_inspector(target, layout_, *in, view_, chosen_);
     } else {
         fill_box(target, 0, 0, target.width, target.height, target.colour(0x18, 0x18, 0x20));
         draw_text(target, "inspecting from the next frame shown", layout_.margin(), layout_.margin(), layout_.scale,

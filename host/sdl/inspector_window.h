@@ -2,10 +2,12 @@
 // it, drawing the inspection of the frame shown (host/core/
 // live_inspection.h) with host/sdl/inspector_panel.h, live or paused. A
 // click on a palette entry lights that entry's pixels in the picture; a
-// second click on it, or closing the inspector, puts them out. The keys
-// pressed in it are the picture window's: `.` and `,` step from here too.
-// Drawn again at most 20 times a second while the frames run on, at once
-// after a step or a click.
+// second click on it, or closing the inspector, puts them out. A click on a
+// tab shows that view (a plane of video memory, the beam diagram); the
+// window takes the view's size where the screen has room, and the wheel
+// scrolls what does not fit. The keys pressed in it are the picture
+// window's: `.` and `,` step from here too. Drawn again at most 20 times a
+// second while the frames run on, at once after a step or a click.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "host/core/live_inspection.h"
 #include "host/sdl/inspector_panel.h"
+#include "host/sdl/inspector_picture.h"
 #include "host/sdl/sdl_event_taker.h"
 #include "host/sdl/window.h"
 
@@ -37,7 +40,9 @@ public:
 
 private:
     void close();
-    void draw();
+    // Sizes the window for the view, within the screen.
+    void fit(PanelSize wanted);
+    void draw(const pc::Picture* picture);
     void light();
 
     LiveInspection& inspection_;
@@ -46,12 +51,15 @@ private:
     SDL_Window* window_ = nullptr;
     std::uint32_t id_ = 0;
     InspectorLayout layout_;
+    InspectorView view_ = InspectorView::palette;
+    PanelSize scroll_;
+    PanelSize content_;  // the view's whole size
     std::optional<int> chosen_;
     std::uint64_t drawn_ = ~std::uint64_t{0};  // the inspection's generation drawn
     std::uint64_t lit_ = ~std::uint64_t{0};    // and lit in the picture
     std::uint64_t drawn_at_ = 0;               // SDL_GetTicks64
     bool redraw_ = false;
-    int width_ = 0;
+    PanelSize size_;                            // the window's, asked for last
     std::uint64_t titled_ = ~std::uint64_t{0};  // the frame the title names
 };
 

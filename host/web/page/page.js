@@ -102,6 +102,7 @@ timeline.connect({
 inspector.connect({
   open: open => program.inspectorOpen(open),
   choose: entry => program.inspectorChoose(entry),
+  view: view => program.inspectorView(view),
 });
 showStatus();
 if (moment && moment.refused !== undefined) {

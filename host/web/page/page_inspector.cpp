@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ EM_JS(void, page_inspection, (int open, const char* json), {
 // One byte a pixel, width x height; none lit when `width` is 0.
 EM_JS(void, page_inspector_lit, (const std::uint8_t* pixels, int width, int height), {
     webHost.inspectorLit(width > 0 ? HEAPU8.slice(pixels, pixels + width * height) : null, width, height);
+});
+// The view's picture, RGB bytes width x height, and its caption; none when `width` is 0.
+EM_JS(void, page_inspector_picture, (const std::uint8_t* rgb, int width, int height, const char* caption), {
+    webHost.inspectorPicture(width > 0 ? HEAPU8.slice(rgb, rgb + width * height * 3) : null, width, height,
+                             UTF8ToString(caption));
 });
 // clang-format on
 
@@ -55,12 +61,30 @@ void PageInspector::choose(int entry) {
     light();
 }
 
+void PageInspector::show_view(int view) {
+    if (view < 0 || view >= static_cast<int>(inspector_views.size())) return;
+    view_ = inspector_views[static_cast<std::size_t>(view)];
+    told_ = ~std::uint64_t{0};
+    told_at_ = 0;
+    update();
+}
+
 void PageInspector::update() {
     const FrameInspection* in = inspection_.latest();
     if (!inspection_.is_open() || !in || inspection_.generation() == told_) return;
     const double now = emscripten_get_now();
     if (now - told_at_ < live_tell_ms) return;
     page_inspection(1, inspection_json(*in).c_str());
+    if (const auto picture = view_picture(*in, view_)) {
+        std::string caption = view_caption(*in, view_);
+        if (view_ == InspectorView::beam)
+            for (const LegendEntry& e : beam_legend()) {
+                char colour[8];
+                std::snprintf(colour, sizeof colour, "#%06X", e.colour);
+                caption += "\n" + std::string(e.unit) + '\t' + colour;
+            }
+        page_inspector_picture(picture->rgb.data(), picture->width, picture->height, caption.c_str());
+    } else page_inspector_picture(nullptr, 0, 0, "");
     told_ = inspection_.generation();
     told_at_ = now;
     light();
@@ -89,5 +113,9 @@ EMSCRIPTEN_KEEPALIVE void page_inspector_open(int open) {
 
 EMSCRIPTEN_KEEPALIVE void page_inspector_choose(int entry) {
     if (host::web::listening) host::web::listening->choose(entry);
+}
+
+EMSCRIPTEN_KEEPALIVE void page_inspector_view(int view) {
+    if (host::web::listening) host::web::listening->show_view(view);
 }
 }

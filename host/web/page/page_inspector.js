@@ -4,7 +4,14 @@
 // and start address, the palette as a grid of swatches (changed entries
 // marked; a tap or click chooses one, whose pixels are lit over the picture,
 // and tells its values), the frame's time, the music, and the registers by
-// unit with their fields, changes marked. The button and F2 open and close it.
+// unit with their fields, changes marked. Tabs above switch to a plane of
+// video memory or the beam diagram, each a picture the program makes from
+// the same inspection, shown pixel for pixel. The button and F2 open and
+// close it.
+
+// The views, in the order of host/core/inspector_views.h: the program is told a tab by its place.
+const VIEWS = ['palette, registers', 'plane 0', 'plane 1', 'plane 2', 'plane 3', 'beam'];
+
 export function pageInspector() {
     const $ = id => document.getElementById(id);
     const panel = $('inspector');
@@ -12,9 +19,17 @@ export function pageInspector() {
     const lit = $('lit');
     const stage = $('stage');
     const screen = $('screen');
-    let actions = {open() {}, choose() {}};
+    let actions = {open() {}, choose() {}, view() {}};
     let chosen = -1;
     let shown = null;
+    let view = 0;
+    // The view's picture and what it says, kept across the panel's redraws.
+    const picture = document.createElement('canvas');
+    picture.id = 'inspector-picture';
+    picture.className = 'view-picture';
+    const caption = document.createElement('p');
+    const legend = document.createElement('p');
+    legend.className = 'legend';
 
     const el = (tag, props = {}, ...children) => {
         const e = document.createElement(tag);
@@ -108,15 +123,35 @@ export function pageInspector() {
         });
     }
 
+    function tabs() {
+        const row = el('div', {className: 'tabs', role: 'tablist'});
+        VIEWS.forEach((name, i) => {
+            const tab = el('button', {type: 'button', className: 'tab'}, name);
+            tab.dataset.view = String(i);
+            tab.setAttribute('role', 'tab');
+            tab.setAttribute('aria-selected', String(i === view));
+            row.append(tab);
+        });
+        return row;
+    }
+
     function draw(json) {
         shown = json;
         panel.dataset.frame = String(json.frame);
-        panel.replaceChildren(
-            el('h2', {}, `frame ${json.frame}, start ${hex(json.start, 4)}h`), palette(json), entryLine(json),
-            time(json), music(json), ...registers(json));
+        panel.dataset.view = VIEWS[view];
+        const shownView = view === 0 ? [palette(json), entryLine(json), time(json), music(json), ...registers(json)]
+                                     : [caption, picture, legend];
+        panel.replaceChildren(el('h2', {}, `frame ${json.frame}, start ${hex(json.start, 4)}h`), tabs(), ...shownView);
     }
 
     panel.addEventListener('click', e => {
+        const tab = e.target.dataset && e.target.dataset.view;
+        if (tab !== undefined) {
+            view = Number(tab);
+            actions.view(view);
+            if (shown) draw(shown);
+            return;
+        }
         const index = e.target.dataset && e.target.dataset.index;
         if (index === undefined) return;
         chosen = Number(index) === chosen ? -1 : Number(index);
@@ -135,7 +170,7 @@ export function pageInspector() {
     new ResizeObserver(placeLit).observe(screen);
 
     return {
-        // actions: open(true or false), choose(entry or -1).
+        // actions: open(true or false), choose(entry or -1), view(its place in VIEWS).
         connect(a) { actions = a; },
         // The inspection of the frame shown, as JSON text; closed: null.
         show(json) {
@@ -150,6 +185,30 @@ export function pageInspector() {
                 return;
             }
             draw(JSON.parse(json));
+        },
+        // The view's picture (RGB bytes) and its caption, whose lines after
+        // the first are the legend's units and colours ("unit\t#rrggbb"); null
+        // for the palette's view.
+        picture(rgb, width, height, text) {
+            if (!rgb) return;
+            picture.width = width;
+            picture.height = height;
+            const image = picture.getContext('2d').createImageData(width, height);
+            for (let i = 0, o = 0; i < rgb.length; i += 3, o += 4) {
+                image.data[o] = rgb[i];
+                image.data[o + 1] = rgb[i + 1];
+                image.data[o + 2] = rgb[i + 2];
+                image.data[o + 3] = 255;
+            }
+            picture.getContext('2d').putImageData(image, 0, 0);
+            const [first, ...units] = text.split('\n');
+            caption.textContent = first;
+            legend.replaceChildren(...units.map(line => {
+                const [unit, colour] = line.split('\t');
+                const item = el('span', {}, unit);
+                item.style.color = colour;
+                return item;
+            }));
         },
         // The pixels of the entry chosen (one byte a pixel), or null for none.
         lit(pixels, width, height) {

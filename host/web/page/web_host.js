@@ -89,6 +89,10 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
     inspectorLit(pixels, width, height) {
       inspector.lit(pixels, width, height);
     },
+    // The picture of the inspector's view (RGB bytes), or null for a view of text.
+    inspectorPicture(rgb, width, height, caption) {
+      inspector.picture(rgb, width, height, caption);
+    },
     // The run has ended with `code` (0 is the normal end).
     exited(code) {
       if (this.exitCode !== undefined) return;

@@ -3,9 +3,10 @@
 beside the picture, on the frame shown while paused; `.` and `,` move it
 with the picture; its palette shows that frame's DAC as the trace has it; a click
 on an entry lights exactly the picture's pixels of that entry's colour (on
-a grab, against the grab before), a second click puts them out; F2 closes
-it. The run's trace, with the inspector open part of the way, is the one
-its saved keys give headless.
+a grab, against the grab before), a second click puts them out; each tab
+of a plane and the beam's shows, pixel for pixel, the PNG `--inspect`
+writes for that frame; F2 closes it. The run's trace, with the inspector
+open part of the way, is the one its saved keys give headless.
 
     inspector_test.py ADVERT
 """
@@ -20,13 +21,28 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
 import glob  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from png_rgb import png_rgb  # noqa: E402
+
 # --scale 1 --square-pixels: the picture is 320x200, pixel for pixel.
 WIDTH, HEIGHT = 320, 200
 # Below this row the timeline's bar may be drawn (for two seconds after a key).
 ROWS = 140
-# The panel at 1x (host/sdl/inspector_panel.h): swatches of 12 pixels from (8, 28).
-SWATCH, PALETTE_X, PALETTE_Y = 12, 8, 28
+# The panel at 1x (host/sdl/inspector_panel.h): swatches of 12 pixels from
+# (8, 52) under the tabs, a row from y 28 of tabs 20 pixels high, each its
+# name's width and 8 pixels more, 4 apart; a view's picture from (8, 72)
+# (host/sdl/inspector_picture.h).
+SWATCH, PALETTE_X, PALETTE_Y = 12, 8, 52
+TABS = ["palette, registers", "plane 0", "plane 1", "plane 2", "plane 3", "beam"]
+TABS_Y, PICTURE_X, PICTURE_Y = 28, 8, 72
 LIT = (0xFF, 0x00, 0xFF)
+# The PNGs --inspect writes beside the frame's JSON, by tab.
+PNGS = {"plane 0": "plane-0", "plane 1": "plane-1", "plane 2": "plane-2", "plane 3": "plane-3", "beam": "beam"}
+
+
+def tab_centre(name):
+    x = 8 + sum(len(t) * 8 + 8 + 4 for t in TABS[:TABS.index(name)])
+    return x + 10, TABS_Y + 10
 
 
 def partial(work):
@@ -59,6 +75,13 @@ def grab(env, x, y, w, h):
     if len(out) != w * h * 3:
         raise RuntimeError("no grab")
     return lambda px, py: tuple(out[(py * w + px) * 3:(py * w + px) * 3 + 3])
+
+
+def grab_bytes(env, x, y, w, h):
+    out = subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{w}x{h}", "-i",
+                          f"{env['DISPLAY']}+{x},{y}", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                         env=env, capture_output=True, timeout=30).stdout
+    return out if len(out) == w * h * 3 else None
 
 
 def geometry(env, window):
@@ -98,6 +121,7 @@ def main():
     advert = os.path.abspath(sys.argv[1])
     failures = []
     shown = None
+    shown_pictures = {}
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
         trace = os.path.join(work, "window.trace")
@@ -163,6 +187,23 @@ def main():
             xdotool(env, "mousemove", "--window", inspector, str(click[0]), str(click[1]), "click", "1")
             wait_for("a second click did not put the pixels out", lambda: picture(env, window) == before, 30)
 
+            # Each picture's tab: the window grows to show the picture whole
+            # (the screen has room); its pixels are kept until the PNGs are made.
+            sizes = {"beam": (800, 449)}
+            sizes.update({name: (322, 822) for name in PNGS if name.startswith("plane")})
+            for name, (w, h) in sizes.items():
+                xdotool(env, "mousemove", "--window", inspector, *map(str, tab_centre(name)), "click", "1")
+                grabs = []
+
+                def steady(w=w, h=h):
+                    ix, iy, iw, ih = geometry(env, inspector)
+                    if iw < PICTURE_X + w or ih < PICTURE_Y + h:
+                        return False
+                    grabs.append(grab_bytes(env, ix + PICTURE_X, iy + PICTURE_Y, w, h))
+                    return len(grabs) > 1 and grabs[-1] is not None and grabs[-1] == grabs[-2]
+                wait_for(f"the {name} tab showed no steady picture", steady, 60)
+                shown_pictures[name] = (w, h, grabs[-1])
+
             xdotool(env, "key", "F2")
             wait_for("F2 did not close the inspector", lambda: inspector_frame() is None, 30)
             # No window manager here to give the focus back.
@@ -184,9 +225,17 @@ def main():
                 shown_lines = f.read().splitlines()
             frame_of = lambda line: int(line.split(",")[0].split(":")[1])
             replay = os.path.join(work, "replay.trace")
+            folder = os.path.join(work, "inspected")
             subprocess.run([advert, "--headless", "--console", "terminal", "--keys", "@" + keys, "--frames",
-                            str(max(map(frame_of, shown_lines)) + 1), "--trace", replay], cwd=work,
+                            str(max(map(frame_of, shown_lines)) + 1), "--trace", replay, "--inspect",
+                            f"{shown}:{folder}/"], cwd=work,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True, timeout=300)
+            for name, (w, h, rgb) in shown_pictures.items():
+                png = png_rgb(os.path.join(folder, f"frame-{shown}-{PNGS[name]}.png"))
+                if png != (w, h, rgb):
+                    first = next((i // 3 for i in range(min(len(rgb), len(png[2]))) if rgb[i] != png[2][i]), None)
+                    failures.append(f"the {name} tab is not the PNG of frame {shown} ({png[0]}x{png[1]}); "
+                                    f"first difference at {(first % w, first // w) if first is not None else '-'}")
             with open(replay) as f:
                 replayed = {frame_of(line): line for line in f.read().splitlines()}
             if any(replayed.get(frame_of(line)) != line for line in shown_lines):
