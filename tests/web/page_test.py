@@ -64,6 +64,22 @@ CASES = [
 
 # The CRC-32 of the frame the page shows (the canvas shows it scaled; the
 # Chromium cases hold that against the window's scaling).
+# The CRC-32 of the inspector's picture canvas, its RGB bytes row by row.
+PICTURE_CRC = """
+const c = document.getElementById('inspector-picture');
+const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+let table = [];
+for (let n = 0; n < 256; n++) {
+  let k = n;
+  for (let i = 0; i < 8; i++) k = k & 1 ? 0xedb88320 ^ (k >>> 1) : k >>> 1;
+  table.push(k >>> 0);
+}
+let crc = 0xffffffff;
+for (let at = 0; at < px.length; at += 4)
+  for (let ch = 0; ch < 3; ch++) crc = table[(crc ^ px[at + ch]) & 0xff] ^ (crc >>> 8);
+return ((crc ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0');
+"""
+
 CANVAS_CRC = """
 const w = webHost.frameWidth, h = webHost.frameHeight;
 const k = 1;
@@ -563,11 +579,11 @@ class PageTest(PageCase):
         b.press_key("\ue032")
         b.wait_for(f"const i = webHost.inspectionShown; return i && i.frame === {frame}", 30, "F2 to open it again")
 
-        json_path = os.path.join(self.work.name, "inspected.json")
+        folder = os.path.join(self.work.name, "inspected")
         subprocess.run([os.path.join(NATIVE, "advert", "advert"), "--headless", "--dir", DATA, "--frames",
-                        str(frame + 2), "--inspect", f"{frame}:{json_path}"], stdin=subprocess.DEVNULL,
+                        str(frame + 2), "--inspect", f"{frame}:{folder}/"], stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=120, check=True)
-        with open(json_path) as f:
+        with open(os.path.join(folder, f"frame-{frame}.json")) as f:
             native = json.load(f)
         page = b.script("return webHost.inspectionShown")
         for key in ("frame", "us", "mode", "start", "dac", "on_screen", "music"):
@@ -609,6 +625,36 @@ class PageTest(PageCase):
         self.assertEqual(same, [320, 200, 0], f"entry {entry}: pixels lit wrongly")
         press(f".swatch[data-index='{entry}']")
         b.wait_for("return document.getElementById('lit').hidden", 30, "a second tap to put them out")
+
+        # Each picture's tab shows the PNG --inspect writes for the frame,
+        # pixel for pixel; the beam's needs a frame the bus's tap saw whole,
+        # a step or two on from the one the inspector opened on.
+        for _ in range(4):
+            inspected = b.script("return webHost.inspectionShown")
+            if inspected["tapped"]:
+                break
+            b.press_key(".")
+            b.wait_for(f"const i = webHost.inspectionShown; return i && i.frame === {inspected['frame'] + 1}", 30,
+                       "the inspector to follow the step")
+        self.assertTrue(inspected["tapped"], "no frame the tap saw whole, four steps on")
+        frame = inspected["frame"]
+        folder = os.path.join(self.work.name, "stepped")
+        subprocess.run([os.path.join(NATIVE, "advert", "advert"), "--headless", "--dir", DATA, "--frames",
+                        str(frame + 2), "--inspect", f"{frame}:{folder}/"], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=120, check=True)
+        views = ["palette, registers", "plane 0", "plane 1", "plane 2", "plane 3", "beam"]
+        for view, png in (("plane 0", "plane-0"), ("plane 1", "plane-1"), ("plane 2", "plane-2"),
+                          ("plane 3", "plane-3"), ("beam", "beam")):
+            with self.subTest(view):
+                width, height, rgb = png_rgb(os.path.join(folder, f"frame-{frame}-{png}.png"))
+                press(f".tab[data-view='{views.index(view)}']")
+                shown = b.wait_for(f"""
+                    const p = document.getElementById('inspector'), c = document.getElementById('inspector-picture');
+                    if (p.dataset.view !== {json.dumps(view)} || !c || !c.isConnected || c.width === 0) return null;
+                    return [c.width, c.height, (() => {{ {PICTURE_CRC} }})()];""", 30, f"the {view} tab")
+                self.assertEqual(shown, [width, height, f"{zlib.crc32(rgb):08x}"], f"the {view} tab is not its PNG")
+        press(".tab[data-view='0']")
+        b.wait_for("return document.querySelectorAll('#inspector .swatch').length === 256", 30, "the palette's tab")
 
     def test_escape_while_paused_resumes_and_ends(self):
         # ESC is the program's way out: a pause lets it through, from the

@@ -215,8 +215,11 @@ class Chromium(WebDriverBrowser):
         self.cdp("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
 
     def tap(self, css):
-        """A finger's tap on the middle of the element `css` selects."""
-        x, y = self.script(f"const r = document.querySelector({json.dumps(css)}).getBoundingClientRect();"
+        """A finger's tap on the middle of the element `css` selects, scrolled
+        into view first as a finger would."""
+        x, y = self.script(f"const e = document.querySelector({json.dumps(css)});"
+                           "e.scrollIntoView({block: 'nearest', inline: 'nearest'});"
+                           "const r = e.getBoundingClientRect();"
                            "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];")
         self.command("POST", "/actions", {"actions": [{
             "type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"}, "actions": [
