@@ -5,7 +5,8 @@ with the picture; its palette shows that frame's DAC as the trace has it; a clic
 on an entry lights exactly the picture's pixels of that entry's colour (on
 a grab, against the grab before), a second click puts them out; each tab
 of a plane and the beam's shows, pixel for pixel, the PNG `--inspect`
-writes for that frame; F2 closes it. The run's trace, with the inspector
+writes for that frame, and the wheel scrolls a plane taller than the
+window; F2 closes it. The run's trace, with the inspector
 open part of the way, is the one its saved keys give headless.
 
     inspector_test.py ADVERT
@@ -122,6 +123,7 @@ def main():
     failures = []
     shown = None
     shown_pictures = {}
+    scrolled_plane = None
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
         trace = os.path.join(work, "window.trace")
@@ -204,6 +206,23 @@ def main():
                 wait_for(f"the {name} tab showed no steady picture", steady, 60)
                 shown_pictures[name] = (w, h, grabs[-1])
 
+            # Made shorter than the plane (plane 3, the last tab shown), the
+            # window shows its top; a notch of the wheel scrolls it three
+            # lines of text (48 pixels) on.
+            xdotool(env, "windowsize", inspector, "492", "400")
+            xdotool(env, "mousemove", "--window", inspector, "100", "200", "click", "5")
+            grabs = []
+
+            def scrolled():
+                ix, iy, iw, ih = geometry(env, inspector)
+                if ih != 400:
+                    return False
+                grabs.append(grab_bytes(env, ix + PICTURE_X, iy + PICTURE_Y, 322, 400 - PICTURE_Y))
+                return len(grabs) > 1 and grabs[-1] is not None and grabs[-1] == grabs[-2] and \
+                    grabs[-1] != shown_pictures["plane 3"][2][:len(grabs[-1])]
+            wait_for("the wheel did not scroll the plane", scrolled, 60)
+            scrolled_plane = grabs[-1]
+
             xdotool(env, "key", "F2")
             wait_for("F2 did not close the inspector", lambda: inspector_frame() is None, 30)
             # No window manager here to give the focus back.
@@ -230,6 +249,9 @@ def main():
                             str(max(map(frame_of, shown_lines)) + 1), "--trace", replay, "--inspect",
                             f"{shown}:{folder}/"], cwd=work,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True, timeout=300)
+            png = png_rgb(os.path.join(folder, f"frame-{shown}-plane-3.png"))
+            if scrolled_plane != png[2][48 * 322 * 3:(48 + 400 - PICTURE_Y) * 322 * 3]:
+                failures.append("the wheel's notch did not show the plane from its 48th row")
             for name, (w, h, rgb) in shown_pictures.items():
                 png = png_rgb(os.path.join(folder, f"frame-{shown}-{PNGS[name]}.png"))
                 if png != (w, h, rgb):
