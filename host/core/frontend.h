@@ -25,6 +25,7 @@
 #include "host/core/audible_sound.h"
 #include "host/core/frame_sink.h"
 #include "host/core/error_line.h"
+#include "host/core/live_inspection.h"
 #include "host/core/present_stats.h"
 #include "host/core/program_end.h"
 #include "host/core/scripted_keys.h"
@@ -46,6 +47,9 @@ struct RunView {
     const Viewer& viewer;
     const Timeline& timeline;
     const ScriptedKeys& script;
+    // The inspection of the frame shown, for an inspector the frontend draws;
+    // opening it is the frontend's to ask.
+    LiveInspection& inspection;
     // The run writes files (a trace, a WAV, screenshots, a recording).
     bool writes_files = false;
     // The small pictures the timeline's preview shows (none: no preview).

@@ -40,12 +40,14 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       command_tail_(std::move(command_tail)),
       outputs_(open_run_outputs(options, volume_, chapters_, tap_, music_)),
       scripted_keys_(options.keys),
-      parts_(frontend.parts(RunView{options, viewer_, timeline_, scripted_keys_,
+      parts_(frontend.parts(RunView{options, viewer_, timeline_, scripted_keys_, live_inspection_,
                                     !outputs_.frames.empty() || !outputs_.sound.empty(), &previews_})),
       gate_(options.from),
       frame_sink_(outputs_.frames, parts_.presenting, RunLimit(options.frames), parts_.stop_check, &gate_),
       sound_sink_(outputs_.sound, &gate_) {
     for (auto& output : parts_.frame_outputs) outputs_.frames.add(std::move(output));
+    // Only a run that presents its frames has an inspector to show.
+    if (parts_.presenting) outputs_.frames.add(live_inspection_.output());
     for (auto& output : parts_.sound_outputs) outputs_.sound.add(std::move(output));
     if (parts_.audio) {
         auto audible = std::make_unique<AudibleSound>(*parts_.audio, viewer_);
@@ -81,7 +83,8 @@ void Run::start_machine() {
     config.dos_directory = options_.dos_directory.value_or(parts_.data_folder);
     pc::Console* console = parts_.console;
     machine_ = std::make_unique<pc::Machine>(config, &frame_sink_, console, &sound_sink_);
-    if (needs_tap(options_)) machine_->attach_tap(&tap_);
+    if (needs_tap(options_) || live_inspection_.wants_tap()) machine_->attach_tap(&tap_);
+    live_inspection_.machine_started();
     machine_->set_key_source(&seek_replay_);
     if (!console) {
         // DOS writes on the screen, which starts as DOS leaves it: clear, in mode 03h.

@@ -131,6 +131,9 @@ private:
     // never attached.
     pc::BusTap tap_;
     RunOutputs outputs_;
+    LiveInspection live_inspection_{tap_, music_, [this] {
+                                        if (machine_ && !machine_->tap()) machine_->attach_tap(&tap_);
+                                    }};
     ScriptedKeys scripted_keys_;
     FrontendParts parts_;
     pc::KeySources live_keys_;  // the frontend's

@@ -71,7 +71,8 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
         }
         break;
     case ViewerKey::go_to:
-    case ViewerKey::next_look: break;  // the frontend's
+    case ViewerKey::next_look:
+    case ViewerKey::inspector: break;  // the frontend's
     case ViewerKey::fast_forward:
     case ViewerKey::fast_forward_end: {
         // Back to the speed it had: 1x unless another was chosen.

@@ -38,7 +38,8 @@ enum class ViewerKey {
     fast_forward_end,  // the key's release (no binding of its own)
     loop,              // A, then B, then no loop
     go_to,             // a time or frame typed (host/core/go_to_entry.h; the frontend's)
-    next_look          // the window's next look (host/sdl/look.h; the frontend's)
+    next_look,         // the window's next look (host/sdl/look.h; the frontend's)
+    inspector          // opens and closes the inspector (the frontend's)
 };
 
 class Viewer {

@@ -34,6 +34,9 @@ constexpr ViewerKeyBinding bindings[] = {
     {"KeyL", ViewerKey::loop},
     {"KeyG", ViewerKey::go_to},
     {"KeyC", ViewerKey::next_look},
+    // A function key: no letter (the letters go to the viewer's comforts and
+    // to the programs' menus) and no browser's own shortcut (Ctrl+I is one).
+    {"F2", ViewerKey::inspector},
 };
 
 // The keys that act again while held, as a media player's seek and volume
@@ -117,6 +120,10 @@ constexpr ViewerKeyDoc viewer_docs[] = {
      {},
      "shows and hides the live figures --stats prints at the end: frame, time, speed, present error",
      ", sound latency and offset"},
+    {ViewerKey::inspector,
+     {},
+     "opens and closes the inspector beside the picture: the frame's palette (a click on an entry lights its "
+     "pixels), registers, time and music"},
 };
 
 // A key position as the keycap says it.

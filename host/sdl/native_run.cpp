@@ -177,6 +177,8 @@ public:
             presenter_.emplace(*window_, console_window_, program_name_, screenshot_folder());
             events_.emplace(*presenter_);
             events_->pause_on_blur(options.pause_on_blur);
+            inspector_.emplace(run.inspection, *window_, program_name_ + " inspector");
+            events_->inspect_with(&*inspector_);
             window_keys_.emplace(*events_);
             parts.presenting.emplace(
                 Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr});
@@ -210,6 +212,7 @@ public:
         window_keys_.reset();
         panel_.reset();
         events_.reset();
+        inspector_.reset();
         presenter_.reset();
         window_.reset();
         terminal_->restore();
@@ -241,6 +244,7 @@ private:
     Pacer pacer_{wall_clock_};
     std::optional<PresentStats> stats_;
     std::optional<WindowPresenter> presenter_;
+    std::optional<InspectorWindow> inspector_;
     std::optional<WindowEvents> events_;
     std::optional<WindowKeys> window_keys_;
     std::optional<WindowPanel> panel_;

@@ -27,11 +27,15 @@ namespace host::sdl_library {
     X(SDL_GetAudioDeviceStatus) \
     X(SDL_GetCurrentAudioDriver) \
     X(SDL_GetCurrentVideoDriver) \
+    X(SDL_GetDisplayDPI) \
     X(SDL_GetDisplayUsableBounds) \
     X(SDL_GetError) \
     X(SDL_GetRendererOutputSize) \
     X(SDL_GetTicks64) \
     X(SDL_GetWindowFlags) \
+    X(SDL_GetWindowID) \
+    X(SDL_GetWindowPosition) \
+    X(SDL_GetWindowSize) \
     X(SDL_GetWindowSurface) \
     X(SDL_Init) \
     X(SDL_InitSubSystem) \
@@ -41,6 +45,7 @@ namespace host::sdl_library {
     X(SDL_OpenAudioDevice) \
     X(SDL_PauseAudioDevice) \
     X(SDL_PollEvent) \
+    X(SDL_HideWindow) \
     X(SDL_Quit) \
     X(SDL_QuitSubSystem) \
     X(SDL_RenderCopy) \
@@ -49,6 +54,9 @@ namespace host::sdl_library {
     X(SDL_SetHint) \
     X(SDL_SetWindowFullscreen) \
     X(SDL_SetWindowMinimumSize) \
+    X(SDL_SetWindowPosition) \
+    X(SDL_SetWindowSize) \
+    X(SDL_SetWindowTitle) \
     X(SDL_ShowCursor) \
     X(SDL_ShowWindow) \
     X(SDL_UnlockSurface) \

@@ -18,6 +18,7 @@
 
 #include "host/core/viewer_keys.h"
 #include "host/sdl/notice_overlay.h"
+#include "host/outputs/overlay_drawing.h"
 #include "host/sdl/scancodes.h"
 #include "host/outputs/sharp_scale.h"
 #include "host/sdl/look.h"
@@ -141,6 +142,10 @@ struct Window::Sdl {
     std::optional<int> hover_x;
     std::optional<std::pair<std::uint64_t, const TimelinePreview*>> preview_drawn;
     SharpScaler preview_scaler;
+    SdlEventTaker* taker = nullptr;
+    // The pixels lit (Window::light_pixels): one byte a pixel of lit_w x lit_h.
+    std::vector<std::uint8_t> lit;
+    int lit_w = 0, lit_h = 0;
 };
 
 Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()), look_(options.look) {
@@ -315,6 +320,18 @@ void Window::draw_surface() {
 }
 
 void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint32_t* pixels, int stride) {
+    if (!sdl_->lit.empty()) {
+        const OverlayTarget target{layout, width, height, pixels, stride};
+        darken_rows(target, 0, height);
+        const std::uint32_t light = target.colour(0xFF, 0x00, 0xFF);
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row =
+                sdl_->lit.data() + static_cast<std::ptrdiff_t>(y * sdl_->lit_h / height) * sdl_->lit_w;
+            std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x)
+                if (row[x * sdl_->lit_w / width]) out[x] = light;
+        }
+    }
     int notice_h = height;
     if (sdl_->bar && sdl_->timeline) {
         const Timeline& t = *sdl_->timeline;
@@ -360,6 +377,27 @@ void Window::hover(std::optional<std::pair<int, int>> at) {
     const bool on_bar = at && (sdl_->dragging || timeline_bar_frame(*sdl_->timeline, r.w, r.h, at->first - r.x,
                                                                     at->second - r.y, over_text_screen()));
     sdl_->hover_x = on_bar ? std::optional<int>(at->first - r.x) : std::nullopt;
+}
+
+void Window::pass_events_to(SdlEventTaker* taker) { sdl_->taker = taker; }
+
+void Window::light_pixels(std::vector<std::uint8_t> lit, int width, int height) {
+    if (lit.empty() && sdl_->lit.empty()) return;
+    sdl_->lit = lit.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) && width > 0
+                    ? std::move(lit)
+                    : std::vector<std::uint8_t>{};
+    sdl_->lit_w = width;
+    sdl_->lit_h = height;
+    redraw();
+}
+
+void Window::move_to(int x, int y) { sdl().SDL_SetWindowPosition(sdl_->window, x, y); }
+
+Rect Window::screen_place() const {
+    Rect r;
+    sdl().SDL_GetWindowPosition(sdl_->window, &r.x, &r.y);
+    sdl().SDL_GetWindowSize(sdl_->window, &r.w, &r.h);
+    return r;
 }
 
 bool Window::bar_shown() const { return sdl_->bar; }
@@ -457,6 +495,7 @@ void Window::poll(WindowInput& input) {
     SDL_Event e;
     bool pointer_moved = false;
     while (sdl().SDL_PollEvent(&e)) {
+        if (sdl_->taker && sdl_->taker->take(e)) continue;
         switch (e.type) {
         case SDL_MOUSEMOTION:
             // SDL reports the pointer where it is when the window comes under

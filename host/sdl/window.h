@@ -26,6 +26,7 @@
 #include "host/core/viewer_input.h"
 #include "host/sdl/look.h"
 #include "host/outputs/sharp_scale.h"
+#include "host/sdl/sdl_event_taker.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -105,6 +106,15 @@ public:
     // Whether the mouse pointer shows over the window.
     bool pointer_shown() const;
     const pc::Picture& last_picture() const { return last_; }
+    // The events `taker` takes (another window's) go to it, not here.
+    void pass_events_to(SdlEventTaker* taker);
+    // Lights the picture's pixels that `lit` marks (one byte a pixel, rows of
+    // `width`, over the picture as drawn): the others darken. Over the
+    // enlarged picture, never into the frame; empty lights none.
+    void light_pixels(std::vector<std::uint8_t> lit, int width, int height);
+    // Where the window is on the screen, and its size.
+    Rect screen_place() const;
+    void move_to(int x, int y);
 
 private:
     struct Sdl;  // the SDL objects: SDL stays out of this header

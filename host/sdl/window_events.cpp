@@ -6,7 +6,10 @@ bool WindowEvents::poll_once() {
     WindowInput input;
     presenter_.window().poll(input);
     program_bytes_.insert(program_bytes_.end(), input.scan_bytes.begin(), input.scan_bytes.end());
-    asks_.keys.insert(asks_.keys.end(), input.viewer.keys.begin(), input.viewer.keys.end());
+    for (const ViewerKey key : input.viewer.keys) {
+        if (key != ViewerKey::inspector) asks_.keys.push_back(key);
+        else if (inspector_) inspector_->toggle();
+    }
     if (input.viewer.let_run) asks_.let_run = true;  // ESC
     if (input.seek_to) asks_.seek_to = input.seek_to;
     if (input.viewer.seek_to) asks_.seek_to = input.viewer.seek_to;  // go to
@@ -17,6 +20,7 @@ bool WindowEvents::poll_once() {
         asks_.let_run = true;  // the program's ESC must get through a pause
     }
     if (input.screenshot_requested) presenter_.save_screenshot();
+    if (inspector_) inspector_->refresh();
     return input.key_pressed || input.close_requested;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/core/viewer_input.h"
+#include "host/sdl/inspector_window.h"
 #include "host/sdl/window_presenter.h"
 
 namespace host {
@@ -30,6 +31,8 @@ public:
     bool key_or_close();
 
     WindowPresenter& presenter() { return presenter_; }
+    // The inspector's key opens and closes `inspector`, which every poll refreshes.
+    void inspect_with(InspectorWindow* inspector) { inspector_ = inspector; }
     // --pause-on-blur: the window's focus goes to the viewer, which pauses
     // while the window has it not.
     void pause_on_blur(bool on) { pause_on_blur_ = on; }
@@ -39,6 +42,7 @@ private:
     bool poll_once();
 
     WindowPresenter& presenter_;
+    InspectorWindow* inspector_ = nullptr;
     std::vector<std::uint8_t> program_bytes_;
     ViewerAsks asks_;
     bool close_news_ = false;

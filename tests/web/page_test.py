@@ -39,6 +39,9 @@ import zlib
 sys.path.insert(0, os.path.dirname(__file__))
 from webdriver import ENGINES, ERROR_WATCH, open_browser  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+from png_rgb import png_rgb  # noqa: E402
+
 ENGINE = sys.argv[1] if len(sys.argv) > 1 else None
 SITE, NATIVE, DATA, REFERENCES = sys.argv[2:6] if len(sys.argv) >= 6 else (None, None, None, None)
 SCALER = sys.argv[6] if len(sys.argv) > 6 else None
@@ -61,6 +64,22 @@ CASES = [
 
 # The CRC-32 of the frame the page shows (the canvas shows it scaled; the
 # Chromium cases hold that against the window's scaling).
+# The CRC-32 of the inspector's picture canvas, its RGB bytes row by row.
+PICTURE_CRC = """
+const c = document.getElementById('inspector-picture');
+const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+let table = [];
+for (let n = 0; n < 256; n++) {
+  let k = n;
+  for (let i = 0; i < 8; i++) k = k & 1 ? 0xedb88320 ^ (k >>> 1) : k >>> 1;
+  table.push(k >>> 0);
+}
+let crc = 0xffffffff;
+for (let at = 0; at < px.length; at += 4)
+  for (let ch = 0; ch < 3; ch++) crc = table[(crc ^ px[at + ch]) & 0xff] ^ (crc >>> 8);
+return ((crc ^ 0xffffffff) >>> 0).toString(16).padStart(8, '0');
+"""
+
 CANVAS_CRC = """
 const w = webHost.frameWidth, h = webHost.frameHeight;
 const k = 1;
@@ -159,44 +178,6 @@ def played(data, size):
     lead is not silence, so that the comparison fails."""
     lead = len(data) - size
     return data[lead:] if 0 < lead < len(data) and not data[:lead].strip(b"\0") else data
-
-
-def png_rgb(path):
-    """(width, height, RGB bytes) of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as f:
-        blob = f.read()
-    at, idat = 8, b""
-    while at < len(blob):
-        size, kind = struct.unpack(">I4s", blob[at:at + 8])
-        body = blob[at + 8:at + 8 + size]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), f"{path}: depth {depth}, colour type {colour}"
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + size
-    channels = 3 if colour == 2 else 4
-    stride = width * channels
-    raw, rows, previous = zlib.decompress(idat), [], bytes(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up, corner = previous[i], previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
-        previous = line
-    rgb = b"".join(bytes(row[i] for i in range(len(row)) if i % channels < 3) for row in rows)
-    return width, height, rgb
 
 
 def reduced(rgb, width, height):
@@ -605,6 +586,100 @@ class PageTest(PageCase):
         native = self.native_screenshots("advert", [], list(shown))
         for frame, crc in shown.items():
             self.assertEqual(crc, f"{zlib.crc32(native[frame][2]):08x}", f"the canvas is not frame {frame}")
+
+    def test_the_inspector_shows_what_inspect_says_for_the_frame(self):
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 300)
+        b.press_key("\ue00d")  # Space
+        paused = self.wait_shown(lambda f, p: p, "the pause")
+        press = getattr(b, "tap", b.click)  # a finger where the engine's driver has one
+        press("#inspect")
+        opened = b.wait_for("return webHost.inspectionShown && webHost.inspectionShown.frame", 30, "the inspector")
+        self.assertEqual(opened, paused, "the inspector opened on another frame than the one paused on")
+        b.press_key(".")
+        frame = b.wait_for(f"const i = webHost.inspectionShown; return i && i.frame === {paused + 1} && i.frame", 30,
+                           "the inspector to follow the step")
+        b.press_key("\ue032")  # F2
+        b.wait_for("return document.getElementById('inspector').hidden && !webHost.inspectionShown", 30, "F2 to close")
+        b.press_key("\ue032")
+        b.wait_for(f"const i = webHost.inspectionShown; return i && i.frame === {frame}", 30, "F2 to open it again")
+
+        folder = os.path.join(self.work.name, "inspected")
+        subprocess.run([os.path.join(NATIVE, "advert", "advert"), "--headless", "--dir", DATA, "--frames",
+                        str(frame + 2), "--inspect", f"{frame}:{folder}/"], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=120, check=True)
+        with open(os.path.join(folder, f"frame-{frame}.json")) as f:
+            native = json.load(f)
+        page = b.script("return webHost.inspectionShown")
+        for key in ("frame", "us", "mode", "start", "dac", "on_screen", "music"):
+            self.assertEqual(page[key], native[key], key)
+        values = lambda units: [[u["unit"], [[r["index"], r["value"], r["fields"]] for r in u["registers"]]]
+                                for u in units]
+        self.assertEqual(values(page["registers"]), values(native["registers"]), "the registers")
+        # What the panel shows: the frame, its swatches, each register's value.
+        shown = b.script("""
+            const p = document.getElementById('inspector');
+            return {title: p.querySelector('h2').textContent,
+                    swatches: Array.from(p.querySelectorAll('.swatch'), s => getComputedStyle(s).backgroundColor),
+                    values: Array.from(p.querySelectorAll('tr[data-register]'),
+                                       r => [r.dataset.register, r.querySelector('.value').textContent])};""")
+        self.assertIn(f"frame {frame}, start {native['start']:04X}h", shown["title"])
+        self.assertEqual(shown["swatches"], [f"rgb({e['rgb8'][0]}, {e['rgb8'][1]}, {e['rgb8'][2]})"
+                                             for e in native["palette"]])
+        self.assertEqual(shown["values"], [[f"{u['unit']}:{r['index']}", f"{r['value']:02X}"]
+                                           for u in native["registers"] for r in u["registers"]])
+
+        # A tap on an entry of its own colour lights the picture's pixels of that colour, and no others.
+        rgb = [tuple(e["rgb8"]) for e in native["palette"]]
+        counts = b.script("""
+            const px = webHost.image.data, seen = {};
+            for (let i = 0; i < px.length; i += 4) { const k = px[i] + ',' + px[i + 1] + ',' + px[i + 2];
+                                                     seen[k] = (seen[k] || 0) + 1; }
+            return seen;""")
+        entry = next(i for i in range(256) if rgb.count(rgb[i]) == 1 and counts.get("%d,%d,%d" % rgb[i], 0) > 0)
+        press(f".swatch[data-index='{entry}']")
+        b.wait_for("return !document.getElementById('lit').hidden", 30, "the tap to light the pixels")
+        same = b.script(f"""
+            const lit = document.getElementById('lit');
+            const l = lit.getContext('2d').getImageData(0, 0, lit.width, lit.height).data, px = webHost.image.data;
+            let wrong = 0;
+            for (let i = 0; i < px.length; i += 4)
+              if ((l[i + 3] === 255) !== (px[i] === {rgb[entry][0]} && px[i + 1] === {rgb[entry][1]} &&
+                                           px[i + 2] === {rgb[entry][2]})) wrong++;
+            return [lit.width, lit.height, wrong];""")
+        self.assertEqual(same, [320, 200, 0], f"entry {entry}: pixels lit wrongly")
+        press(f".swatch[data-index='{entry}']")
+        b.wait_for("return document.getElementById('lit').hidden", 30, "a second tap to put them out")
+
+        # Each picture's tab shows the PNG --inspect writes for the frame,
+        # pixel for pixel; the beam's needs a frame the bus's tap saw whole,
+        # a step or two on from the one the inspector opened on.
+        for _ in range(4):
+            inspected = b.script("return webHost.inspectionShown")
+            if inspected["tapped"]:
+                break
+            b.press_key(".")
+            b.wait_for(f"const i = webHost.inspectionShown; return i && i.frame === {inspected['frame'] + 1}", 30,
+                       "the inspector to follow the step")
+        self.assertTrue(inspected["tapped"], "no frame the tap saw whole, four steps on")
+        frame = inspected["frame"]
+        folder = os.path.join(self.work.name, "stepped")
+        subprocess.run([os.path.join(NATIVE, "advert", "advert"), "--headless", "--dir", DATA, "--frames",
+                        str(frame + 2), "--inspect", f"{frame}:{folder}/"], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=120, check=True)
+        views = ["palette, registers", "plane 0", "plane 1", "plane 2", "plane 3", "beam"]
+        for view, png in (("plane 0", "plane-0"), ("plane 1", "plane-1"), ("plane 2", "plane-2"),
+                          ("plane 3", "plane-3"), ("beam", "beam")):
+            with self.subTest(view):
+                width, height, rgb = png_rgb(os.path.join(folder, f"frame-{frame}-{png}.png"))
+                press(f".tab[data-view='{views.index(view)}']")
+                shown = b.wait_for(f"""
+                    const p = document.getElementById('inspector'), c = document.getElementById('inspector-picture');
+                    if (p.dataset.view !== {json.dumps(view)} || !c || !c.isConnected || c.width === 0) return null;
+                    return [c.width, c.height, (() => {{ {PICTURE_CRC} }})()];""", 30, f"the {view} tab")
+                self.assertEqual(shown, [width, height, f"{zlib.crc32(rgb):08x}"], f"the {view} tab is not its PNG")
+        press(".tab[data-view='0']")
+        b.wait_for("return document.querySelectorAll('#inspector .swatch').length === 256", 30, "the palette's tab")
 
     def test_escape_while_paused_resumes_and_ends(self):
         # ESC is the program's way out: a pause lets it through, from the

@@ -36,7 +36,7 @@ addEventListener('unhandledrejection', e =>
 KEY_NAMES = {"\ue00c": "Escape", "\ue03c": "F12", "\ue00a": "Alt", "\ue006": "Enter", "\ue007": "NumpadEnter",
              "\ue00d": " ", ".": ".", ",": ",", "\ue012": "ArrowLeft", "\ue014": "ArrowRight", "1": "1",
              "a": "a", "\ue017": "Delete", "\ue022": "Numpad8", "\ue011": "Home",
-             "0": "0", "4": "4", "/": "/", "i": "i"}
+             "0": "0", "4": "4", "/": "/", "i": "i", "\ue032": "F2"}
 
 
 # The viewport points of a drag along an element: [x at start, x at end, y].
@@ -224,8 +224,11 @@ class Chromium(WebDriverBrowser):
         self.cdp("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
 
     def tap(self, css):
-        """A finger's tap on the middle of the element `css` selects."""
-        x, y = self.script(f"const r = document.querySelector({json.dumps(css)}).getBoundingClientRect();"
+        """A finger's tap on the middle of the element `css` selects, scrolled
+        into view first as a finger would."""
+        x, y = self.script(f"const e = document.querySelector({json.dumps(css)});"
+                           "e.scrollIntoView({block: 'nearest', inline: 'nearest'});"
+                           "const r = e.getBoundingClientRect();"
                            "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];")
         self.command("POST", "/actions", {"actions": [{
             "type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"}, "actions": [

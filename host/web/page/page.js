@@ -6,6 +6,7 @@
 //   page_full_screen.js  full screen, and ESC in it
 //   page_timeline.js     the timeline under the picture
 //   page_preview.js      its preview of the moment under the pointer
+//   page_inspector.js    the inspector's panel beside the picture
 //   page_controls.js     the buttons, the menu's choices, the status line, notices
 //   page_messages.js     the program's lines, and the files a run wrote
 //   page_capture.js      what a test reads back (?capture)
@@ -22,6 +23,7 @@ import { PageKeyboard } from './page_keyboard.js';
 import { PageMessages } from './page_messages.js';
 import { PageProgram } from './page_program.js';
 import { PageScreen } from './page_screen.js';
+import { pageInspector } from './page_inspector.js';
 import { pageTimeline } from './page_timeline.js';
 import { createWebHost } from './web_host.js';
 
@@ -32,6 +34,7 @@ const moment = momentOf(location.hash);
 const stage = $('stage');
 const controls = pageControls();
 const timeline = pageTimeline();
+const inspector = pageInspector();
 const messages = new PageMessages($('messages'));
 const program = new PageProgram();
 const screen = new PageScreen($('screen'), stage);
@@ -66,7 +69,7 @@ const keyboard = new PageKeyboard({
 });
 
 window.webHost = createWebHost({
-  name, screen, audio, timeline, controls, fullScreen,
+  name, screen, audio, timeline, controls, fullScreen, inspector,
   capture: PageCapture.of(query),
   linkTo: (time, keyList) => momentLink(location, query, time, keyList),
   ended(code) {
@@ -97,6 +100,11 @@ timeline.connect({
   pause: () => program.tap('Space'),
   seek: at => program.timelineSeek(at),
   preview: at => program.timelinePreview(at),
+});
+inspector.connect({
+  open: open => program.inspectorOpen(open),
+  choose: entry => program.inspectorChoose(entry),
+  view: view => program.inspectorView(view),
 });
 showStatus();
 if (moment && moment.refused !== undefined) {

@@ -22,7 +22,13 @@ PageInput::~PageInput() {
     if (listening == this) listening = nullptr;
 }
 
-void PageInput::key(std::string_view code, KeyMotion motion) { sort_key_event(code, motion, asks_, program_bytes_); }
+void PageInput::key(std::string_view code, KeyMotion motion) {
+    sort_key_event(code, motion, asks_, program_bytes_);
+    const auto inspector = std::find(asks_.keys.begin(), asks_.keys.end(), ViewerKey::inspector);
+    if (inspector == asks_.keys.end()) return;
+    asks_.keys.erase(inspector);
+    if (inspector_key_) inspector_key_();
+}
 
 void PageInput::timeline_seek(int at) {
     asks_.seek_to = timeline_.frame_at(std::clamp(at, 0, timeline_track_units), timeline_track_units);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     bool go_to(std::string_view text);
     // The volume slider, 0 to 100 (%).
     void volume(int percent);
+    // The inspector's key goes to `toggle`, not to the viewer.
+    void on_inspector_key(std::function<void()> toggle) { inspector_key_ = std::move(toggle); }
 
     void read(ViewerAsks& asks) override;
     // Moves the program's bytes typed since the last call onto `keys`; false when none.
@@ -46,6 +49,7 @@ private:
     const Timeline& timeline_;
     std::vector<std::uint8_t> program_bytes_;
     ViewerAsks asks_;
+    std::function<void()> inspector_key_;
 };
 
 }  // namespace host::web

@@ -3,6 +3,9 @@
 // as it runs; the page tells the program what happens as it happens, by the
 // C functions the program exports (host/web/page/page_input.h):
 //   page_key(code, motion)        every key event, by its KeyboardEvent.code
+//   page_inspector_open(open)     the inspector's button
+//   page_inspector_choose(entry)  a palette entry chosen on it
+//   page_inspector_view(view)     a tab chosen on it, by its place
 //   page_timeline_seek(units)     a tap or drag on the timeline, 0..10000
 //   page_volume(percent)          the volume slider, 0..100
 //   page_go_to(text)              the go-to field: 1 when it is a frame or a time
@@ -84,6 +87,18 @@ export class PageProgram {
 
   linkWanted() {
     this.#call(m => m._page_link_wanted());
+  }
+
+  inspectorOpen(open) {
+    this.#call(m => m._page_inspector_open(open ? 1 : 0));
+  }
+
+  inspectorChoose(entry) {
+    this.#call(m => m._page_inspector_choose(entry));
+  }
+
+  inspectorView(view) {
+    this.#call(m => m._page_inspector_view(view));
   }
 
   // The program has ended: what comes later is dropped.

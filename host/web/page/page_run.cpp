@@ -24,6 +24,7 @@
 #include "host/web/page/canvas_presenter.h"
 #include "host/web/page/page_clock.h"
 #include "host/web/page/page_input.h"
+#include "host/web/page/page_inspector.h"
 #include "host/web/page/page_keys.h"
 #include "host/core/viewer_panel.h"
 #include "host/web/page/page_preview.h"
@@ -86,6 +87,9 @@ public:
             const SoundFigures sound = viewer.stats_shown() ? audio_.figures() : SoundFigures{};
             return viewer_panel_lines(viewer, timeline, stats_, &sound, 80);
         });
+        inspector_.emplace(run.inspection);
+        input_->on_inspector_key([this] { inspector_->toggle(); });
+        page_viewer_->tell_inspector(&*inspector_);
         if (run.previews) {
             preview_.emplace(run.timeline, *run.previews);
             page_viewer_->update_too(*preview_);
@@ -130,6 +134,7 @@ private:
     web::CanvasPresenter presenter_;
     std::optional<web::PageInput> input_;
     std::optional<web::PageKeys> page_keys_;
+    std::optional<web::PageInspector> inspector_;
     std::optional<web::PageViewer> page_viewer_;
     std::optional<web::PagePreview> preview_;
 };

@@ -13,6 +13,7 @@
 #include "host/core/timeline.h"
 #include "host/core/viewer_input.h"
 #include "host/web/page/canvas_presenter.h"
+#include "host/web/page/page_inspector.h"
 #include "host/web/page/page_preview.h"
 
 namespace host::web {
@@ -41,7 +42,12 @@ public:
                std::function<std::vector<std::string>()> panel_lines = {})
         : timeline_(timeline), presenter_(presenter), panel_lines_(std::move(panel_lines)) {}
 
-    void update() override { tell_page(); }
+    void update() override {
+        tell_page();
+        if (inspector_) inspector_->update();
+    }
+    // The inspector's panel is told with the timeline.
+    void tell_inspector(PageInspector* inspector) { inspector_ = inspector; }
     // The frame paused on is on the canvas, though the display's refresh had passed it by.
     void paused_on() override { presenter_.show_skipped(); }
     // Its time (or number) and the keys that lead there.
@@ -63,6 +69,7 @@ private:
     std::function<std::vector<std::string>()> panel_lines_;
     std::vector<std::string> told_panel_;
     double next_panel_ms_ = 0;
+    PageInspector* inspector_ = nullptr;
 };
 
 // A frame's time as the `--from` it is given to: the whole milliseconds of

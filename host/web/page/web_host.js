@@ -1,7 +1,8 @@
 // What the program (the compiled C++) calls on the page, as the global
 // `webHost`: each call goes on to the part of the page whose job it is. A
 // test reads the page's state back here too.
-export function createWebHost({ name, screen, audio, capture, timeline, controls, fullScreen, linkTo, ended }) {
+export function createWebHost({ name, screen, audio, capture, timeline, controls, fullScreen, inspector, linkTo,
+                                ended }) {
   const screenPanel = document.getElementById('panel');
   return {
     program: name,
@@ -12,6 +13,8 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
     timelineState: null,
     previewState: null,
     linkShown: null,
+    // The inspection the panel was handed last (parsed), or null while closed.
+    inspectionShown: null,
     get framesPresented() { return screen.framesPresented; },
     get frameWidth() { return screen.width; },
     get frameHeight() { return screen.height; },
@@ -82,6 +85,19 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
       if (navigator.clipboard && navigator.clipboard.writeText) {
         navigator.clipboard.writeText(url).then(() => controls.showLink(url, label, true), () => {});
       }
+    },
+    // The inspection of the frame shown, as --inspect writes it; closed: ''.
+    inspection(open, json) {
+      this.inspectionShown = open ? JSON.parse(json) : null;
+      inspector.show(open ? json : null);
+    },
+    // The pixels of the palette entry chosen on the inspector, or null.
+    inspectorLit(pixels, width, height) {
+      inspector.lit(pixels, width, height);
+    },
+    // The picture of the inspector's view (RGB bytes), or null for a view of text.
+    inspectorPicture(rgb, width, height, caption) {
+      inspector.picture(rgb, width, height, caption);
     },
     // The run has ended with `code` (0 is the normal end).
     exited(code) {
