@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/go_to_entry.h"
 #include "host/core/timeline.h"
 #include "host/core/viewer_input.h"
 #include "pc/key_source.h"
@@ -27,7 +28,8 @@ public:
     PageInput(const PageInput&) = delete;
     PageInput& operator=(const PageInput&) = delete;
 
-    // A key went down (a repeat is another press) or up; an unknown code is ignored.
+    // A key went down (a repeat is another press) or up; an unknown code is
+    // ignored. `g` and what follows it go to the go-to typed on the picture.
     void key(std::string_view code, bool down);
     // A tap or drag on the timeline, at `at` of timeline_track_units.
     void timeline_seek(int at);
@@ -36,6 +38,8 @@ public:
     bool go_to(std::string_view text);
     // The volume slider, 0 to 100 (%).
     void volume(int percent);
+    // Heard muted from the start (the mute this browser kept).
+    void mute_at_start() { asks_.keys.push_back(ViewerKey::mute); }
 
     void read(ViewerAsks& asks) override;
     // Moves the program's bytes typed since the last call onto `keys`; false when none.
@@ -45,6 +49,7 @@ private:
     const Timeline& timeline_;
     std::vector<std::uint8_t> program_bytes_;
     ViewerAsks asks_;
+    GoToEntry go_to_entry_;
 };
 
 }  // namespace host::web
