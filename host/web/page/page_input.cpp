@@ -28,15 +28,16 @@ PageInput::~PageInput() {
     if (listening == this) listening = nullptr;
 }
 
-void PageInput::key(std::string_view code, bool down) {
+void PageInput::key(std::string_view code, KeyMotion motion) {
     // g opens the go-to entry, which takes every key while open, as the window's does.
+    const bool down = motion != KeyMotion::release;
     if (go_to_entry_.key(code, down, asks_)) {
         if (!down) return;
         const bool shown = go_to_entry_.typing() || !go_to_entry_.refused().empty();
         page_go_to_entry(shown ? go_to_entry_.text().c_str() : "", go_to_entry_.typing() ? 1 : 0);
         return;
     }
-    sort_key_event(code, down, asks_, program_bytes_);
+    sort_key_event(code, motion, asks_, program_bytes_);
 }
 
 void PageInput::timeline_seek(int at) {
@@ -73,8 +74,12 @@ bool PageInput::pass_program_keys(pc::KeyQueue& keys) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void page_key(const char* code, int down) {
-    if (host::web::listening && code) host::web::listening->key(code, down != 0);
+EMSCRIPTEN_KEEPALIVE void page_key(const char* code, int motion) {
+    using host::KeyMotion;
+    if (host::web::listening && code)
+        host::web::listening->key(code, motion == 2 ? KeyMotion::repeat
+                                        : motion    ? KeyMotion::press
+                                                    : KeyMotion::release);
 }
 
 EMSCRIPTEN_KEEPALIVE void page_timeline_seek(int track_units) {
