@@ -7,6 +7,12 @@
 #define LOOK_SSE2 1
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 where the processor has it (chosen as the program runs): the same
+// sums, eight pixels at a time.
+#define LOOK_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace host {
 
@@ -47,14 +53,58 @@ int darken_row_sse2(std::uint32_t* row, int width, std::uint32_t keep, std::uint
 }
 #endif
 
-// Darkens a row of the packed layout, four pixels at a time where it can.
+#if LOOK_AVX2
+// As darken_row_sse2, eight pixels at a time: each 128-bit half of a
+// register is unpacked, multiplied and packed on its own, as there.
+template <int GreenLane>
+__attribute__((target("avx2"))) int darken_row_avx2(std::uint32_t* row, int width, std::uint32_t keep,
+                                                    std::uint32_t alpha) {
+    constexpr int broadcast = GreenLane * 0x55;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i keep16 = _mm256_set1_epi16(static_cast<short>(keep));
+    const __m256i lift16 = _mm256_set1_epi16(static_cast<short>(256 - keep));
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i alpha32 = _mm256_set1_epi32(static_cast<int>(alpha));
+    const auto darken = [&](__m256i two_pixels) __attribute__((target("avx2"))) {
+        const __m256i green = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(two_pixels, broadcast), broadcast);
+        const __m256i k = _mm256_add_epi16(keep16, _mm256_srli_epi16(_mm256_mullo_epi16(green, lift16), 9));
+        return _mm256_srli_epi16(_mm256_mullo_epi16(two_pixels, k), 8);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        const __m256i lit =
+            _mm256_packus_epi16(darken(_mm256_unpacklo_epi8(p, zero)), darken(_mm256_unpackhi_epi8(p, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x),
+                            _mm256_or_si256(_mm256_and_si256(lit, colour), alpha32));
+    }
+    return x;
+}
+
+bool has_avx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// Darkens a row of the packed layout, eight or four pixels at a time where it can.
 void darken_packed_row(std::uint32_t* row, int width, std::uint32_t keep, int green_shift, std::uint32_t alpha) {
     int x = 0;
+#if LOOK_AVX2
+    if (has_avx2()) {
+        switch (green_shift) {
+        case 0: x = darken_row_avx2<0>(row, width, keep, alpha); break;
+        case 8: x = darken_row_avx2<1>(row, width, keep, alpha); break;
+        case 16: x = darken_row_avx2<2>(row, width, keep, alpha); break;
+        default: break;
+        }
+    }
+#endif
 #if LOOK_SSE2
     switch (green_shift) {
-    case 0: x = darken_row_sse2<0>(row, width, keep, alpha); break;
-    case 8: x = darken_row_sse2<1>(row, width, keep, alpha); break;
-    case 16: x = darken_row_sse2<2>(row, width, keep, alpha); break;
+    case 0: x += darken_row_sse2<0>(row + x, width - x, keep, alpha); break;
+    case 8: x += darken_row_sse2<1>(row + x, width - x, keep, alpha); break;
+    case 16: x += darken_row_sse2<2>(row + x, width - x, keep, alpha); break;
     default: break;
     }
 #endif
