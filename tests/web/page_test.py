@@ -609,6 +609,21 @@ class PageTest(PageCase):
         self.close_at_end(lambda: b.press_key("\ue00c"), "the advert to end again")
         self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "ESC to close the end"), "0")
 
+    def test_keys_pressed_at_the_end_held_do_not_reach_the_run_watched_again(self):
+        # The end held has no program to take a key: one pressed there is
+        # not given to the run Home starts again (nor is it in a link's keys).
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 60)
+        b.press_key("\ue00c")  # Escape: the advert fades and ends
+        self.close_at_end(lambda: b.press_key("a"), "the advert to end")
+        b.press_key("\ue011")  # Home
+        self.wait_shown(lambda f, p: 0 < f < 200, "Home to watch the advert again")
+        b.click("#link")
+        link = b.wait_for("return webHost.linkShown", 10, "the link to the moment shown")
+        keys = urllib.parse.parse_qs(urllib.parse.urlsplit(link).query).get("keys", [""])[0]
+        self.assertFalse([k for k in keys.split(",") if k.startswith("a")],
+                         f"a key pressed at the end reached the run watched again: {link}")
+
     def test_help_and_figures_show_over_the_picture(self):
         b = self.browser
         self.open_running(f"{self.site}/advert.html", 30)
