@@ -302,11 +302,11 @@ std::optional<pc::KeyPress> Terminal::read_key() {
 }
 
 pc::KeyWait Terminal::key_wanted(pc::KeyQueue& keys) {
-    // Piped input whose end is ESC is keys typed ahead: the wait takes the
-    // next of them whenever its writer gets to it, as the frames must not
-    // depend on that. Otherwise another source's keys can answer.
-    const bool typed_ahead = end_is_esc_ && !input_is_terminal_;
-    if (others_to_come_ && others_to_come_() && !typed_ahead && !pending_ && unread_.empty() && !ended_) {
+    // While another source (a script) has keys to come, it may answer: an
+    // input that is open but silent (a launcher's pipe nobody writes to)
+    // must not hold the run. The frames then follow the pipe's pace; with
+    // no other source a wait takes piped keys whenever they come.
+    if (others_to_come_ && others_to_come_() && !pending_ && unread_.empty() && !ended_) {
         pollfd p{input_fd_, POLLIN, 0};
         if (poll(&p, 1, 0) == 0) return pc::KeyWait::keys_later;
     }

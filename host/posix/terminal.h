@@ -60,10 +60,10 @@ public:
     pc::KeyWait key_wanted(pc::KeyQueue& keys) override;
     // With end_is_esc(): at the first frame after piped input answered a key
     // wait, with no other keys to come, waits for the input's end (keeping
-    // what it reads for the next waits) and taps ESC. Key waits then take
-    // piped keys as typed ahead, waiting for a slow writer rather than
-    // letting virtual time run, so that the frames follow from the input's
-    // bytes alone, never from its writer's pace.
+    // what it reads for the next waits) and taps ESC, so that the frames
+    // follow from the input's bytes alone, never from its writer's pace
+    // (while a script also has keys to come, piped keys are taken as they
+    // come: an open, silent input must not hold the run).
     void after_frame(std::uint64_t frame, pc::KeyQueue& keys) override;
     void end_is_esc() { end_is_esc_ = true; }
     // A window run with the terminal as its input: keys typed there are not

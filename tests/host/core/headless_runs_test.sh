@@ -31,7 +31,9 @@ n=$(frames_of file.trace)
 [ "$n" -lt 200 ] || fail "invite <file ran $n frames"
 
 # Writers of three paces, each run three times side by side: the answers of
-# the menu, with and without a script's ESC to come, give one trace each.
+# the menu give one trace. (With a script's keys also to come, piped keys
+# are taken as they come, so that an open pipe nobody writes to cannot hold
+# the run: below.)
 writer() {  # writer PACE TEXT
     case $1 in
     fast) printf "$2" ;;
@@ -39,7 +41,7 @@ writer() {  # writer PACE TEXT
     late) printf "$2"; sleep 0.5 ;;
     esac
 }
-for keys in "1\n|" "2631|--keys esc@1500"; do
+for keys in "1\n|" "2631|"; do
     text=${keys%%|*} script=${keys#*|}
     for pace in fast bytes late; do
         for run in 1 2 3; do
@@ -60,6 +62,16 @@ echo 1 | "$invite" --dir "$data" --headless --frames $limit --keys esc@700 --tra
     fail "echo 1 | invite --keys esc@700: exit $?"
 n=$(frames_of scripted.trace)
 [ "$n" -gt 700 ] && [ "$n" -lt 800 ] || fail "echo 1 | invite --keys esc@700 ran $n frames, not to the script's ESC and its fade"
+# A launcher's pipe left open and silent (a parent's stdin, node's default
+# stdio) holds no run that a script answers and ends.
+mkfifo silent.fifo
+sleep 120 >silent.fifo &
+holder=$!
+timeout 60 "$invite" --dir "$data" --headless --frames $limit --keys 1@5,esc@700 --trace silent.trace \
+    <silent.fifo >/dev/null 2>&1 || fail "an open, silent pipe held a scripted run: exit $?"
+kill $holder
+n=$(frames_of silent.trace)
+[ "$n" -gt 700 ] && [ "$n" -lt 800 ] || fail "beside an open, silent pipe the script's run ran $n frames"
 
 # Every tap ends the intro within its fade (64 frames) and a hold, wherever it
 # comes: a step of 1 through the start and the picture scene, then sparser.
