@@ -114,6 +114,10 @@ ProgramEnd Run::run_program(const Program& program) {
                 } catch (const pc::ProgramExit&) {
                     // Kept open, the end waits on its last frame for a seek back.
                     if (!options_.keep_open || !viewer_step_ || !viewer_step_->hold_at_end()) throw;
+                    // Keys pressed while the end held had no program to go
+                    // to: the run watched again starts without them.
+                    pc::KeyQueue unheard;
+                    live_keys_.after_frame(machine_->frames_shown(), unheard);
                     restart_for_seek();
                 }
             }

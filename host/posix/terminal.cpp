@@ -204,19 +204,21 @@ void Terminal::end_open_line() {
     write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("\r\n"), 2));
 }
 
-void Terminal::read_what_is_there() {
+void Terminal::read_until_end() {
+    // Bytes beyond a generous type-ahead are dropped, as a full keyboard
+    // buffer drops keys, so that endless input cannot fill memory.
+    constexpr std::size_t kept_bytes = 64 * 1024;
     while (!ended_) {
-        pollfd p{input_fd_, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0) return;
+        if (!wait_for_input(-1)) continue;
         std::uint8_t bytes[512];
         const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) {
             ended_ = true;
             return;
         }
-        unread_.insert(unread_.end(), bytes, bytes + n);
-        had_input_ = true;
+        const std::size_t room = kept_bytes - std::min(kept_bytes, unread_.size());
+        unread_.insert(unread_.end(), bytes, bytes + std::min(room, static_cast<std::size_t>(n)));
     }
 }
 
@@ -226,22 +228,20 @@ void Terminal::after_frame(std::uint64_t frame, pc::KeyQueue& keys) {
         keys.scan_code(pc::break_code(esc));
         esc_release_at_.reset();
     }
-    if (!end_is_esc_ || input_is_terminal_ || esc_given_) return;
-    read_what_is_there();
-    if (!ended_ || !had_input_ || (others_to_come_ && others_to_come_())) return;
+    if (!end_is_esc_ || input_is_terminal_ || esc_given_ || !had_input_) return;
+    if (others_to_come_ && others_to_come_()) return;
+    // The first frame after the input answered a key wait, with no other keys
+    // to come: the run waits here for the input's end, so that the frame of
+    // the ESC follows from what the input holds, never from how fast its
+    // writer is. What the program has not read stays for its later waits.
+    read_until_end();
     // Tapped as a scripted `esc@N` is: held while the program has not read it.
     keys.scan_code(esc);
     esc_release_at_ = frame + pc::tap_release_frames;
     esc_given_ = true;
 }
 
-int Terminal::next_byte(int timeout_ms) {
-    if (!unread_.empty()) {
-        const std::uint8_t b = unread_.front();
-        unread_.pop_front();
-        return b;
-    }
-    if (ended_) return end_of_input;
+bool Terminal::wait_for_input(int timeout_ms) {
     // A signal that comes between the check and poll() does not wake poll():
     // wait in short slices, so that the check comes round again.
     constexpr int slice_ms = 50;
@@ -260,15 +260,25 @@ int Terminal::next_byte(int timeout_ms) {
         const int ready = poll(&p, 1, wait_ms);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            ended_ = true;
-            return end_of_input;
+            return true;  // the read that follows fails and ends the input
         }
-        if (ready == 0) {
-            if (left_ms < 0) continue;
-            left_ms -= wait_ms;
-            if (left_ms <= 0) return timed_out;
-            continue;
-        }
+        if (ready > 0) return true;
+        if (left_ms < 0) continue;
+        left_ms -= wait_ms;
+        if (left_ms <= 0) return false;
+    }
+}
+
+int Terminal::next_byte(int timeout_ms) {
+    if (!unread_.empty()) {
+        const std::uint8_t b = unread_.front();
+        unread_.pop_front();
+        had_input_ = true;
+        return b;
+    }
+    for (;;) {
+        if (ended_) return end_of_input;
+        if (!wait_for_input(timeout_ms)) return timed_out;
         std::uint8_t byte;
         const ssize_t n = ::read(input_fd_, &byte, 1);
         if (n == 1) {
@@ -277,7 +287,6 @@ int Terminal::next_byte(int timeout_ms) {
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         ended_ = true;
-        return end_of_input;
     }
 }
 
@@ -293,6 +302,10 @@ std::optional<pc::KeyPress> Terminal::read_key() {
 }
 
 pc::KeyWait Terminal::key_wanted(pc::KeyQueue& keys) {
+    // While another source (a script) has keys to come, it may answer: an
+    // input that is open but silent (a launcher's pipe nobody writes to)
+    // must not hold the run. The frames then follow the pipe's pace; with
+    // no other source a wait takes piped keys whenever they come.
     if (others_to_come_ && others_to_come_() && !pending_ && unread_.empty() && !ended_) {
         pollfd p{input_fd_, POLLIN, 0};
         if (poll(&p, 1, 0) == 0) return pc::KeyWait::keys_later;

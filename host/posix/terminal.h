@@ -4,7 +4,8 @@
 // typed keystrokes that take no virtual time. After the end of input it has
 // no more keys (with no other source the BIOS then hands the program ESC);
 // where nothing else can end a run (headless), the end of piped input that
-// gave keys is ESC for the whole run, as soon as the script has no keys left.
+// gave keys is ESC for the whole run, at the first frame after it answered a
+// key wait with the script's keys all given.
 //
 // Output bytes are code page 437; CR, LF, BEL, BS and TAB pass through as
 // the terminal's own controls (DOS's CR LF stays "\r\n"), every other byte
@@ -57,8 +58,12 @@ public:
     // Blocks for the next key; nullopt when input has ended.
     std::optional<pc::KeyPress> read_key();
     pc::KeyWait key_wanted(pc::KeyQueue& keys) override;
-    // Between key waits: with end_is_esc(), looks for the end of piped input
-    // (keeping what it reads for the next waits) and taps ESC there.
+    // With end_is_esc(): at the first frame after piped input answered a key
+    // wait, with no other keys to come, waits for the input's end (keeping
+    // what it reads for the next waits) and taps ESC, so that the frames
+    // follow from the input's bytes alone, never from its writer's pace
+    // (while a script also has keys to come, piped keys are taken as they
+    // come: an open, silent input must not hold the run).
     void after_frame(std::uint64_t frame, pc::KeyQueue& keys) override;
     void end_is_esc() { end_is_esc_ = true; }
     // A window run with the terminal as its input: keys typed there are not
@@ -80,16 +85,19 @@ public:
 
 private:
     int next_byte(int timeout_ms);
+    // Waits until input can be read or has ended: false after timeout_ms
+    // (-1: waits for ever); a signal ends the run.
+    bool wait_for_input(int timeout_ms);
     void enter_raw_mode();
-    // Reads what piped input has now, without waiting, into unread_.
-    void read_what_is_there();
+    // Reads piped input to its end into unread_, however long its writer takes.
+    void read_until_end();
 
     int input_fd_;
     std::FILE* output_;
     bool input_is_terminal_;
     bool raw_ = false;
     bool ended_ = false;
-    bool had_input_ = false;  // a byte has come
+    bool had_input_ = false;  // a key wait has taken a byte
     std::deque<std::uint8_t> unread_;
     bool end_is_esc_ = false;
     bool esc_given_ = false;

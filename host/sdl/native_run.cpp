@@ -193,10 +193,9 @@ public:
             terminal_->set_other_keys([&script = run.script, this] {
                 return script.keys_left() || (window_keys_ && window_keys_->taking_keys());
             });
-            // The end of piped input is ESC only at a key wait (the menu's):
-            // between waits, when a pipe's end is seen depends on its writer's
-            // timing, and the frames must not.
+            // Headless, nothing else can end the run.
             if (window_) terminal_->quiet_while_running();
+            else terminal_->end_is_esc();
             parts.keys.push_back(&*terminal_);
             parts.console = &*terminal_;
         }

@@ -709,6 +709,21 @@ class PageTest(PageCase):
         self.close_at_end(lambda: b.press_key("\ue00c"), "the advert to end again")
         self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "ESC to close the end"), "0")
 
+    def test_keys_pressed_at_the_end_held_do_not_reach_the_run_watched_again(self):
+        # The end held has no program to take a key: one pressed there is
+        # not given to the run Home starts again (nor is it in a link's keys).
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 60)
+        b.press_key("\ue00c")  # Escape: the advert fades and ends
+        self.close_at_end(lambda: b.press_key("a"), "the advert to end")
+        b.press_key("\ue011")  # Home
+        self.wait_shown(lambda f, p: 0 < f < 200, "Home to watch the advert again")
+        b.click("#link")
+        link = b.wait_for("return webHost.linkShown", 10, "the link to the moment shown")
+        keys = urllib.parse.parse_qs(urllib.parse.urlsplit(link).query).get("keys", [""])[0]
+        self.assertFalse([k for k in keys.split(",") if k.startswith("a")],
+                         f"a key pressed at the end reached the run watched again: {link}")
+
     def test_help_and_figures_show_over_the_picture(self):
         b = self.browser
         self.open_running(f"{self.site}/advert.html", 30)
@@ -734,6 +749,55 @@ class PageTest(PageCase):
         native = self.native_screenshots("advert", [], [400])
         self.assertEqual(b.script(CANVAS_CRC)[3], f"{zlib.crc32(native[400][2]):08x}", "the canvas is not frame 400")
         self.assertEqual(b.script("return document.getElementById('go-to').value"), "", "the field kept its text")
+
+    def test_a_go_to_typed_on_the_picture_lands_on_the_frame_typed(self):
+        # As in the window: g, then the frame, shown over the picture while
+        # typed; Enter goes there; a text that is no frame nor time is said.
+        b = self.browser
+        notice = "const n = document.getElementById('notice'); return !n.hidden && n.textContent"
+        self.open_running(f"{self.site}/advert.html", 60)
+        b.press_key("\ue00d")  # Space
+        self.wait_shown(lambda f, p: p, "the pause")
+        for key in ("g", "4", "0"):
+            b.press_key(key)
+        self.assertIn("40", b.wait_for(f"const t = (() => {{ {notice} }})(); return /40/.test(t) && t", 10,
+                                       "the go-to typed to show over the picture"))
+        b.press_key("0")
+        b.press_key("\ue006")  # Enter
+        self.wait_shown(lambda f, p: f == 400 and p, "the go-to typed to go to frame 400")
+        b.wait_for("return document.getElementById('notice').hidden", 10, "the go-to to leave the picture")
+        native = self.native_screenshots("advert", [], [400])
+        self.assertEqual(b.script(CANVAS_CRC)[3], f"{zlib.crc32(native[400][2]):08x}", "the canvas is not frame 400")
+        for key in ("g", ".", "\ue006"):
+            b.press_key(key)
+        self.assertIn("neither a frame nor a time", b.wait_for(notice, 10, "a bad go-to to be said"))
+        self.assertEqual(self.shown(), [400, True], "a bad go-to moved the run")
+
+    def test_the_volume_and_mute_are_kept_for_the_next_visit(self):
+        b = self.browser
+        heard = "return webHost.timelineState && webHost.timelineState.volume"
+        address = f"{self.site}/advert.html"
+        try:
+            self.open_running(address, 30)
+            for key in ("9", "9"):  # 90%, then muted
+                b.press_key(key)
+            b.wait_for(f"{heard} === 90", 10, "9 twice to set 90%")
+            b.press_key("m")
+            b.wait_for(f"{heard} === 0", 10, "m to mute")
+            b.open("about:blank")  # a visit of its own, not the page still there
+            self.open_running(address, 30)
+            self.assertEqual(b.script(heard), 0, "the mute was not kept")
+            b.press_key("m")
+            b.wait_for(f"{heard} === 90", 10, "m to bring back the volume kept")
+            # The address's volume outranks what is kept, and is not kept itself.
+            b.open("about:blank")
+            self.open_running(address + "?volume=40", 30)
+            self.assertEqual(b.script(heard), 40, "the address's volume")
+            b.open("about:blank")
+            self.open_running(address, 30)
+            self.assertEqual(b.script(heard), 90, "the address's volume was kept")
+        finally:
+            b.script("localStorage.clear()")
 
     def test_a_tap_on_the_timeline_pauses_and_a_drag_seeks(self):
         b = self.browser

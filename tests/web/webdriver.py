@@ -36,7 +36,7 @@ addEventListener('unhandledrejection', e =>
 KEY_NAMES = {"\ue00c": "Escape", "\ue03c": "F12", "\ue00a": "Alt", "\ue006": "Enter", "\ue007": "NumpadEnter",
              "\ue00d": " ", ".": ".", ",": ",", "\ue012": "ArrowLeft", "\ue014": "ArrowRight", "1": "1",
              "a": "a", "\ue017": "Delete", "\ue022": "Numpad8", "\ue011": "Home",
-             "0": "0", "4": "4", "/": "/", "i": "i", "\ue032": "F2"}
+             "0": "0", "4": "4", "/": "/", "i": "i", "g": "g", "m": "m", "9": "9", "\ue032": "F2"}
 
 
 # The viewport points of a drag along an element: [x at start, x at end, y].

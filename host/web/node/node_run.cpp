@@ -70,6 +70,7 @@ public:
         if (!screen_console_) {
             // The script answers the BIOS's key waits as well as stdin.
             terminal_->set_other_keys([&script = run.script] { return script.keys_left(); });
+            terminal_->end_is_esc();  // as in a native headless run
             parts.keys.push_back(&*terminal_);
             parts.console = &*terminal_;
         }

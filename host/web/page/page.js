@@ -8,6 +8,7 @@
 //   page_preview.js      its preview of the moment under the pointer
 //   page_inspector.js    the inspector's panel beside the picture
 //   page_controls.js     the buttons, the menu's choices, the status line, notices
+//   page_choices.js      the volume and mute kept for the next visit
 //   page_messages.js     the program's lines, and the files a run wrote
 //   page_capture.js      what a test reads back (?capture)
 //   page_program.js      the program loaded, and the page's calls into it
@@ -17,6 +18,7 @@
 import { commandLine, momentLink, momentOf } from './page_address.js';
 import { PageAudio } from './page_audio.js';
 import { PageCapture } from './page_capture.js';
+import { PageChoices } from './page_choices.js';
 import { pageControls } from './page_controls.js';
 import { FullScreen } from './page_full_screen.js';
 import { PageKeyboard } from './page_keyboard.js';
@@ -70,6 +72,7 @@ const keyboard = new PageKeyboard({
 
 window.webHost = createWebHost({
   name, screen, audio, timeline, controls, fullScreen, inspector,
+  choices: new PageChoices(query),
   capture: PageCapture.of(query),
   linkTo: (time, keyList) => momentLink(location, query, time, keyList),
   ended(code) {

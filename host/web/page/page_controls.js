@@ -85,6 +85,18 @@ export function pageControls() {
       clearTimeout(noticeTimer);
       noticeTimer = setTimeout(() => { notice.hidden = true; }, 8000);
     },
+    // The go-to typed on the picture: its line stays over the picture while
+    // typing; what was wrong with it stays as a notice does; "" takes it away.
+    entry(text, typing) {
+      clearTimeout(noticeTimer);
+      if (!text) {
+        notice.hidden = true;
+        return;
+      }
+      if (!typing) return this.notice(text);
+      notice.textContent = text;
+      notice.hidden = false;
+    },
     // The program has ended: nothing is left to press but full screen and PNG.
     ended(text) {
       for (const button of escapes) button.hidden = true;

@@ -14,6 +14,12 @@ namespace {
 // The page frontend's input, while there is one.
 PageInput* listening = nullptr;
 
+// clang-format off
+// The go-to typed on the picture: its line while typing (`typing` 1), what
+// was wrong with it after Enter (0), or "" once it is gone.
+EM_JS(void, page_go_to_entry, (const char* text, int typing), { webHost.goToEntry(UTF8ToString(text), typing !== 0); });
+// clang-format on
+
 }  // namespace
 
 PageInput::PageInput(const Timeline& timeline) : timeline_(timeline) { listening = this; }
@@ -23,6 +29,14 @@ PageInput::~PageInput() {
 }
 
 void PageInput::key(std::string_view code, KeyMotion motion) {
+    // g opens the go-to entry, which takes every key while open, as the window's does.
+    const bool down = motion != KeyMotion::release;
+    if (go_to_entry_.key(code, down, asks_)) {
+        if (!down) return;
+        const bool shown = go_to_entry_.typing() || !go_to_entry_.refused().empty();
+        page_go_to_entry(shown ? go_to_entry_.text().c_str() : "", go_to_entry_.typing() ? 1 : 0);
+        return;
+    }
     sort_key_event(code, motion, asks_, program_bytes_);
     const auto inspector = std::find(asks_.keys.begin(), asks_.keys.end(), ViewerKey::inspector);
     if (inspector == asks_.keys.end()) return;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/go_to_entry.h"
 #include "host/core/timeline.h"
 #include "host/core/viewer_keys.h"
 #include "host/core/viewer_input.h"
@@ -30,6 +31,7 @@ public:
     PageInput& operator=(const PageInput&) = delete;
 
     // A key went down, repeated or came up; an unknown code is ignored.
+    // `g` and what follows it go to the go-to typed on the picture.
     void key(std::string_view code, KeyMotion motion);
     // A tap or drag on the timeline, at `at` of timeline_track_units.
     void timeline_seek(int at);
@@ -40,6 +42,8 @@ public:
     void volume(int percent);
     // The inspector's key goes to `toggle`, not to the viewer.
     void on_inspector_key(std::function<void()> toggle) { inspector_key_ = std::move(toggle); }
+    // Heard muted from the start (the mute this browser kept).
+    void mute_at_start() { asks_.keys.push_back(ViewerKey::mute); }
 
     void read(ViewerAsks& asks) override;
     // Moves the program's bytes typed since the last call onto `keys`; false when none.
@@ -50,6 +54,7 @@ private:
     std::vector<std::uint8_t> program_bytes_;
     ViewerAsks asks_;
     std::function<void()> inspector_key_;
+    GoToEntry go_to_entry_;
 };
 
 }  // namespace host::web

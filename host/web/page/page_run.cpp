@@ -9,6 +9,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -37,6 +38,10 @@ namespace {
 
 // clang-format off
 EM_JS(void, page_program_ended, (int code), { webHost.exited(code); });
+// The choices this browser kept (page_choices.js): the volume, -1 for none,
+// and whether muted.
+EM_JS(int, page_kept_volume, (), { return webHost.kept.volume ?? -1; });
+EM_JS(int, page_kept_muted, (), { return webHost.kept.muted ? 1 : 0; });
 // clang-format on
 
 // Whether `name` is, letter case aside (DOS knows no case), a file the page
@@ -75,18 +80,22 @@ public:
     std::optional<int> open(Options& options, const ProgramInfo&) override {
         if (!options.trace && !options.wav && options.screenshots.empty() && !options.save_keys)
             options.keep_open = true;
+        // The volume this browser kept from its last visit (none when the address sets one).
+        if (const int volume = page_kept_volume(); volume >= 0) options.volume = std::min(volume, 100);
         return std::nullopt;
     }
     // At each animation frame only the frame due then is drawn: a frame
     // whose successor is due already would never be seen.
     FrontendParts parts(const RunView& run) override {
         input_.emplace(run.timeline);
+        if (page_kept_muted()) input_->mute_at_start();
         page_keys_.emplace(*input_);
-        page_viewer_.emplace(run.timeline, presenter_, [this, &viewer = run.viewer, &timeline = run.timeline] {
-            if (!viewer.help_shown() && !viewer.stats_shown()) return std::vector<std::string>{};
-            const SoundFigures sound = viewer.stats_shown() ? audio_.figures() : SoundFigures{};
-            return viewer_panel_lines(viewer, timeline, stats_, &sound, 80);
-        });
+        page_viewer_.emplace(run.timeline, run.viewer, presenter_,
+                             [this, &viewer = run.viewer, &timeline = run.timeline] {
+                                 if (!viewer.help_shown() && !viewer.stats_shown()) return std::vector<std::string>{};
+                                 const SoundFigures sound = viewer.stats_shown() ? audio_.figures() : SoundFigures{};
+                                 return viewer_panel_lines(viewer, timeline, stats_, &sound, 80);
+                             });
         inspector_.emplace(run.inspection);
         input_->on_inspector_key([this] { inspector_->toggle(); });
         page_viewer_->tell_inspector(&*inspector_);

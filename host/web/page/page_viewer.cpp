@@ -25,6 +25,8 @@ EM_JS(void, page_timeline, (int shown, int reached, const char* label, int pause
 EM_JS(void, page_panel, (const char* text), { webHost.panel(UTF8ToString(text)); });
 // One line a scene: where it starts in track units, a tab, its name.
 EM_JS(void, page_timeline_chapters, (const char* lines), { webHost.timelineChapters(UTF8ToString(lines)); });
+// The volume chosen and whether muted, for the page to keep.
+EM_JS(void, page_choices, (int volume, int muted), { webHost.choices(volume, muted !== 0); });
 // clang-format on
 
 }  // namespace
@@ -53,6 +55,11 @@ void PageViewer::tell_page() {
     if (state != told_) {
         page_timeline(state.shown, state.reached, state.label.c_str(), state.paused ? 1 : 0, state.speed, state.volume);
         told_ = std::move(state);
+    }
+    const std::pair<int, bool> choice{viewer_.volume(), viewer_.muted()};
+    if (choice != told_choice_) {
+        page_choices(choice.first, choice.second ? 1 : 0);
+        told_choice_ = choice;
     }
     // The figures move at every frame; four looks a second are enough to read them.
     if (panel_lines_ && emscripten_get_now() >= next_panel_ms_) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/core/timeline.h"
@@ -38,9 +39,9 @@ struct ChapterShown {
 class PageViewer final : public ViewerDisplay {
 public:
     // `panel_lines` says what the viewer shows over the picture (help, figures).
-    PageViewer(const Timeline& timeline, CanvasPresenter& presenter,
+    PageViewer(const Timeline& timeline, const Viewer& viewer, CanvasPresenter& presenter,
                std::function<std::vector<std::string>()> panel_lines = {})
-        : timeline_(timeline), presenter_(presenter), panel_lines_(std::move(panel_lines)) {}
+        : timeline_(timeline), viewer_(viewer), presenter_(presenter), panel_lines_(std::move(panel_lines)) {}
 
     void update() override {
         tell_page();
@@ -62,7 +63,10 @@ private:
     void tell_page();
 
     const Timeline& timeline_;
+    const Viewer& viewer_;
     CanvasPresenter& presenter_;
+    // The volume and mute the page keeps for the next visit, as last told.
+    std::optional<std::pair<int, bool>> told_choice_;
     std::optional<TimelineShown> told_;
     std::vector<ChapterShown> told_chapters_;
     PagePreview* preview_ = nullptr;

@@ -1,12 +1,14 @@
 // What the program (the compiled C++) calls on the page, as the global
 // `webHost`: each call goes on to the part of the page whose job it is. A
 // test reads the page's state back here too.
-export function createWebHost({ name, screen, audio, capture, timeline, controls, fullScreen, inspector, linkTo,
-                                ended }) {
+export function createWebHost({ name, screen, audio, capture, timeline, controls, fullScreen, inspector, choices,
+                                linkTo, ended }) {
   const screenPanel = document.getElementById('panel');
   return {
     program: name,
     capture,
+    // The volume and mute this browser kept, which the program starts with.
+    kept: choices.kept,
     // Set when the run has ended: its exit code.
     exitCode: undefined,
     // What the timeline was told last, and the last link made.
@@ -68,6 +70,16 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
     timelinePreview(state) {
       this.previewState = state;
       timeline.preview(state);
+    },
+    // The go-to typed on the picture (g, then a frame or a time): its line
+    // over the picture while `typing`, what was wrong with it after Enter,
+    // or "" once it is gone.
+    goToEntry(text, typing) {
+      controls.entry(text, typing);
+    },
+    // The volume chosen and the mute, whenever either changes.
+    choices(volume, muted) {
+      choices.save(volume, muted);
     },
     // Where each scene starts: "units<TAB>name" lines.
     timelineChapters(lines) {

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Headless runs as the README shows them, ended by what a user gives them:
-#   - empty input (as a launcher's /dev/null) gives no ESC, and a script's
-#     keys end a run answered from a pipe;
+#   - the end of piped input is ESC for the whole run: the intro answered
+#     from a pipe fades out and ends, a file of keys too; empty input (as a
+#     launcher's /dev/null) gives no ESC, and a script's keys come first;
+#   - a run answered from a pipe is the same frame for frame whatever its
+#     writer's pace: all at once, a byte at a time, or slow to close;
 #   - a scripted tap (`esc@N`) always reaches the program, at any N: while
 #     it loads, in the picture scene that polls only now and then, after;
 #   - --stats prints a headless run's own figures, no window's.
@@ -15,14 +18,60 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 frames_of() { grep -c '"frame"' "$1" || true; }
 
-# Piped input: the end of input is ESC only at a key wait; a script's keys end the run.
+# The end of input. A run that never ends is stopped by --frames (far more
+# than a fade needs) and fails.
 limit=5000
+echo 1 | "$invite" --dir "$data" --headless --frames $limit --trace piped.trace >/dev/null 2>&1 ||
+    fail "echo 1 | invite: exit $?"
+n=$(frames_of piped.trace)
+[ "$n" -lt 200 ] || fail "echo 1 | invite ran $n frames: the end of input did not end it"
+printf 1 >answer.txt
+"$invite" --dir "$data" --headless --frames $limit --trace file.trace <answer.txt >/dev/null 2>&1 || fail "invite <file: exit $?"
+n=$(frames_of file.trace)
+[ "$n" -lt 200 ] || fail "invite <file ran $n frames"
+
+# Writers of three paces, each run three times side by side: the answers of
+# the menu give one trace. (With a script's keys also to come, piped keys
+# are taken as they come, so that an open pipe nobody writes to cannot hold
+# the run: below.)
+writer() {  # writer PACE TEXT
+    case $1 in
+    fast) printf "$2" ;;
+    bytes) for ((i = 0; i < ${#2}; i++)); do sleep 0.1; printf "${2:i:1}"; done ;;
+    late) printf "$2"; sleep 0.5 ;;
+    esac
+}
+for keys in "1\n|" "2631|"; do
+    text=${keys%%|*} script=${keys#*|}
+    for pace in fast bytes late; do
+        for run in 1 2 3; do
+            # shellcheck disable=SC2086
+            writer $pace "$text" | "$invite" --dir "$data" --headless --frames 3000 $script \
+                --trace "pace.$pace.$run.trace" >/dev/null 2>&1 &
+        done
+    done
+    wait
+    traces=$(sha256sum pace.*.trace | cut -c1-64 | sort -u | wc -l)
+    [ "$traces" = 1 ] || fail "'$text' piped at three paces gave $traces different traces"
+    rm -f pace.*.trace
+done
+
 "$advert" --dir "$data" --headless --frames 400 --trace empty.trace </dev/null >/dev/null 2>&1 || fail "advert </dev/null: exit $?"
 [ "$(frames_of empty.trace)" = 400 ] || fail "advert </dev/null ended before --frames: empty input is no ESC"
 echo 1 | "$invite" --dir "$data" --headless --frames $limit --keys esc@700 --trace scripted.trace >/dev/null 2>&1 ||
     fail "echo 1 | invite --keys esc@700: exit $?"
 n=$(frames_of scripted.trace)
 [ "$n" -gt 700 ] && [ "$n" -lt 800 ] || fail "echo 1 | invite --keys esc@700 ran $n frames, not to the script's ESC and its fade"
+# A launcher's pipe left open and silent (a parent's stdin, node's default
+# stdio) holds no run that a script answers and ends.
+mkfifo silent.fifo
+sleep 120 >silent.fifo &
+holder=$!
+timeout 60 "$invite" --dir "$data" --headless --frames $limit --keys 1@5,esc@700 --trace silent.trace \
+    <silent.fifo >/dev/null 2>&1 || fail "an open, silent pipe held a scripted run: exit $?"
+kill $holder
+n=$(frames_of silent.trace)
+[ "$n" -gt 700 ] && [ "$n" -lt 800 ] || fail "beside an open, silent pipe the script's run ran $n frames"
 
 # Every tap ends the intro within its fade (64 frames) and a hold, wherever it
 # comes: a step of 1 through the start and the picture scene, then sparser.

@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <deque>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "host/posix/terminal.h"
 #include "host/sdl/scancodes.h"
@@ -179,6 +181,53 @@ TEST(TerminalConsole, PipedInputGivesOneKeyAByteThenEnds) {
     char buf[16] = {};
     EXPECT_EQ(std::fread(buf, 1, sizeof buf, out), 4u);
     EXPECT_STREQ(buf, "hi\r\n");
+    std::fclose(out);
+}
+
+// Headless, piped keys are typed ahead and their end is ESC: the frames
+// follow from the bytes alone, so a writer slow to write or to close (a
+// thread here) changes only how long the calls block.
+TEST(TerminalConsole, PipedKeysAndTheirEndComeWhereTheBytesSayHoweverSlowTheWriter) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::FILE* out = std::tmpfile();
+    {
+        host::Terminal t(fds[0], out);
+        t.end_is_esc();
+        bool script_keys_left = true;
+        t.set_other_keys([&] { return script_keys_left; });
+        pc::KeyQueue q;
+        t.after_frame(0, q);  // no key given yet: no end looked for
+        EXPECT_TRUE(q.empty());
+        std::thread writer([fd = fds[1]] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(write(fd, "3", 1), 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(write(fd, "\n", 1), 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            close(fd);
+        });
+        // A script still has keys: the wait takes the pipe's key all the same.
+        EXPECT_EQ(t.key_wanted(q), pc::KeyWait::key_given);
+        EXPECT_EQ(q.pop(), (pc::KeyEvent{pc::KeyEvent::Kind::keystroke, 0, {'3', 0x04}}));
+        t.after_frame(1, q);  // the script's keys first
+        EXPECT_TRUE(q.empty());
+        script_keys_left = false;
+        t.after_frame(2, q);  // waits for the close: ESC at this frame
+        writer.join();
+        EXPECT_EQ(q.pop(), (pc::KeyEvent{pc::KeyEvent::Kind::scan_code, 0x01, {}}));
+        EXPECT_TRUE(q.empty());
+        q.set_last_key_read(true);
+        t.after_frame(2 + pc::tap_release_frames, q);
+        EXPECT_EQ(q.pop(), (pc::KeyEvent{pc::KeyEvent::Kind::scan_code, 0x81, {}}));
+        // What the program did not read is there for its next wait, then nothing.
+        EXPECT_EQ(t.key_wanted(q), pc::KeyWait::key_given);
+        EXPECT_EQ(q.pop(), (pc::KeyEvent{pc::KeyEvent::Kind::keystroke, 0, {0x0D, 0x1C}}));
+        EXPECT_EQ(t.key_wanted(q), pc::KeyWait::no_more_keys);
+        t.after_frame(20, q);
+        EXPECT_TRUE(q.empty());
+    }
+    close(fds[0]);
     std::fclose(out);
 }
 
