@@ -19,7 +19,15 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         timeline_->seen(info.number, chapter);
         if (made_) made_(info.number, chapter);
     }
-    if (gate_ && !gate_->frame(info.number, info.time_us)) return;
+    if (gate_ && !gate_->frame(info.number, info.time_us)) {
+        held_back_ = true;
+        if (unseen_) unseen_(info);
+        return;
+    }
+    if (held_back_) {
+        held_back_ = false;
+        if (seen_again_) seen_again_();
+    }
     const ShownFrame frame(info, vga, picture_, machines_);
     try {
         outputs_.frame(frame);

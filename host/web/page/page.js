@@ -7,6 +7,7 @@
 //   page_timeline.js     the timeline under the picture
 //   page_controls.js     the buttons, the menu's choices, the status line, notices
 //   page_messages.js     the program's lines, and the files a run wrote
+//   page_run_ahead.js    a run ahead's progress, and its stop
 //   page_capture.js      what a test reads back (?capture)
 //   page_program.js      the program loaded, and the page's calls into it
 //   web_host.js          the program's calls on the page (webHost)
@@ -20,6 +21,7 @@ import { FullScreen } from './page_full_screen.js';
 import { PageKeyboard } from './page_keyboard.js';
 import { PageMessages } from './page_messages.js';
 import { PageProgram } from './page_program.js';
+import { RunAheadLine } from './page_run_ahead.js';
 import { PageScreen } from './page_screen.js';
 import { pageTimeline } from './page_timeline.js';
 import { createWebHost } from './web_host.js';
@@ -34,6 +36,7 @@ const timeline = pageTimeline();
 const messages = new PageMessages($('messages'));
 const program = new PageProgram();
 const screen = new PageScreen($('screen'), stage);
+const runAhead = new RunAheadLine($('run-ahead'), () => program.stopRunAhead());
 // Until the program ends, the status line says what the sound does.
 let running = true;
 const audio = new PageAudio(showStatus);
@@ -56,7 +59,7 @@ function showStatus() {
 }
 
 const keyboard = new PageKeyboard({
-  key: (code, down) => program.key(code, down),
+  key: (code, down) => runAhead.takesKey(code, down) || program.key(code, down),
   fullScreen: () => fullScreen.toggle(),
   screenshot: () => screen.saveScreenshot(),
   gesture: () => audio.resume(),
@@ -65,13 +68,14 @@ const keyboard = new PageKeyboard({
 });
 
 window.webHost = createWebHost({
-  name, screen, audio, timeline, controls, fullScreen,
+  name, screen, audio, timeline, controls, fullScreen, runAhead,
   capture: PageCapture.of(query),
   linkTo: (time, keyList) => momentLink(location, query, time, keyList),
   ended(code) {
     running = false;
     program.ended();
     keyboard.ended();
+    runAhead.over();
     timeline.ended();
     document.body.dataset.exitCode = String(code);
     controls.ended(code === 0 ? 'The program has ended. Reload the page to run it again.'
@@ -83,7 +87,11 @@ window.webHost = createWebHost({
 
 stage.addEventListener('pointerdown', () => $('screen').focus());
 controls.connect({
-  key: code => { audio.resume(); program.tap(code); },
+  key: code => {
+    audio.resume();
+    if (runAhead.takesKey(code, true)) runAhead.takesKey(code, false);
+    else program.tap(code);
+  },
   fullScreen: () => fullScreen.toggle(),
   screenshot: () => screen.saveScreenshot(),
   gesture: () => audio.resume(),

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/run_ahead.h"
 #include "host/core/timeline.h"
 #include "host/core/viewer_input.h"
 #include "pc/key_source.h"
@@ -36,6 +37,10 @@ public:
     bool go_to(std::string_view text);
     // The volume slider, 0 to 100 (%).
     void volume(int percent);
+    // The run ahead is to stop where it is (its button, ESC while it runs).
+    void stop_run_ahead() { stop_run_ahead_ = true; }
+    // What a run ahead heeds: a new seek, a stop; the rest waits for a frame shown.
+    RunAheadAsks take_run_ahead_asks();
 
     void read(ViewerAsks& asks) override;
     // Moves the program's bytes typed since the last call onto `keys`; false when none.
@@ -45,6 +50,7 @@ private:
     const Timeline& timeline_;
     std::vector<std::uint8_t> program_bytes_;
     ViewerAsks asks_;
+    bool stop_run_ahead_ = false;
 };
 
 }  // namespace host::web
@@ -61,4 +67,6 @@ void page_link_wanted();
 int page_go_to(const char* text);
 // The volume slider: the volume heard, 0..100.
 void page_volume(int percent);
+// The run ahead's stop: its button, or ESC while it runs.
+void page_run_ahead_stop();
 }

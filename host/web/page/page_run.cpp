@@ -25,6 +25,7 @@
 #include "host/web/page/page_clock.h"
 #include "host/web/page/page_input.h"
 #include "host/web/page/page_keys.h"
+#include "host/web/page/page_run_ahead.h"
 #include "host/core/viewer_panel.h"
 #include "host/web/page/page_viewer.h"
 #include "host/web/page/web_audio.h"
@@ -68,9 +69,15 @@ public:
         }
         return {};
     }
+    // A moment past the furthest a run goes ahead goes there, said in a line.
     // A person watching the page keeps its end open, to seek back and watch
     // again; a run that writes files ends, so that the page can offer them.
-    std::optional<int> open(Options& options, const ProgramInfo&) override {
+    std::optional<int> open(Options& options, const ProgramInfo& info) override {
+        if (options.from && web::past_furthest_ahead(*options.from)) {
+            options.from = ClipStart{web::furthest_ahead_frame(), 0};
+            print_error(info, "the moment asked for is past the furthest the page runs ahead (" +
+                                  Timeline::time_text(*options.from->frame) + "): it goes there");
+        }
         if (!options.trace && !options.wav && options.screenshots.empty() && !options.save_keys)
             options.keep_open = true;
         return std::nullopt;
@@ -80,6 +87,7 @@ public:
     FrontendParts parts(const RunView& run) override {
         input_.emplace(run.timeline);
         page_keys_.emplace(*input_);
+        run_ahead_.emplace(*input_);
         page_viewer_.emplace(run.timeline, presenter_, [this, &viewer = run.viewer, &timeline = run.timeline] {
             if (!viewer.help_shown() && !viewer.stats_shown()) return std::vector<std::string>{};
             const SoundFigures sound = viewer.stats_shown() ? audio_.figures() : SoundFigures{};
@@ -94,6 +102,7 @@ public:
         parts.viewer_display = &*page_viewer_;
         // Paused, the page has its turn at each animation frame.
         parts.wait = [this] { clock_.sleep_until(clock_.now()); };
+        parts.run_ahead = &*run_ahead_;
         return parts;
     }
     void program_ended(const ProgramEnd&, const pc::Machine&) override {
@@ -125,6 +134,7 @@ private:
     web::CanvasPresenter presenter_;
     std::optional<web::PageInput> input_;
     std::optional<web::PageKeys> page_keys_;
+    std::optional<web::PageRunAhead> run_ahead_;
     std::optional<web::PageViewer> page_viewer_;
 };
 
