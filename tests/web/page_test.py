@@ -740,7 +740,7 @@ class PageTest(PageCase):
         b = self.browser
         # The advert ends at its ESC, before the moment: its banner stays, and a line says so.
         b.open(f"{self.site}/advert.html?keys=esc@200#t=1000")
-        b.wait_for("return document.querySelector('#messages .error')", 30, "the line of the end")
+        b.wait_for("return !!document.querySelector('#messages .error')", 30, "the line of the end")
         self.assertRegex(b.script("return document.querySelector('#messages .error').textContent"),
                          r"ended at frame \d+ \(0:0\d\.\d\), before the moment asked for")
         self.assertEqual(len(b.errors()), 1, "the line is the one error")
@@ -751,7 +751,7 @@ class PageTest(PageCase):
         # A moment no run could reach goes to the furthest the page runs ahead.
         b.open("about:blank")
         b.open(f"{self.site}/advert.html#t=999999999999999")
-        b.wait_for("return document.querySelector('#messages .error')", 30, "the line of the reach")
+        b.wait_for("return !!document.querySelector('#messages .error')", 30, "the line of the reach")
         self.assertIn("past the furthest the page runs ahead (24:00:00.0)",
                       b.script("return document.querySelector('#messages .error').textContent"))
         self.assertEqual(len(b.errors()), 1, "the line is the one error")
