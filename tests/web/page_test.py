@@ -761,6 +761,33 @@ class PageTest(PageCase):
         b.wait_for("return webHost.framesPresented > 0 && document.getElementById('run-ahead').hidden", 30,
                    "ESC to stop the run ahead")
 
+    def test_the_site_plays_offline_once_visited(self):
+        # The first visit keeps the whole site (its service worker); with the
+        # server gone, the page reloads and plays, and so does the other
+        # program, never opened before, and its manifest names icons kept too.
+        b = self.browser
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(PageHandler, directory=SITE))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        site = f"http://127.0.0.1:{server.server_address[1]}"
+        try:
+            b.open(f"{site}/advert.html")
+            if not b.script("return 'serviceWorker' in navigator"):
+                self.skipTest(f"{ENGINE} has no service workers here")
+            b.wait_for("return !!navigator.serviceWorker.controller", 60, "the service worker to keep the site")
+        finally:
+            server.shutdown()
+            server.server_close()
+        for page in ("advert.html", "invite.html?s=1"):
+            with self.subTest(page=page):
+                b.open(f"{site}/{page}")
+                b.wait_for("return window.webHost && webHost.framesPresented > 60", 60, f"{page} to play offline")
+        icons = b.async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch('invite.webmanifest').then(r => r.json())
+              .then(m => Promise.all(m.icons.map(i => fetch(i.src).then(r => [i.sizes, r.ok, r.headers.get('content-type')]))))
+              .then(done, e => done(String(e)));""")
+        self.assertEqual([sizes for sizes, ok, _ in icons if ok], ["192x192", "512x512", "any"], icons)
+
     def test_a_bad_moment_is_refused_and_the_run_starts_at_the_beginning(self):
         b = self.browser
         for moment in ("t=abc", "t=1:75", "t=", "t=-3", "t=1.5", "t=1:2:3:4"):

@@ -8,6 +8,7 @@
 //   page_controls.js     the buttons, the menu's choices, the status line, notices
 //   page_messages.js     the program's lines, and the files a run wrote
 //   page_run_ahead.js    a run ahead's progress, and its stop
+//   page_offline.js      the site kept for use without a network
 //   page_capture.js      what a test reads back (?capture)
 //   page_program.js      the program loaded, and the page's calls into it
 //   web_host.js          the program's calls on the page (webHost)
@@ -20,6 +21,7 @@ import { pageControls } from './page_controls.js';
 import { FullScreen } from './page_full_screen.js';
 import { PageKeyboard } from './page_keyboard.js';
 import { PageMessages } from './page_messages.js';
+import { keepForOffline } from './page_offline.js';
 import { PageProgram } from './page_program.js';
 import { RunAheadLine } from './page_run_ahead.js';
 import { PageScreen } from './page_screen.js';
@@ -114,6 +116,7 @@ window.addEventListener('hashchange', () => {
   if (momentOf(location.hash)) location.reload();
 });
 
+keepForOffline();
 program.start(name, commandLine(query, moment), {
   print: line => { console.log(line); messages.say(line, 'output'); },
   printErr: line => { console.error(line); messages.say(line, 'error'); },
