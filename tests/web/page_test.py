@@ -918,12 +918,40 @@ class ChromiumPageTest(PageCase):
         b.emulate(800, 700)
 
 
+
+class WebKitPageTest(PageCase):
+    """What WebKit's own window does to the page."""
+
+    def test_resizes_raise_no_error_and_keep_the_picture_fitted(self):
+        # The stage's observer only notes the room; the picture is fitted at
+        # the next frame, so no resize makes the layout change what the
+        # observer measures inside its own delivery (WebKit reports that as
+        # an uncaught error). The window goes through sizes each way, quickly
+        # and with time to settle, while the advert plays.
+        b = self.browser
+        b.open(f"{self.site}/advert.html")
+        b.wait_for("return webHost.framesPresented > 30", 60, "the advert to run")
+        settle = "return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))"
+        sizes = [(640, 480), (1200, 900), (500, 800), (1000, 420), (820, 620), (1400, 700), (800, 700)]
+        for quick in (True, False):
+            for width, height in sizes:
+                b.command("POST", "/window/rect", {"width": width, "height": height})
+                if not quick:
+                    b.wait_for(settle, 5, "the layout")
+                    viewport = b.script("return [innerWidth, innerHeight]")
+                    self.assertFits(viewport)
+            b.wait_for(settle, 5, "the layout")
+        self.assertGreater(b.script("return webHost.framesPresented"), 30)
+        self.assertNoPageErrors()
+
 if __name__ == "__main__":
     if ENGINE == "native" and len(sys.argv) == 5:
         make_native_runs(*sys.argv[2:5])
     elif ENGINE in ENGINES and REFERENCES:
         if ENGINE != "chromium":
             del ChromiumPageTest
+        if ENGINE != "webkit":
+            del WebKitPageTest
         unittest.main(argv=sys.argv[:1])
     else:
         sys.exit(__doc__.split("usage: ")[1])
