@@ -61,7 +61,7 @@ function showStatus() {
 }
 
 const keyboard = new PageKeyboard({
-  key: (code, down) => runAhead.takesKey(code, down) || program.key(code, down),
+  key: (code, down, repeat) => runAhead.takesKey(code, down) || program.key(code, down, repeat),
   fullScreen: () => fullScreen.toggle(),
   screenshot: () => screen.saveScreenshot(),
   gesture: () => audio.resume(),

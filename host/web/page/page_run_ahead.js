@@ -37,19 +37,18 @@ export class RunAheadLine {
     this.#box.hidden = true;
   }
 
-  // Whether a key event is the run ahead's: ESC while it runs, and its release.
+  // Whether a key event is the run ahead's: ESC while it runs, and that
+  // ESC's repeats and release (a held ESC stops the run, not the program).
   takesKey(code, down) {
     if (code !== 'Escape') return false;
-    if (down && this.#active) {
-      this.#escapeTaken = true;
-      this.#stopNow();
+    if (this.#escapeTaken) {
+      if (!down) this.#escapeTaken = false;
       return true;
     }
-    if (!down && this.#escapeTaken) {
-      this.#escapeTaken = false;
-      return true;
-    }
-    return false;
+    if (!down || !this.#active) return false;
+    this.#escapeTaken = true;
+    this.#stopNow();
+    return true;
   }
 
   #stopNow() {
