@@ -24,11 +24,10 @@ EM_JS(void, page_run_ahead_over, (), { webHost.runAheadOver(); });
 }  // namespace
 
 RunAheadAsks PageRunAhead::made(const RunAheadPlace& place) {
-    const double now = emscripten_get_now();
-    // The work before the first frame ahead (a new machine, the program's
-    // start) counts in the first slice.
-    if (turn_due_ms_ < 0) turn_due_ms_ = now + slice_ms;
-    if (now < turn_due_ms_) return {};
+    // The work before the first frame ahead (the page's start, a new machine
+    // and the program's) had a task of its own: the browser's turn comes
+    // at once, and the run ahead's slices start after it.
+    if (turn_due_ms_ >= 0 && emscripten_get_now() < turn_due_ms_) return {};
     page_run_ahead(static_cast<double>(place.frame), static_cast<double>(place.target),
                    Timeline::time_text(place.frame).c_str(), Timeline::time_text(place.target).c_str());
     shown_ = true;
