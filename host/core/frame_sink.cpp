@@ -24,7 +24,15 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
     // replay makes again the pictures already kept, and skips them.
     if (previews_ && previews_->wants(info.number) && !(kept_back && previews_->has(info.number)))
         previews_->take(info.number, ShownFrame(info, vga, picture_, machines_).picture());
-    if (kept_back) return;
+    if (kept_back) {
+        held_back_ = true;
+        if (unseen_) unseen_(info);
+        return;
+    }
+    if (held_back_) {
+        held_back_ = false;
+        if (seen_again_) seen_again_();
+    }
     const ShownFrame frame(info, vga, picture_, machines_);
     try {
         outputs_.frame(frame);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,12 @@ public:
     // the gate decides whether it goes out (a seek to the next scene ends
     // at the first frame of it).
     void on_made(std::function<void(std::uint64_t, const std::string&)> made) { made_ = std::move(made); }
+    // Tells `unseen` of every frame the gate holds back (a run ahead), and
+    // `seen_again` when a frame goes out after them.
+    void on_unseen(std::function<void(const pc::FrameInfo&)> unseen, std::function<void()> seen_again) {
+        unseen_ = std::move(unseen);
+        seen_again_ = std::move(seen_again);
+    }
     // Runs `step` after every frame shown to the user, once it is out and
     // presented, after the steps added before it.
     void add_step(FrameStep& step) { steps_.push_back(&step); }
@@ -116,6 +123,9 @@ private:
     const Chapters* chapters_ = nullptr;
     TimelinePreviews* previews_ = nullptr;
     std::function<void(std::uint64_t, const std::string&)> made_;
+    std::function<void(const pc::FrameInfo&)> unseen_;
+    std::function<void()> seen_again_;
+    bool held_back_ = false;  // the frame before did not go out
     std::vector<FrameStep*> steps_;
 };
 

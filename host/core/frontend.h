@@ -28,6 +28,7 @@
 #include "host/core/live_inspection.h"
 #include "host/core/present_stats.h"
 #include "host/core/program_end.h"
+#include "host/core/run_ahead.h"
 #include "host/core/scripted_keys.h"
 #include "host/core/timeline.h"
 #include "host/core/timeline_previews.h"
@@ -83,6 +84,8 @@ struct FrontendParts {
     ViewerDisplay* viewer_display = nullptr;
     // Lets a moment pass while the viewer holds the run paused.
     std::function<void()> wait;
+    // Watches a run ahead (a seek, --from) on its way; none: it runs through.
+    RunAheadWatch* run_ahead = nullptr;
     // The DOS current folder without --dir.
     std::filesystem::path data_folder = ".";
 };

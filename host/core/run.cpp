@@ -13,6 +13,7 @@
 #include "host/outputs/recording_shape.h"
 #include "host/outputs/output_file.h"
 #include "pc/exit.h"
+#include "pc/vga_crtc.h"
 
 #ifndef DEMOS_VERSION
 #define DEMOS_VERSION "0"
@@ -70,6 +71,9 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
     viewer_.on_keys_to([this](std::uint64_t frame) { return keys_to(frame); });
     viewer_.on_scene_seek([this](std::uint64_t shown, bool forward) { seek_to_scene(shown, forward); });
     frame_sink_.on_made([this](std::uint64_t frame, const std::string& chapter) { made(frame, chapter); });
+    if (parts_.run_ahead)
+        frame_sink_.on_unseen([this](const pc::FrameInfo& made_unseen) { ahead(made_unseen); },
+                              [this] { parts_.run_ahead->over(); });
     for (pc::KeySource* source : parts_.keys) live_keys_.add(*source);
     keys_.add(undone_keys_);
     keys_.add(scripted_keys_);
@@ -112,6 +116,7 @@ ProgramEnd Run::run_program(const Program& program) {
                 } catch (const RestartRun&) {
                     restart_for_seek();
                 } catch (const pc::ProgramExit&) {
+                    if (!gate_.is_open()) ended_ahead();
                     // Kept open, the end waits on its last frame for a seek back.
                     if (!options_.keep_open || !viewer_step_ || !viewer_step_->hold_at_end()) throw;
                     // Keys pressed while the end held had no program to go
@@ -163,6 +168,36 @@ void Run::made(std::uint64_t frame, const std::string& chapter) {
     seek_replay_.retarget(frame);
     split_keys_at(frame);
     gate_.open();
+}
+
+void Run::ahead(const pc::FrameInfo& info) {
+    const auto goal = gate_.opens_at();
+    if (!goal) return;
+    constexpr double frames_per_us = pc::VgaCrtc::frames_per_second / 1e6;
+    const RunAheadPlace place{
+        info.number,
+        goal->frame ? *goal->frame : static_cast<std::uint64_t>(static_cast<double>(goal->time_us) * frames_per_us)};
+    const RunAheadAsks asks = parts_.run_ahead->made(place);
+    if (asks.seek_to) return viewer_.go_to(*asks.seek_to);
+    if (!asks.stop) return;
+    // Stopped on the way: the next frame is the target now, as a scene's first is.
+    scene_seek_.reset();
+    if (seek_replay_.replaying()) {
+        seek_replay_.retarget(info.number + 1);
+        split_keys_at(info.number + 1);
+    }
+    gate_.open();
+}
+
+void Run::ended_ahead() {
+    if (!parts_.run_ahead) return;
+    parts_.run_ahead->over();
+    const std::uint64_t last = machine_->frames_shown() > 0 ? machine_->frames_shown() - 1 : 0;
+    print_error(info_, "the program ended at frame " + std::to_string(last) + " (" + Timeline::time_text(last) +
+                           "), before the moment asked for: its last screen stays");
+    timeline_.show(last);
+    ProgramEnd end;
+    frontend_.leave_screen(end, machine_->vga());
 }
 
 std::vector<ScriptedKey> Run::split_keys_at(std::uint64_t target) {

@@ -112,6 +112,12 @@ private:
     std::vector<ScriptedKey> split_keys_at(std::uint64_t target);
     // A frame made on the way to a seek's target.
     void made(std::uint64_t frame, const std::string& chapter);
+    // A frame the gate held back: the frontend's watch hears of it, and
+    // what the user asked meanwhile is done (a new seek, a stop).
+    void ahead(const pc::FrameInfo& info);
+    // The program ended on a run ahead: the watch hears of it, the user sees
+    // where and why it stopped.
+    void ended_ahead();
     // What the outputs have to say of how they finished (a recording not
     // written, a WAV file that filled up).
     void say_notes() const;

@@ -29,6 +29,9 @@ public:
         frames_shown_ = 0;
     }
 
+    // Whether a seek's keys are being replayed (not a run from the start, nor live).
+    bool replaying() const { return replay_.has_value(); }
+
     // The seek ends at frame `target` instead, this frame (the next scene's first).
     void retarget(std::uint64_t target) { target_ = target; }
 

@@ -894,6 +894,95 @@ class PageTest(PageCase):
         link = b.wait_for("const a = document.querySelector('#moment a'); return a && a.href", 10, "the link")
         self.assertRegex(link.partition("#")[2], r"^t=1:02:0\d(\.\d+)?$")
 
+    def run_ahead(self):
+        """The run ahead's line while it shows: its text, or None."""
+        return self.browser.script("const e = document.getElementById('run-ahead'); return e.hidden ? null : e.textContent")
+
+    def test_a_run_ahead_answers_on_its_way_and_stops_at_escape_or_a_new_seek(self):
+        # A link far in runs ahead for many seconds: the page answers all the
+        # while, its line under the picture moves on, and ESC stops it on an
+        # exact frame, which then plays; a new seek from the go-to field
+        # takes the run ahead to its own target instead.
+        b = self.browser
+        b.open(f"{self.site}/advert.html#t=20:00:00")
+        first = b.wait_for("const e = document.getElementById('run-ahead');"
+                           "return !e.hidden && /Going to 20:00:00\\.0: at/.test(e.textContent) && e.textContent", 30,
+                           "the run ahead's line")
+        b.wait_for(f"const e = document.getElementById('run-ahead'); return !e.hidden && e.textContent !== {json.dumps(first)}",
+                   30, "the line to move on")
+        b.press_key("\ue00c")  # Escape
+        b.wait_for("return webHost.framesPresented > 0 && document.getElementById('run-ahead').hidden", 30,
+                   "ESC to stop the run ahead")
+        stopped = self.wait_shown(lambda f, p: f > 0, "the frame stopped at")
+        self.wait_shown(lambda f, p: f > stopped + 20, "the run to go on from there")
+        b.press_key("\ue00d")  # Space
+        paused = self.wait_shown(lambda f, p: p, "the pause")
+        self.assertLess(paused, 5_000_000, "the run ahead went on to its target")
+        self.assertEqual(b.script(CANVAS_CRC)[3],
+                         f"{zlib.crc32(self.native_screenshots('advert', [], [paused])[paused][2]):08x}",
+                         f"the canvas is not frame {paused}")
+        self.assertFalse(b.script("return document.body.dataset.exitCode"), "ESC reached the program")
+
+        go_to = ("const f = document.getElementById('go-to'); f.value = arguments[0];"
+                 "f.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter'}));")
+        b.script(go_to, "20:00:00")
+        b.wait_for("return document.getElementById('run-ahead').hidden === false", 30, "the go-to field's run ahead")
+        b.script(go_to, "400")
+        self.wait_shown(lambda f, p: f == 400 and p, "a new seek to take the run to frame 400")
+        self.assertIsNone(self.run_ahead(), "the line stayed")
+
+    def test_moments_past_the_end_or_the_reach_stop_there_with_a_line(self):
+        b = self.browser
+        # The advert ends at its ESC, before the moment: its banner stays, and a line says so.
+        b.open(f"{self.site}/advert.html?keys=esc@200#t=1000")
+        b.wait_for("return !!document.querySelector('#messages .error')", 30, "the line of the end")
+        self.assertRegex(b.script("return document.querySelector('#messages .error').textContent"),
+                         r"ended at frame \d+ \(0:0\d\.\d\), before the moment asked for")
+        self.assertEqual(len(b.errors()), 1, "the line is the one error")
+        self.assertRegex(b.script("return webHost.timelineState.label"), r"  end")
+        self.assertIsNone(self.run_ahead())
+        self.assertEqual([b.script("return webHost.frameWidth"), b.script("return webHost.frameHeight")], [640, 400],
+                         "the banner's text screen on the canvas")
+        # A moment no run could reach goes to the furthest the page runs ahead.
+        b.open("about:blank")
+        b.open(f"{self.site}/advert.html#t=999999999999999")
+        b.wait_for("return !!document.querySelector('#messages .error')", 30, "the line of the reach")
+        self.assertIn("past the furthest the page runs ahead (24:00:00.0)",
+                      b.script("return document.querySelector('#messages .error').textContent"))
+        self.assertEqual(len(b.errors()), 1, "the line is the one error")
+        b.wait_for("const e = document.getElementById('run-ahead'); return !e.hidden && /Going to 24:00:00\\.0/.test(e.textContent)",
+                   30, "the run ahead to the reach")
+        b.press_key("\ue00c")
+        b.wait_for("return webHost.framesPresented > 0 && document.getElementById('run-ahead').hidden", 30,
+                   "ESC to stop the run ahead")
+
+    def test_the_site_plays_offline_once_visited(self):
+        # The first visit keeps the whole site (its service worker); with the
+        # server gone, the page reloads and plays, and so does the other
+        # program, never opened before, and its manifest names icons kept too.
+        b = self.browser
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(PageHandler, directory=SITE))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        site = f"http://127.0.0.1:{server.server_address[1]}"
+        try:
+            b.open(f"{site}/advert.html")
+            if not b.script("return 'serviceWorker' in navigator"):
+                self.skipTest(f"{ENGINE} has no service workers here")
+            b.wait_for("return !!navigator.serviceWorker.controller", 60, "the service worker to keep the site")
+        finally:
+            server.shutdown()
+            server.server_close()
+        for page in ("advert.html", "invite.html?s=1"):
+            with self.subTest(page=page):
+                b.open(f"{site}/{page}")
+                b.wait_for("return window.webHost && webHost.framesPresented > 60", 60, f"{page} to play offline")
+        icons = b.async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch('invite.webmanifest').then(r => r.json())
+              .then(m => Promise.all(m.icons.map(i => fetch(i.src).then(r => [i.sizes, r.ok, r.headers.get('content-type')]))))
+              .then(done, e => done(String(e)));""")
+        self.assertEqual([sizes for sizes, ok, _ in icons if ok], ["192x192", "512x512", "any"], icons)
+
     def test_a_bad_moment_is_refused_and_the_run_starts_at_the_beginning(self):
         b = self.browser
         for moment in ("t=abc", "t=1:75", "t=", "t=-3", "t=1.5", "t=1:2:3:4"):
@@ -1024,12 +1113,40 @@ class ChromiumPageTest(PageCase):
         b.emulate(800, 700)
 
 
+
+class WebKitPageTest(PageCase):
+    """What WebKit's own window does to the page."""
+
+    def test_resizes_raise_no_error_and_keep_the_picture_fitted(self):
+        # The stage's observer only notes the room; the picture is fitted at
+        # the next frame, so no resize makes the layout change what the
+        # observer measures inside its own delivery (WebKit reports that as
+        # an uncaught error). The window goes through sizes each way, quickly
+        # and with time to settle, while the advert plays.
+        b = self.browser
+        b.open(f"{self.site}/advert.html")
+        b.wait_for("return webHost.framesPresented > 30", 60, "the advert to run")
+        settle = "return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))"
+        sizes = [(640, 480), (1200, 900), (500, 800), (1000, 420), (820, 620), (1400, 700), (800, 700)]
+        for quick in (True, False):
+            for width, height in sizes:
+                b.command("POST", "/window/rect", {"width": width, "height": height})
+                if not quick:
+                    b.wait_for(settle, 5, "the layout")
+                    viewport = b.script("return [innerWidth, innerHeight]")
+                    self.assertFits(viewport)
+            b.wait_for(settle, 5, "the layout")
+        self.assertGreater(b.script("return webHost.framesPresented"), 30)
+        self.assertNoPageErrors()
+
 if __name__ == "__main__":
     if ENGINE == "native" and len(sys.argv) == 5:
         make_native_runs(*sys.argv[2:5])
     elif ENGINE in ENGINES and REFERENCES:
         if ENGINE != "chromium":
             del ChromiumPageTest
+        if ENGINE != "webkit":
+            del WebKitPageTest
         unittest.main(argv=sys.argv[:1])
     else:
         sys.exit(__doc__.split("usage: ")[1])

@@ -10,6 +10,8 @@
 //   page_controls.js     the buttons, the menu's choices, the status line, notices
 //   page_choices.js      the volume and mute kept for the next visit
 //   page_messages.js     the program's lines, and the files a run wrote
+//   page_run_ahead.js    a run ahead's progress, and its stop
+//   page_offline.js      the site kept for use without a network
 //   page_capture.js      what a test reads back (?capture)
 //   page_program.js      the program loaded, and the page's calls into it
 //   web_host.js          the program's calls on the page (webHost)
@@ -23,7 +25,9 @@ import { pageControls } from './page_controls.js';
 import { FullScreen } from './page_full_screen.js';
 import { PageKeyboard } from './page_keyboard.js';
 import { PageMessages } from './page_messages.js';
+import { keepForOffline } from './page_offline.js';
 import { PageProgram } from './page_program.js';
+import { RunAheadLine } from './page_run_ahead.js';
 import { PageScreen } from './page_screen.js';
 import { pageInspector } from './page_inspector.js';
 import { pageTimeline } from './page_timeline.js';
@@ -40,6 +44,7 @@ const inspector = pageInspector();
 const messages = new PageMessages($('messages'));
 const program = new PageProgram();
 const screen = new PageScreen($('screen'), stage);
+const runAhead = new RunAheadLine($('run-ahead'), () => program.stopRunAhead());
 // Until the program ends, the status line says what the sound does.
 let running = true;
 const audio = new PageAudio(showStatus);
@@ -62,7 +67,7 @@ function showStatus() {
 }
 
 const keyboard = new PageKeyboard({
-  key: (code, down, repeat) => program.key(code, down, repeat),
+  key: (code, down, repeat) => runAhead.takesKey(code, down) || program.key(code, down, repeat),
   fullScreen: () => fullScreen.toggle(),
   screenshot: () => screen.saveScreenshot(),
   gesture: () => audio.resume(),
@@ -71,7 +76,7 @@ const keyboard = new PageKeyboard({
 });
 
 window.webHost = createWebHost({
-  name, screen, audio, timeline, controls, fullScreen, inspector,
+  name, screen, audio, timeline, controls, fullScreen, inspector, runAhead,
   choices: new PageChoices(query),
   capture: PageCapture.of(query),
   linkTo: (time, keyList) => momentLink(location, query, time, keyList),
@@ -79,6 +84,7 @@ window.webHost = createWebHost({
     running = false;
     program.ended();
     keyboard.ended();
+    runAhead.over();
     timeline.ended();
     document.body.dataset.exitCode = String(code);
     controls.ended(code === 0 ? 'The program has ended. Reload the page to run it again.'
@@ -90,7 +96,11 @@ window.webHost = createWebHost({
 
 stage.addEventListener('pointerdown', () => $('screen').focus());
 controls.connect({
-  key: code => { audio.resume(); program.tap(code); },
+  key: code => {
+    audio.resume();
+    if (runAhead.takesKey(code, true)) runAhead.takesKey(code, false);
+    else program.tap(code);
+  },
   fullScreen: () => fullScreen.toggle(),
   screenshot: () => screen.saveScreenshot(),
   gesture: () => audio.resume(),
@@ -119,6 +129,7 @@ window.addEventListener('hashchange', () => {
   if (momentOf(location.hash)) location.reload();
 });
 
+keepForOffline();
 program.start(name, commandLine(query, moment), {
   print: line => { console.log(line); messages.say(line, 'output'); },
   printErr: line => { console.error(line); messages.say(line, 'error'); },

@@ -6,6 +6,7 @@
 
 #include "host/core/go_to_entry.h"
 #include "host/core/viewer_keys.h"
+#include "host/web/page/page_run_ahead.h"
 
 namespace host::web {
 
@@ -52,7 +53,7 @@ void PageInput::link_wanted() { asks_.link_wanted = true; }
 
 bool PageInput::go_to(std::string_view text) {
     const auto frame = frame_of_typed(text);
-    if (frame) asks_.seek_to = *frame;
+    if (frame) asks_.seek_to = std::min(*frame, furthest_ahead_frame());
     return frame.has_value();
 }
 
@@ -65,6 +66,18 @@ void PageInput::read(ViewerAsks& asks) {
     asks.link_wanted = asks.link_wanted || asks_.link_wanted;
     asks.let_run = asks.let_run || asks_.let_run;
     asks_ = {};
+    // A frame is shown: a stop that came too late for its run ahead is no one's.
+    stop_run_ahead_ = false;
+}
+
+RunAheadAsks PageInput::take_run_ahead_asks() {
+    RunAheadAsks asks;
+    asks.seek_to = asks_.seek_to;
+    asks_.seek_to.reset();
+    // A stop that came with a new seek is the old run's: the seek goes on.
+    asks.stop = stop_run_ahead_ && !asks.seek_to;
+    stop_run_ahead_ = false;
+    return asks;
 }
 
 bool PageInput::pass_program_keys(pc::KeyQueue& keys) {
@@ -96,6 +109,10 @@ EMSCRIPTEN_KEEPALIVE int page_go_to(const char* text) {
 
 EMSCRIPTEN_KEEPALIVE void page_volume(int percent) {
     if (host::web::listening) host::web::listening->volume(percent);
+}
+
+EMSCRIPTEN_KEEPALIVE void page_run_ahead_stop() {
+    if (host::web::listening) host::web::listening->stop_run_ahead();
 }
 
 EMSCRIPTEN_KEEPALIVE void page_link_wanted() {

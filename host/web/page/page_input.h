@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/core/go_to_entry.h"
+#include "host/core/run_ahead.h"
 #include "host/core/timeline.h"
 #include "host/core/viewer_keys.h"
 #include "host/core/viewer_input.h"
@@ -44,6 +45,10 @@ public:
     void on_inspector_key(std::function<void()> toggle) { inspector_key_ = std::move(toggle); }
     // Heard muted from the start (the mute this browser kept).
     void mute_at_start() { asks_.keys.push_back(ViewerKey::mute); }
+    // The run ahead is to stop where it is (its button, ESC while it runs).
+    void stop_run_ahead() { stop_run_ahead_ = true; }
+    // What a run ahead heeds: a new seek, a stop; the rest waits for a frame shown.
+    RunAheadAsks take_run_ahead_asks();
 
     void read(ViewerAsks& asks) override;
     // Moves the program's bytes typed since the last call onto `keys`; false when none.
@@ -55,6 +60,7 @@ private:
     ViewerAsks asks_;
     std::function<void()> inspector_key_;
     GoToEntry go_to_entry_;
+    bool stop_run_ahead_ = false;
 };
 
 }  // namespace host::web
@@ -71,4 +77,6 @@ void page_link_wanted();
 int page_go_to(const char* text);
 // The volume slider: the volume heard, 0..100.
 void page_volume(int percent);
+// The run ahead's stop: its button, or ESC while it runs.
+void page_run_ahead_stop();
 }

@@ -10,6 +10,7 @@
 //   page_volume(percent)          the volume slider, 0..100
 //   page_go_to(text)              the go-to field: 1 when it is a frame or a time
 //   page_link_wanted()            the link to the moment shown
+//   page_run_ahead_stop()         a run ahead is to stop where it is
 // What happens before the program runs waits for it; after its end, nothing
 // more goes to it.
 export class PageProgram {
@@ -83,6 +84,10 @@ export class PageProgram {
 
   volume(percent) {
     this.#call(m => m._page_volume(percent));
+  }
+
+  stopRunAhead() {
+    this.#call(m => m._page_run_ahead_stop());
   }
 
   linkWanted() {

@@ -27,6 +27,7 @@
 #include "host/web/page/page_input.h"
 #include "host/web/page/page_inspector.h"
 #include "host/web/page/page_keys.h"
+#include "host/web/page/page_run_ahead.h"
 #include "host/core/viewer_panel.h"
 #include "host/web/page/page_preview.h"
 #include "host/web/page/page_viewer.h"
@@ -75,9 +76,15 @@ public:
         }
         return {};
     }
+    // A moment past the furthest a run goes ahead goes there, said in a line.
     // A person watching the page keeps its end open, to seek back and watch
     // again; a run that writes files ends, so that the page can offer them.
-    std::optional<int> open(Options& options, const ProgramInfo&) override {
+    std::optional<int> open(Options& options, const ProgramInfo& info) override {
+        if (options.from && web::past_furthest_ahead(*options.from)) {
+            options.from = ClipStart{web::furthest_ahead_frame(), 0};
+            print_error(info, "the moment asked for is past the furthest the page runs ahead (" +
+                                  Timeline::time_text(*options.from->frame) + "): it goes there");
+        }
         if (!options.trace && !options.wav && options.screenshots.empty() && !options.save_keys)
             options.keep_open = true;
         // The volume this browser kept from its last visit (none when the address sets one).
@@ -90,6 +97,7 @@ public:
         input_.emplace(run.timeline);
         if (page_kept_muted()) input_->mute_at_start();
         page_keys_.emplace(*input_);
+        run_ahead_.emplace(*input_);
         page_viewer_.emplace(run.timeline, run.viewer, presenter_,
                              [this, &viewer = run.viewer, &timeline = run.timeline] {
                                  if (!viewer.help_shown() && !viewer.stats_shown()) return std::vector<std::string>{};
@@ -112,6 +120,7 @@ public:
         parts.viewer_display = &*page_viewer_;
         // Paused, the page has its turn at each animation frame.
         parts.wait = [this] { clock_.sleep_until(clock_.now()); };
+        parts.run_ahead = &*run_ahead_;
         return parts;
     }
     void program_ended(const ProgramEnd&, const pc::Machine&) override {
@@ -144,6 +153,7 @@ private:
     std::optional<web::PageInput> input_;
     std::optional<web::PageKeys> page_keys_;
     std::optional<web::PageInspector> inspector_;
+    std::optional<web::PageRunAhead> run_ahead_;
     std::optional<web::PageViewer> page_viewer_;
     std::optional<web::PagePreview> preview_;
 };

@@ -2,8 +2,13 @@
 // `webHost`: each call goes on to the part of the page whose job it is. A
 // test reads the page's state back here too.
 export function createWebHost({ name, screen, audio, capture, timeline, controls, fullScreen, inspector, choices,
-                                linkTo, ended }) {
+                                runAhead, linkTo, ended }) {
   const screenPanel = document.getElementById('panel');
+  // The browser's turn in a run ahead: a task of its own after whatever
+  // waits (a message, which no timer clamp delays).
+  const turns = new MessageChannel();
+  let turnTaken = null;
+  turns.port1.onmessage = () => turnTaken();
   return {
     program: name,
     capture,
@@ -39,6 +44,20 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
         const step = () => (performance.now() >= due ? resolve() : requestAnimationFrame(step));
         requestAnimationFrame(step);
       });
+    },
+    // Resolves once the browser has had its turn: what waits (events, a paint) goes first.
+    turn() {
+      return new Promise(resolve => {
+        turnTaken = resolve;
+        turns.port2.postMessage(0);
+      });
+    },
+    // A run ahead's progress: frames made and the target, and both as times.
+    runAhead(frame, target, at, to) {
+      runAhead.show(frame, target, at, to);
+    },
+    runAheadOver() {
+      runAhead.over();
     },
     // Interleaved 16-bit samples; returns when the first is heard (ms on
     // the performance clock), or -1 when they are not played.
