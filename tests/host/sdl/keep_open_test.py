@@ -16,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import start_xvfb, stop, xdotool  # noqa: E402
+from window_rig import focused_window, report, start_window_run, wait_until  # noqa: E402
 
 
 class TraceReader:
@@ -32,15 +33,6 @@ class TraceReader:
         with open(self.path) as f:
             for line in f:
                 self.lines.append(line.rstrip("\n"))
-
-
-def wait_until(test, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if test():
-            return
-        time.sleep(0.05)
-    raise TimeoutError(what)
 
 
 def settled_lines(reader, run):
@@ -63,12 +55,9 @@ def main():
         server, env = start_xvfb(work)
         trace = os.path.join(work, "window.trace")
         reader = TraceReader(trace)
-        run = subprocess.Popen([advert, "--console", "terminal", "--keep-open", "--keys", "esc@150", "--trace", trace],
-                               cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               env=env)
+        run = start_window_run(advert, ["--keep-open", "--keys", "esc@150", "--trace", trace], work, env)
         try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
+            window = focused_window(env)
             first = settled_lines(reader, run)
             xdotool(env, "key", "Home")
             wait_until(lambda: len(reader.lines) > first, 30, "Home to watch again")
@@ -95,11 +84,7 @@ def main():
                 once = f.read().splitlines()
             if lines != once + once:
                 failures.append(f"{len(lines)} frames in all, not the run's {len(once)} twice")
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("kept open, the end seeks back, plays again and closes on ESC")
+    report(failures, "kept open, the end seeks back, plays again and closes on ESC")
 
 
 main()

@@ -5,7 +5,6 @@ growing), and with the focus back it goes on to its end.
 
     pause_on_blur_test.py ADVERT
 """
-import glob
 import os
 import subprocess
 import sys
@@ -14,19 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-
-
-def partial_size(work):
-    return sum(os.path.getsize(p) for p in glob.glob(os.path.join(work, ".window.trace.partial-*")))
-
-
-def wait_until(test, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if test():
-            return
-        time.sleep(0.05)
-    raise TimeoutError(what)
+from window_rig import focused_window, partial_size, report, start_window_run, wait_until  # noqa: E402
 
 
 def still_for(work, seconds, within):
@@ -47,12 +34,9 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
-        run = subprocess.Popen([advert, "--console", "terminal", "--pause-on-blur", "--trace",
-                                os.path.join(work, "window.trace")], cwd=work, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        run = start_window_run(advert, ["--pause-on-blur", "--trace", os.path.join(work, "window.trace")], work, env)
         try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
+            window = focused_window(env)
             wait_until(lambda: partial_size(work) > 20000, 30, "the advert to run")
             root = subprocess.run(["xwininfo", "-root"], env=env, capture_output=True, text=True,
                                   check=True).stdout.split("Window id: ")[1].split()[0]
@@ -68,11 +52,7 @@ def main():
             failures.append(f"{type(e).__name__}: {e}")
         finally:
             stop(run, server)
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("a window without the focus pauses, and goes on with it")
+    report(failures, "a window without the focus pauses, and goes on with it")
 
 
 main()
