@@ -14,8 +14,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-from window_rig import focused_window, report, start_window_run, wait_until  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import focused_window, kept_in_bounds, report, start_window_run, wait_until  # noqa: E402
 
 
 def frames_of(lines):
@@ -41,7 +41,7 @@ def main():
         server, env = start_xvfb(work)
         trace = os.path.join(work, "window.trace")
         run = start_window_run(advert, ["--trace", trace], work, env)
-        try:
+        with kept_in_bounds(failures, run, server):
             window = focused_window(env)
             wait_until(lambda: len(partial_lines(work)) > 100, 30, "the advert to run")
             xdotool(env, "key", "l")
@@ -52,10 +52,6 @@ def main():
             xdotool(env, "key", "l")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
         if not failures:
             with open(trace) as f:
                 lines = f.read().splitlines()

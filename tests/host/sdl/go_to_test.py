@@ -11,8 +11,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-from window_rig import F12, as_from_desktop, focused_window, report, screenshots, start_window_run  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (F12, as_from_desktop, focused_window, kept_in_bounds, report, screenshots,  # noqa: E402
+                        start_window_run)
 
 
 def main():
@@ -26,7 +27,7 @@ def main():
         as_from_desktop(env, work)
         run = start_window_run(advert, [], work, env)
         grab = F12(env, work)
-        try:
+        with kept_in_bounds(failures, run, server):
             focused_window(env)
             xdotool(env, "key", "space")
             for keys, frame in cases:
@@ -39,10 +40,6 @@ def main():
                 failures.append("a text that is no time went somewhere")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
     report(failures, "go to lands on the frame typed")
 
 

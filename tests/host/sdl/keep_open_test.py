@@ -15,8 +15,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import start_xvfb, stop, xdotool  # noqa: E402
-from window_rig import focused_window, report, start_window_run, wait_until  # noqa: E402
+from live_keys_test import start_xvfb, xdotool  # noqa: E402
+from window_rig import focused_window, kept_in_bounds, report, start_window_run, wait_until  # noqa: E402
 
 
 class TraceReader:
@@ -56,7 +56,7 @@ def main():
         trace = os.path.join(work, "window.trace")
         reader = TraceReader(trace)
         run = start_window_run(advert, ["--keep-open", "--keys", "esc@150", "--trace", trace], work, env)
-        try:
+        with kept_in_bounds(failures, run, server):
             window = focused_window(env)
             first = settled_lines(reader, run)
             xdotool(env, "key", "Home")
@@ -70,10 +70,6 @@ def main():
             code = run.wait(timeout=30)
             if code != 0:
                 failures.append(f"exit {code}: {run.stderr.read().decode()}")
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
         if not failures:
             reader.thread.join(30)
             lines = reader.lines

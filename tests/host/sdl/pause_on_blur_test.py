@@ -12,8 +12,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-from window_rig import focused_window, partial_size, report, start_window_run, wait_until  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (focused_window, kept_in_bounds, partial_size, report, start_window_run,  # noqa: E402
+                        wait_until)
 
 
 def still_for(work, seconds, within):
@@ -35,7 +36,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
         run = start_window_run(advert, ["--pause-on-blur", "--trace", os.path.join(work, "window.trace")], work, env)
-        try:
+        with kept_in_bounds(failures, run, server):
             window = focused_window(env)
             wait_until(lambda: partial_size(work) > 20000, 30, "the advert to run")
             root = subprocess.run(["xwininfo", "-root"], env=env, capture_output=True, text=True,
@@ -48,10 +49,6 @@ def main():
             wait_until(lambda: partial_size(work) > size + 20000, 30, "the focus back to let it go on")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
     report(failures, "a window without the focus pauses, and goes on with it")
 
 

@@ -13,8 +13,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-from window_rig import F12, as_from_desktop, focused_window, report, screenshots, start_window_run  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (F12, as_from_desktop, focused_window, kept_in_bounds, report, screenshots,  # noqa: E402
+                        start_window_run)
 
 FRAME_HZ = 70.086303
 
@@ -41,7 +42,7 @@ def main():
         as_from_desktop(env, work)
         run = start_window_run(advert, [], work, env)
         grab = F12(env, work)
-        try:
+        with kept_in_bounds(failures, run, server):
             focused_window(env)
             xdotool(env, "key", "space")  # early in the first scene (2.5 s long)
             for key, frame in zip(["Next", "Next", "Prior"], expected):
@@ -50,10 +51,6 @@ def main():
                 grab.until(shots[frame], 20, f"{key} did not land on frame {frame}; the scenes start at {starts[:4]}")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
     report(failures, "PgDn and PgUp land on the scenes' first frames")
 
 

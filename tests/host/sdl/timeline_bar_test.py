@@ -15,9 +15,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-from window_rig import (as_from_desktop, focused_window, grab, report, saved_screenshot, start_window_run,  # noqa: E402
-                        wait_until, window_geometry)
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (as_from_desktop, focused_window, grab, kept_in_bounds, report, saved_screenshot,  # noqa: E402
+                        start_window_run, wait_until, window_geometry)
 
 # The window at --scale 2 is 640x480, the picture all of it; the bar's track
 # lies 6 pixels in from either side, 6 pixels tall, 6 above the bottom.
@@ -82,7 +82,7 @@ def main():
         as_from_desktop(env, work)
         trace = os.path.join(work, "window.trace")
         run = start_window_run(advert, ["--scale", "2", "--trace", trace], work, env)
-        try:
+        with kept_in_bounds(failures, run, server):
             window = focused_window(env)
             screen = Screen(env, window)
             wait_until(lambda: partial(work) and last_frame(partial(work)) >= 700, 120,
@@ -113,10 +113,6 @@ def main():
             xdotool(env, "key", "space")
             if failure := end_with_escape(env, run, 60):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
 
         if not failures:
             shown = frames_of(trace)

@@ -16,8 +16,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-from window_rig import as_from_desktop, focused_window, partial_size, report, start_window_run  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (as_from_desktop, focused_window, kept_in_bounds, partial_size, report,  # noqa: E402
+                        start_window_run)
 
 
 def frames_of(path):
@@ -40,7 +41,7 @@ def main():
         trace = os.path.join(work, "window.trace")
         keys = os.path.join(work, "window.keys")
         run = start_window_run(advert, ["--trace", trace, "--save-keys", keys], work, env)
-        try:
+        with kept_in_bounds(failures, run, server):
             window = focused_window(env)
             time.sleep(7)  # past frame 350, so that 5 s back is a seek, not the start
 
@@ -64,10 +65,6 @@ def main():
             time.sleep(0.5)
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
 
         if not failures:
             shown = frames_of(trace)

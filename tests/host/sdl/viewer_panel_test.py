@@ -10,9 +10,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-from window_rig import (as_from_desktop, focused_window, grab, report, settled_grab, start_window_run,  # noqa: E402
-                        wait_until, window_geometry)
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (as_from_desktop, focused_window, grab, kept_in_bounds, report, settled_grab,  # noqa: E402
+                        start_window_run, wait_until, window_geometry)
 
 
 class Top:
@@ -32,7 +32,7 @@ def main():
         server, env = start_xvfb(work)
         as_from_desktop(env, work)
         run = start_window_run(advert, ["--scale", "2"], work, env)
-        try:
+        with kept_in_bounds(failures, run, server):
             window = focused_window(env)
             top = Top(env, window)
             xdotool(env, "key", "space")
@@ -51,10 +51,6 @@ def main():
                     wait_until(lambda: lit(top.grab()) > 500, 10, f"{key} to draw {what}")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
     report(failures, "? and i draw the panel over the picture and take it away")
 
 

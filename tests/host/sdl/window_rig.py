@@ -2,6 +2,7 @@
 in a window as from a desktop, its window found and given the focus, waits
 on conditions, F12's screenshots and --screenshot's frames, grabs of what the
 X server shows, and the test's verdict."""
+import contextlib
 import glob
 import os
 import subprocess
@@ -9,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import xdotool  # noqa: E402
+from live_keys_test import stop, xdotool  # noqa: E402
 
 
 def wait_until(test, seconds, what, every=0.05):
@@ -117,6 +118,18 @@ def partial_size(work, name="window.trace"):
     """The bytes of trace written so far: it is written beside its name and
     renamed at the end."""
     return sum(os.path.getsize(p) for p in glob.glob(os.path.join(work, f".{name}.partial-*")))
+
+
+@contextlib.contextmanager
+def kept_in_bounds(failures, run, server):
+    """What goes wrong in the body a failure in `failures`, and neither the
+    run nor the server outlives it."""
+    try:
+        yield
+    except Exception as e:
+        failures.append(f"{type(e).__name__}: {e}")
+    finally:
+        stop(run, server)
 
 
 def report(failures, passed):
