@@ -9,19 +9,13 @@ namespace host::giflib {
 namespace {
 
 LoadedFunctions<Functions> load_now() {
-    LoadedFunctions<Functions> loaded;
     static_assert(GIFLIB_MAJOR == 5, "giflib 5 is libgif.so.7");
     const std::array<std::string, 1> names = {"libgif.so.7"};
-    SharedLibraries library(names, names[0]);
-    if (!library.error().empty()) {
-        loaded.error = library.error();
-        return loaded;
-    }
-#define DEMOS_GIFLIB_FIND(name) loaded.functions.name = reinterpret_cast<decltype(&::name)>(library.find(#name));
-    DEMOS_GIFLIB_FUNCTIONS(DEMOS_GIFLIB_FIND)
+    return load_functions<Functions>(names, names[0], [](SharedLibraries& library, Functions& f) {
+#define DEMOS_GIFLIB_FIND(name) f.name = reinterpret_cast<decltype(&::name)>(library.find(#name));
+        DEMOS_GIFLIB_FUNCTIONS(DEMOS_GIFLIB_FIND)
 #undef DEMOS_GIFLIB_FIND
-    loaded.error = library.error();
-    return loaded;
+    });
 }
 
 }  // namespace

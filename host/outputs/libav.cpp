@@ -10,7 +10,6 @@ namespace host::libav {
 namespace {
 
 LoadedFunctions<Functions> load_now() {
-    LoadedFunctions<Functions> loaded;
     const std::array<std::string, 4> names = {
         "libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR),
         "libswresample.so." + std::to_string(LIBSWRESAMPLE_VERSION_MAJOR),
@@ -18,16 +17,11 @@ LoadedFunctions<Functions> load_now() {
         "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR),
     };
     // The recorder's encoders run in them.
-    SharedLibraries libraries(names, "ffmpeg's libraries");
-    if (!libraries.error().empty()) {
-        loaded.error = libraries.error();
-        return loaded;
-    }
-#define DEMOS_LIBAV_FIND(name) loaded.functions.name = reinterpret_cast<decltype(&::name)>(libraries.find(#name));
-    DEMOS_LIBAV_FUNCTIONS(DEMOS_LIBAV_FIND)
+    return load_functions<Functions>(names, "ffmpeg's libraries", [](SharedLibraries& libraries, Functions& f) {
+#define DEMOS_LIBAV_FIND(name) f.name = reinterpret_cast<decltype(&::name)>(libraries.find(#name));
+        DEMOS_LIBAV_FUNCTIONS(DEMOS_LIBAV_FIND)
 #undef DEMOS_LIBAV_FIND
-    loaded.error = libraries.error();
-    return loaded;
+    });
 }
 
 }  // namespace

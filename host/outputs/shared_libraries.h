@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -40,5 +41,16 @@ struct LoadedFunctions {
         return error.empty() ? &functions : nullptr;
     }
 };
+
+// The table that `fill(libraries, functions)` fills from `names` once they
+// are open (see SharedLibraries), or why it could not.
+template <class Functions, class Fill>
+LoadedFunctions<Functions> load_functions(std::span<const std::string> names, std::string functions_from, Fill fill) {
+    LoadedFunctions<Functions> loaded;
+    SharedLibraries libraries(names, std::move(functions_from));
+    if (libraries.error().empty()) fill(libraries, loaded.functions);
+    loaded.error = libraries.error();
+    return loaded;
+}
 
 }  // namespace host
