@@ -4,25 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include "advert/advert.h"
+#include "advert_frames.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/trace_writer.h"
 #include "pc/bios.h"
 #include "pc/machine.h"
 
 namespace {
-
-// Two consecutive advert frames, so that every conversion has work to do.
-std::array<pc::Picture, 2> advert_frames() {
-    pc::Machine machine;
-    advert::Advert advert;
-    advert.start_up(machine);
-    std::array<pc::Picture, 2> frames;
-    for (pc::Picture& p : frames) {
-        advert.frame(machine);
-        machine.vga().scan_out(machine.vga().start_address(), p);
-    }
-    return frames;
-}
 
 void BM_TraceLine(benchmark::State& state) {
     const auto frames = advert_frames();

@@ -7,24 +7,12 @@
 
 #include <cstring>
 
-#include "advert/advert.h"
+#include "advert_frames.h"
 #include "host/outputs/sharp_scale.h"
 #include "host/sdl/look.h"
 #include "pc/machine.h"
 
 namespace {
-
-std::array<pc::Picture, 2> advert_frames() {
-    pc::Machine machine;
-    advert::Advert advert;
-    advert.start_up(machine);
-    std::array<pc::Picture, 2> frames;
-    for (pc::Picture& p : frames) {
-        advert.frame(machine);
-        machine.vga().scan_out(machine.vga().start_address(), p);
-    }
-    return frames;
-}
 
 class NearestNeighbour {
 public:

@@ -4,16 +4,14 @@
 
 #if DEMOS_VIDEO
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/outputs/libav.h"
+#include "host/outputs/libav_output.h"
 #include "host/outputs/sound_placement.h"
 
 namespace host {
@@ -43,16 +41,6 @@ Choice choice_for(RecordFormat format) {
 constexpr std::uint64_t sound_wait_frames = 30 * 70;  // at the VGA's rate; 30 s at another
 constexpr std::size_t sound_wait_bytes = std::size_t{64} << 20;
 
-// ffmpeg's libraries, or OutputError naming the recording and what is missing.
-const libav::Functions& libraries_for(const std::filesystem::path& file, const char* extension) {
-    std::string error;
-    const libav::Functions* functions = libav::load(error);
-    if (!functions)
-        throw OutputError(file.string() + ": recording to ." + extension + " needs ffmpeg's libraries (" + error +
-                          "); record to .y4m instead");
-    return *functions;
-}
-
 class VideoRecorder final : public FrameRecorder {
 public:
     VideoRecorder(const std::filesystem::path& file, RecordFormat format, const RecordingShape& shape);
@@ -67,12 +55,6 @@ public:
     void finish() override;
 
 private:
-    static int write_packet(void* opaque, std::uint8_t* data, int size);
-    static std::int64_t seek(void* opaque, std::int64_t offset, int whence);
-
-    // Throws OutputError for a failed call: the file's own error if writing failed.
-    void check(int result, const char* what);
-    [[noreturn]] void fail(const std::string& what);
     void open_video();
     void open_sound(const pc::AudioFormat& format);
     void start_muxing();
@@ -89,9 +71,8 @@ private:
     RecordingShape shape_;
     AVRational frame_time_base_;       // one recorded frame
     std::uint64_t sound_wait_frames_;  // as many recorded frames
+    LibavOutput output_;
     const libav::Functions& av;
-    OutputFile out_;
-    int io_error_ = 0;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
     AVStream* video_stream_ = nullptr;
@@ -131,33 +112,19 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& file, RecordFormat for
       sound_wait_frames_(shape.rate == vga_frame_rate()
                              ? sound_wait_frames
                              : 30 * std::uint64_t(shape.rate.numerator) / std::uint64_t(shape.rate.denominator)),
-      av(libraries_for(file, choice_.extension)),
-      out_(file) {
+      output_(file, choice_.extension, ".y4m"),
+      av(output_.functions()) {
     if (shape_.square) sharp_.emplace(shape_);
-    av.av_log_set_level(AV_LOG_QUIET);  // failures are reported here, in one line
     const auto missing = [&](const char* codec) {
         return OutputError(file.string() + ": recording to ." + choice_.extension + " needs ffmpeg's " + codec +
                            " encoder, which the installed libraries lack (record to .y4m instead)");
     };
     if (!av.avcodec_find_encoder_by_name(choice_.video_codec)) throw missing(choice_.video_codec);
     if (!av.avcodec_find_encoder_by_name(choice_.audio_codec)) throw missing(choice_.audio_codec);
+    format_ = output_.open(choice_.muxer);
 
-    check(av.avformat_alloc_output_context2(&format_, nullptr, choice_.muxer, nullptr), "container");
-    constexpr int io_buffer_size = 1 << 16;
-    auto* buffer = static_cast<unsigned char*>(av.av_malloc(io_buffer_size));
-    if (!buffer) fail("out of memory");
-    format_->pb = av.avio_alloc_context(buffer, io_buffer_size, 1, this, nullptr, write_packet, seek);
-    if (!format_->pb) {
-        av.av_free(buffer);
-        fail("out of memory");
-    }
-    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // A FIFO or a device takes the bytes in order: the muxer must not seek back.
-    struct stat st {};
-    const bool seekable = fstat(fileno(out_.stream()), &st) == 0 && S_ISREG(st.st_mode);
-    format_->pb->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
     packet_ = av.av_packet_alloc();
-    if (!packet_) fail("out of memory");
+    if (!packet_) output_.fail("out of memory");
     open_video();
 }
 
@@ -172,57 +139,12 @@ VideoRecorder::~VideoRecorder() {
     av.av_packet_free(&packet_);
     av.av_frame_free(&picture_);
     av.avcodec_free_context(&video_);
-    if (format_) {
-        if (format_->pb) {
-            av.av_freep(&format_->pb->buffer);
-            av.avio_context_free(&format_->pb);
-        }
-        av.avformat_free_context(format_);
-    }
-}
-
-int VideoRecorder::write_packet(void* opaque, std::uint8_t* data, int size) {
-    auto* self = static_cast<VideoRecorder*>(opaque);
-    errno = 0;
-    if (std::fwrite(data, 1, static_cast<std::size_t>(size), self->out_.stream()) != static_cast<std::size_t>(size)) {
-        self->io_error_ = errno ? errno : EIO;
-        return AVERROR(self->io_error_);
-    }
-    return size;
-}
-
-std::int64_t VideoRecorder::seek(void* opaque, std::int64_t offset, int whence) {
-    auto* self = static_cast<VideoRecorder*>(opaque);
-    std::FILE* f = self->out_.stream();
-    if (std::fflush(f) != 0) {
-        self->io_error_ = errno ? errno : EIO;
-        return AVERROR(self->io_error_);
-    }
-    if (whence == AVSEEK_SIZE) {
-        struct stat st {};
-        return fstat(fileno(f), &st) == 0 ? st.st_size : AVERROR(errno);
-    }
-    if (fseeko(f, offset, whence & ~AVSEEK_FORCE) != 0) return AVERROR(errno);
-    return ftello(f);
-}
-
-void VideoRecorder::fail(const std::string& what) {
-    if (io_error_) throw OutputError(output_failure(out_.target(), io_error_));
-    throw OutputError(out_.target().string() + ": cannot record (" + what + ")");
-}
-
-void VideoRecorder::check(int result, const char* what) {
-    if (result < 0 || io_error_) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av.av_strerror(result, text, sizeof text);
-        fail(std::string(what) + ": " + text);
-    }
 }
 
 void VideoRecorder::open_video() {
     const AVCodec* codec = av.avcodec_find_encoder_by_name(choice_.video_codec);
     video_ = av.avcodec_alloc_context3(codec);
-    if (!video_) fail("out of memory");
+    if (!video_) output_.fail("out of memory");
     video_->width = shape_.width;
     video_->height = shape_.height;
     video_->pix_fmt = choice_.pixels;
@@ -256,28 +178,28 @@ void VideoRecorder::open_video() {
     }
     const int opened = av.avcodec_open2(video_, codec, &options);
     av.av_dict_free(&options);
-    check(opened, choice_.video_codec);
+    output_.check(opened, choice_.video_codec);
 
     video_stream_ = av.avformat_new_stream(format_, nullptr);
-    if (!video_stream_) fail("out of memory");
-    check(av.avcodec_parameters_from_context(video_stream_->codecpar, video_), "video stream");
+    if (!video_stream_) output_.fail("out of memory");
+    output_.check(av.avcodec_parameters_from_context(video_stream_->codecpar, video_), "video stream");
     video_stream_->time_base = frame_time_base_;
     video_stream_->avg_frame_rate = video_->framerate;
     video_stream_->sample_aspect_ratio = video_->sample_aspect_ratio;
 
     picture_ = av.av_frame_alloc();
-    if (!picture_) fail("out of memory");
+    if (!picture_) output_.fail("out of memory");
     picture_->format = video_->pix_fmt;
     picture_->width = shape_.width;
     picture_->height = shape_.height;
     picture_->sample_aspect_ratio = video_->sample_aspect_ratio;
-    check(av.av_frame_get_buffer(picture_, 0), "frame buffer");
+    output_.check(av.av_frame_get_buffer(picture_, 0), "frame buffer");
 }
 
 void VideoRecorder::open_sound(const pc::AudioFormat& format) {
     const AVCodec* codec = av.avcodec_find_encoder_by_name(choice_.audio_codec);
     sound_ = av.avcodec_alloc_context3(codec);
-    if (!sound_) fail("out of memory");
+    if (!sound_) output_.fail("out of memory");
     sound_format_ = format;
     sound_->sample_rate = choice_.audio_rate ? choice_.audio_rate : format.rate;
     sound_->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
@@ -285,22 +207,22 @@ void VideoRecorder::open_sound(const pc::AudioFormat& format) {
     sound_->time_base = {1, sound_->sample_rate};
     if (std::strcmp(choice_.audio_codec, "flac") != 0) sound_->bit_rate = 64000 * format.channels;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) sound_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    check(av.avcodec_open2(sound_, codec, nullptr), choice_.audio_codec);
+    output_.check(av.avcodec_open2(sound_, codec, nullptr), choice_.audio_codec);
 
     sound_stream_ = av.avformat_new_stream(format_, nullptr);
-    if (!sound_stream_) fail("out of memory");
-    check(av.avcodec_parameters_from_context(sound_stream_->codecpar, sound_), "sound stream");
+    if (!sound_stream_) output_.fail("out of memory");
+    output_.check(av.avcodec_parameters_from_context(sound_stream_->codecpar, sound_), "sound stream");
     sound_stream_->time_base = sound_->time_base;
 
     AVChannelLayout in_layout{};
     av.av_channel_layout_default(&in_layout, format.channels);
-    check(av.swr_alloc_set_opts2(&resampler_, &sound_->ch_layout, sound_->sample_fmt, sound_->sample_rate, &in_layout,
-                                 AV_SAMPLE_FMT_S16, format.rate, 0, nullptr),
-          "resampler");
-    check(av.swr_init(resampler_), "resampler");
+    output_.check(av.swr_alloc_set_opts2(&resampler_, &sound_->ch_layout, sound_->sample_fmt, sound_->sample_rate,
+                                         &in_layout, AV_SAMPLE_FMT_S16, format.rate, 0, nullptr),
+                  "resampler");
+    output_.check(av.swr_init(resampler_), "resampler");
     fifo_ = av.av_audio_fifo_alloc(sound_->sample_fmt, format.channels, 4096);
     sound_frame_ = av.av_frame_alloc();
-    if (!fifo_ || !sound_frame_) fail("out of memory");
+    if (!fifo_ || !sound_frame_) output_.fail("out of memory");
 }
 
 void VideoRecorder::start_muxing() {
@@ -310,7 +232,7 @@ void VideoRecorder::start_muxing() {
         av.av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     const int written = av.avformat_write_header(format_, &options);
     av.av_dict_free(&options);
-    check(written, "header");
+    output_.check(written, "header");
     muxing_ = true;
     while (!held_.empty()) {
         write(held_.front());  // stays held, and freed with the others, if writing fails
@@ -324,16 +246,16 @@ void VideoRecorder::write(AVPacket* packet) {
     const bool video = packet->stream_index == video_stream_->index;
     av.av_packet_rescale_ts(packet, video ? video_->time_base : sound_->time_base,
                             video ? video_stream_->time_base : sound_stream_->time_base);
-    check(av.av_interleaved_write_frame(format_, packet), "writing");
+    output_.check(av.av_interleaved_write_frame(format_, packet), "writing");
 }
 
 void VideoRecorder::encode(AVCodecContext* codec, AVFrame* frame) {
-    check(av.avcodec_send_frame(codec, frame), "encoding");
+    output_.check(av.avcodec_send_frame(codec, frame), "encoding");
     const int stream = codec == video_ ? video_stream_->index : sound_stream_->index;
     for (;;) {
         const int got = av.avcodec_receive_packet(codec, packet_);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
-        check(got, "encoding");
+        output_.check(got, "encoding");
         packet_->stream_index = stream;
         if (muxing_) {
             write(packet_);
@@ -342,7 +264,7 @@ void VideoRecorder::encode(AVCodecContext* codec, AVFrame* frame) {
         held_bytes_ += static_cast<std::size_t>(packet_->size);
         held_.push_back(av.av_packet_clone(packet_));
         av.av_packet_unref(packet_);
-        if (!held_.back()) fail("out of memory");
+        if (!held_.back()) output_.fail("out of memory");
         if (held_bytes_ >= sound_wait_bytes) start_muxing();
     }
 }
@@ -389,7 +311,7 @@ void VideoRecorder::frame(const ShownFrame& shown) {
     placement_.first_frame(shown.info.time_us);
     if (!muxing_ && !sound_ && frames_ >= sound_wait_frames_) start_muxing();
     // The encoder may still hold the last frame; a new buffer keeps its pixels.
-    check(av.av_frame_make_writable(picture_), "frame buffer");
+    output_.check(av.av_frame_make_writable(picture_), "frame buffer");
     if (filled_version_ != shown.picture_version()) {
         fill_frame(shown.picture());
         filled_version_ = shown.picture_version();
@@ -400,20 +322,20 @@ void VideoRecorder::frame(const ShownFrame& shown) {
 
 void VideoRecorder::push_sound(const std::int16_t* interleaved, int sample_frames) {
     const int most = av.swr_get_out_samples(resampler_, sample_frames);
-    check(most, "resampler");
+    output_.check(most, "resampler");
     if (most > converted_capacity_) {
         if (converted_) av.av_freep(&converted_[0]);
         av.av_freep(&converted_);
-        check(av.av_samples_alloc_array_and_samples(&converted_, nullptr, sound_->ch_layout.nb_channels, most,
-                                                    sound_->sample_fmt, 0),
-              "sound buffer");
+        output_.check(av.av_samples_alloc_array_and_samples(&converted_, nullptr, sound_->ch_layout.nb_channels, most,
+                                                            sound_->sample_fmt, 0),
+                      "sound buffer");
         converted_capacity_ = most;
     }
     const auto* in = reinterpret_cast<const std::uint8_t*>(interleaved);
     const int got = av.swr_convert(resampler_, converted_, most, interleaved ? &in : nullptr, sample_frames);
-    check(got, "resampler");
+    output_.check(got, "resampler");
     if (got > 0 && av.av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted_), got) < got)
-        fail("out of memory");
+        output_.fail("out of memory");
 }
 
 void VideoRecorder::encode_sound(bool last) {
@@ -426,13 +348,13 @@ void VideoRecorder::encode_sound(bool last) {
         sound_frame_->nb_samples = n < frame_size && !short_last ? frame_size : n;
         sound_frame_->format = sound_->sample_fmt;
         sound_frame_->sample_rate = sound_->sample_rate;
-        check(av.av_channel_layout_copy(&sound_frame_->ch_layout, &sound_->ch_layout), "sound frame");
-        check(av.av_frame_get_buffer(sound_frame_, 0), "sound frame");
+        output_.check(av.av_channel_layout_copy(&sound_frame_->ch_layout, &sound_->ch_layout), "sound frame");
+        output_.check(av.av_frame_get_buffer(sound_frame_, 0), "sound frame");
         if (sound_frame_->nb_samples > n)
             av.av_samples_set_silence(sound_frame_->extended_data, n, sound_frame_->nb_samples - n,
                                       sound_->ch_layout.nb_channels, sound_->sample_fmt);
         if (av.av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_frame_->extended_data), n) < n)
-            fail("sound buffer");
+            output_.fail("sound buffer");
         sound_frame_->pts = sound_pts_;
         sound_pts_ += sound_frame_->nb_samples;
         encode(sound_, sound_frame_);
@@ -446,14 +368,14 @@ void VideoRecorder::samples(const pc::AudioFormat& format, std::span<const std::
         if (muxing_) {  // the header went out without a sound track
             if (!sound_too_late_)
                 std::fprintf(stderr, "%s: the music began after the first %llu frames and is not in the recording\n",
-                             out_.target().c_str(), static_cast<unsigned long long>(sound_wait_frames_));
+                             output_.target().c_str(), static_cast<unsigned long long>(sound_wait_frames_));
             sound_too_late_ = true;
             return;
         }
         open_sound(format);
         start_muxing();
     }
-    if (format != sound_format_) fail("the music changed its sample format during the run");
+    if (format != sound_format_) output_.fail("the music changed its sample format during the run");
     const int channels = format.channels;
     const int sample_frames = static_cast<int>(interleaved.size() / static_cast<std::size_t>(channels));
     // Silence up to where this block belongs.
@@ -481,10 +403,7 @@ void VideoRecorder::finish() {
         encode(sound_, nullptr);
     }
     add_chapters();
-    check(av.av_write_trailer(format_), "closing");
-    av.avio_flush(format_->pb);
-    check(0, "closing");
-    out_.commit();
+    output_.close();
 }
 
 void VideoRecorder::add_chapters() {
@@ -492,7 +411,7 @@ void VideoRecorder::add_chapters() {
         const std::uint64_t end = i + 1 < chapters_.size() ? chapters_[i + 1].first_frame : frames_;
         if (end <= chapters_[i].first_frame) continue;  // no frame of its own
         auto* c = static_cast<AVChapter*>(av.av_mallocz(sizeof(AVChapter)));
-        if (!c) fail("out of memory");
+        if (!c) output_.fail("out of memory");
         c->id = static_cast<std::int64_t>(format_->nb_chapters) + 1;
         c->time_base = frame_time_base_;  // one frame
         c->start = static_cast<std::int64_t>(chapters_[i].first_frame);
@@ -500,7 +419,7 @@ void VideoRecorder::add_chapters() {
         av.av_dict_set(&c->metadata, "title", chapters_[i].name.c_str(), 0);
         int count = static_cast<int>(format_->nb_chapters);
         av.av_dynarray_add(&format_->chapters, &count, c);
-        if (!format_->chapters) fail("out of memory");
+        if (!format_->chapters) output_.fail("out of memory");
         format_->nb_chapters = static_cast<unsigned>(count);
     }
 }

@@ -11,22 +11,11 @@
 #include "pc/bios.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
+#include "register_writers.h"
 
 namespace {
 
-struct VgaMemory : ::testing::Test {
-    pc::Machine machine;
-    pc::Vga& vga = machine.vga();
-
-    void seq(std::uint8_t index, std::uint8_t value) {
-        vga.port_out(0x3C4, index);
-        vga.port_out(0x3C5, value);
-    }
-    void gc(std::uint8_t index, std::uint8_t value) {
-        vga.port_out(0x3CE, index);
-        vga.port_out(0x3CF, value);
-    }
-};
+struct VgaMemory : ::testing::Test, test_kit::VgaMachine {};
 
 TEST_F(VgaMemory, EachMapMaskWritesExactlyItsPlanes) {
     machine.bios().set_video_mode(0x12);  // chain-4 off

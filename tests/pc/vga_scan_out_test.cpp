@@ -11,6 +11,7 @@
 #include "pc/vga.h"
 #include "pc/vga_font.h"
 #include "pc/vga_scan_out_256.h"
+#include "register_writers.h"
 
 namespace {
 
@@ -23,19 +24,9 @@ Rgb pixel(const pc::Picture& p, int x, int y) {
     return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
 }
 
-struct VgaScanOut : ::testing::Test {
-    pc::Machine machine;
-    pc::Vga& vga = machine.vga();
+struct VgaScanOut : ::testing::Test, test_kit::VgaMachine {
     pc::Picture picture;
 
-    void seq(std::uint8_t index, std::uint8_t value) {
-        vga.port_out(0x3C4, index);
-        vga.port_out(0x3C5, value);
-    }
-    void crtc(std::uint8_t index, std::uint8_t value) {
-        vga.port_out(0x3D4, index);
-        vga.port_out(0x3D5, value);
-    }
     // A distinct colour for each of the 256 entries, through the DAC ports.
     static Rgb test_colour(int i) { return {i & 63, (i >> 2) & 63, 63 - (i & 63)}; }
     void load_test_palette() {

@@ -27,4 +27,21 @@ inline void set_dac_entries(pc::Machine& m, std::uint8_t first, std::span<const 
     for (const std::uint8_t v : rgb) m.out8(0x3C9, v);
 }
 
+// A machine whose VGA a test sets through its ports, the indexed registers
+// by name: the index to the index port, the value to the port after it.
+struct VgaMachine {
+    pc::Machine machine;
+    pc::Vga& vga = machine.vga();
+
+    void seq(std::uint8_t index, std::uint8_t value) { write_indexed(0x3C4, index, value); }
+    void gc(std::uint8_t index, std::uint8_t value) { write_indexed(0x3CE, index, value); }
+    void crtc(std::uint8_t index, std::uint8_t value) { write_indexed(0x3D4, index, value); }
+
+private:
+    void write_indexed(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
+        vga.port_out(port, index);
+        vga.port_out(static_cast<std::uint16_t>(port + 1), value);
+    }
+};
+
 }  // namespace test_kit

@@ -17,22 +17,13 @@
 #include "pc/bios.h"
 #include "pc/machine.h"
 #include "scratch_folder.h"
+#include "register_writers.h"
 
 namespace {
 
-struct TraceTest : ::testing::Test {
-    pc::Machine machine;
-    pc::Vga& vga = machine.vga();
+struct TraceTest : ::testing::Test, test_kit::VgaMachine {
     std::mt19937 random{32};
 
-    void seq(std::uint8_t index, std::uint8_t value) {
-        vga.port_out(0x3C4, index);
-        vga.port_out(0x3C5, value);
-    }
-    void crtc(std::uint8_t index, std::uint8_t value) {
-        vga.port_out(0x3D4, index);
-        vga.port_out(0x3D5, value);
-    }
     std::uint8_t any() { return static_cast<std::uint8_t>(random()); }
     // Every byte of the planes, the text memory and the DAC.
     void fill() {

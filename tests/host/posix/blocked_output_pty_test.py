@@ -8,57 +8,31 @@ leaves SIGHUP, stays ignored: the run goes on to its next signal.
 
 usage: blocked_output_pty_test.py ADVERT
 """
-import fcntl
 import os
-import select
 import shutil
 import signal
 import sys
 import tempfile
 import termios
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pty_run import PtyRun  # noqa: E402
 
 ADVERT = os.path.realpath(sys.argv[1])
-TIMEOUT = 60  # seconds; a sanitizer build starts slowly
 failures = []
 
 
-class Run:
+class Run(PtyRun):
     """advert --headless on the slave side of a new pty, its controlling terminal."""
 
     def __init__(self, cwd, *args, ignore=()):
-        self.master, slave = os.openpty()
-        self.before = termios.tcgetattr(slave)
-        self.slave_name = os.ttyname(slave)
-        self.output = b""
-        self.pid = os.fork()
-        if self.pid == 0:
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            for fd in (0, 1, 2):
-                os.dup2(slave, fd)
+        def start():
             for sig in ignore:
                 signal.signal(sig, signal.SIG_IGN)
             os.chdir(cwd)
             os.execv(ADVERT, [ADVERT, "--headless", *args])
-        os.close(slave)
 
-    def drain(self, wait):
-        ready, _, _ = select.select([self.master], [], [], wait)
-        if ready:
-            try:
-                self.output += os.read(self.master, 65536)
-            except OSError:
-                pass
-
-    def wait_until(self, what, done):
-        end = time.monotonic() + TIMEOUT
-        while not done():
-            if time.monotonic() > end:
-                os.kill(self.pid, signal.SIGKILL)
-                os.waitpid(self.pid, 0)
-                raise AssertionError(f"timed out waiting for {what}; output so far: {self.output!r}")
-            self.drain(0.01)
+        super().__init__(start)
 
     def waiting_in(self, *places):
         try:
@@ -69,20 +43,12 @@ class Run:
 
     def end(self):
         """The wait status, once the process has gone; the terminal checked."""
-        status = []
-
-        def reaped():
-            pid, st = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                status.append(st)
-            return bool(status)
-
-        self.wait_until("the end", reaped)
+        status = self.wait_for_end()
         fd = os.open(self.slave_name, os.O_RDWR | os.O_NOCTTY)
         after = termios.tcgetattr(fd)
         os.close(fd)
         os.close(self.master)
-        return status[0], after == self.before
+        return status, after == self.before
 
 
 def check(name, ok, what):

@@ -10,27 +10,25 @@ INVITE may be the node program (invite.js): the same cases but those of
 signals node itself keeps (SIGPIPE, which it ignores, the real-time ones,
 which it cannot name, and the fault signals).
 """
-import fcntl
 import os
 import resource
-import select
 import signal
 import sys
 import subprocess
 import tempfile
 import termios
-import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sdl"))
 from live_keys_test import start_xvfb  # noqa: E402
+from pty_run import PtyRun  # noqa: E402
 
 INVITE, DATA = sys.argv[1], sys.argv[2]
 NODE = INVITE.endswith(".js")
 COMMAND = ["node", INVITE] if NODE else [INVITE]
-TIMEOUT = 60  # seconds; a sanitizer build starts slowly
 
 
-class Run:
+class Run(PtyRun):
     """invite on the slave side of a new pty, its controlling terminal."""
 
     def __init__(self, *args, as_job=False, window_env=None):
@@ -38,16 +36,9 @@ class Run:
         its own under a parent in the same session (a stop signal stops it
         only then); self.job is then its pid, self.pid the parent's.
         window_env: in a window, on the display this environment names."""
-        self.master, slave = os.openpty()
-        self.before = termios.tcgetattr(slave)
-        self.output = b""
         job_pipe = os.pipe()
-        self.pid = os.fork()
-        if self.pid == 0:
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            for fd in (0, 1, 2):
-                os.dup2(slave, fd)
+
+        def start():
             # No core files from the fault signals.
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
             # Python ignores SIGPIPE, which the program would keep ignored:
@@ -68,30 +59,11 @@ class Run:
             os.write(job_pipe[1], str(job).encode())
             _, st = os.waitpid(job, 0)
             os._exit(os.waitstatus_to_exitcode(st) & 0xFF)
-        os.close(slave)
+
+        super().__init__(start)
         os.close(job_pipe[1])
         self.job = int(os.read(job_pipe[0], 32) or 0) if as_job else self.pid
         os.close(job_pipe[0])
-
-    def drain(self, wait):
-        ready, _, _ = select.select([self.master], [], [], wait)
-        if ready:
-            try:
-                self.output += os.read(self.master, 65536)
-            except OSError:
-                pass
-
-    def wait_until(self, what, done):
-        end = time.monotonic() + TIMEOUT
-        while not done():
-            if time.monotonic() > end:
-                try:
-                    os.kill(self.pid, signal.SIGKILL)
-                    os.waitpid(self.pid, 0)
-                except OSError:
-                    pass
-                raise AssertionError(f"timed out waiting for {what}; output so far: {self.output!r}")
-            self.drain(0.01)
 
     def wait_for_raw_mode(self):
         # The first key read puts the terminal in raw mode.
@@ -108,21 +80,13 @@ class Run:
 
     def finish(self):
         """The exit code, once the program has ended; checks the terminal."""
-        status = []
-
-        def ended():
-            pid, st = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                status.append(st)
-            return bool(status)
-
-        self.wait_until("the end", ended)
+        status = self.wait_for_end()
         self.drain(0)
         after = termios.tcgetattr(self.master)
         os.close(self.master)
         if after != self.before:
             raise AssertionError(f"terminal left changed: {self.before} -> {after}")
-        return os.waitstatus_to_exitcode(status[0])
+        return os.waitstatus_to_exitcode(status)
 
 
 failures = []

@@ -12,10 +12,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import focused_window, kept_in_bounds, report, start_window_run, wait_until  # noqa: E402
 
 
 def frames_of(lines):
@@ -34,26 +34,15 @@ def seeks_back(frames):
     return sum(1 for a, b in zip(frames, frames[1:]) if b <= a)
 
 
-def wait_until(test, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if test():
-            return
-        time.sleep(0.05)
-    raise TimeoutError(what)
-
-
 def main():
     advert = os.path.abspath(sys.argv[1])
     failures = []
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
         trace = os.path.join(work, "window.trace")
-        run = subprocess.Popen([advert, "--console", "terminal", "--trace", trace], cwd=work,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
+        run = start_window_run(advert, ["--trace", trace], work, env)
+        with kept_in_bounds(failures, run, server):
+            window = focused_window(env)
             wait_until(lambda: len(partial_lines(work)) > 100, 30, "the advert to run")
             xdotool(env, "key", "l")
             seen = len(partial_lines(work))
@@ -63,10 +52,6 @@ def main():
             xdotool(env, "key", "l")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
         if not failures:
             with open(trace) as f:
                 lines = f.read().splitlines()
@@ -87,11 +72,7 @@ def main():
                                     f"not the run's {a}..{b}")
             if lines[a:b + 1] != expected:
                 failures.append("the first pass is not the run's")
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("the A-B loop repeats its frames exactly")
+    report(failures, "the A-B loop repeats its frames exactly")
 
 
 main()

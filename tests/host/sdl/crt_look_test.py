@@ -7,32 +7,13 @@ saves the frame itself in both, equal to --screenshot of it.
     crt_look_test.py ADVERT
 """
 import os
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-
-
-def wait_until(test, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if test():
-            return
-        time.sleep(0.02)
-    raise TimeoutError(what)
-
-
-def screenshots(advert, work, frames):
-    """Each of `frames` as --screenshot saves it."""
-    shots = {f: os.path.join(work, f"frame_{f}.png") for f in frames}
-    command = [advert, "--headless", "--frames", str(max(frames) + 1)]
-    for f, path in shots.items():
-        command += ["--screenshot", f"{f}:{path}"]
-    subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=60)
-    return {f: open(path, "rb").read() for f, path in shots.items()}
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (F12, as_from_desktop, focused_window, grab, report, screenshots, settled_grab,  # noqa: E402
+                        start_window_run, window_geometry)
 
 
 def main():
@@ -42,39 +23,23 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         shot = screenshots(advert, work, [frame])[frame]
         server, env = start_xvfb(work)
-        env["HOME"] = work
-        env.pop("XDG_CONFIG_HOME", None)
+        as_from_desktop(env, work)
         shown = {}
         try:
             for look in ("sharp", "crt"):
                 folder = os.path.join(work, look)
                 os.mkdir(folder)
                 env["HOME"] = folder  # F12 from a desktop start saves there
-                run = subprocess.Popen([advert, "--console", "terminal", "--scale", "3", "--look", look], cwd=folder,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                       env=env)
+                run = start_window_run(advert, ["--scale", "3", "--look", look], folder, env)
                 try:
-                    window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-                    xdotool(env, "windowfocus", "--sync", window)
+                    window = focused_window(env)
                     xdotool(env, "key", "space", "g", "4", "0", "0", "Return")
-                    grabs = 0
-                    deadline = time.monotonic() + 20
-                    while True:
-                        grabs += 1
-                        path = os.path.join(folder, "Pictures", f"screenshot_{grabs:04d}.png")
-                        xdotool(env, "key", "F12")
-                        wait_until(lambda: os.path.exists(path) and open(path, "rb").read()[-8:-4] == b"IEND", 30,
-                                   "F12")
-                        if open(path, "rb").read() == shot:
-                            break
-                        if time.monotonic() > deadline:
-                            raise RuntimeError(f"{look}: F12 is not --screenshot of frame {frame}")
-                    time.sleep(2.5)  # the notice of F12 and the bar go (2 s), then the picture is alone
-                    g = dict(line.split("=") for line in xdotool(env, "getwindowgeometry", "--shell", window).split())
-                    shown[look] = subprocess.run(
-                        ["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{g['WIDTH']}x300", "-i",
-                         f"{env['DISPLAY']}+{g['X']},{g['Y']}", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
-                         "gray", "-"], env=env, capture_output=True, timeout=30).stdout
+                    F12(env, folder).until(shot, 20, f"{look}: F12 is not --screenshot of frame {frame}")
+                    # The top 300 rows: F12's notice and the timeline's bar are drawn along the
+                    # bottom of a graphics frame, as this one is; the rows hold still once the frame is drawn.
+                    g = window_geometry(env, window)
+                    shown[look] = settled_grab(lambda: grab(env, g["X"], g["Y"], g["WIDTH"], 300, "gray"), 20,
+                                               f"{look}: the window to hold still")
                     if failure := end_with_escape(env, run, 30):
                         failures.append(f"{look}: {failure}")
                 finally:
@@ -90,11 +55,7 @@ def main():
                 failures.append("the crt look shows what the sharp one does")
             elif not (0.4 * sum(sharp) < sum(crt) < sum(sharp)):
                 failures.append(f"the crt look's light is {sum(crt) / max(1, sum(sharp)):.2f} of the sharp one's")
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("the crt look draws scan lines in the window and leaves F12 the frame itself")
+    report(failures, "the crt look draws scan lines in the window and leaves F12 the frame itself")
 
 
 def stop_run(run):

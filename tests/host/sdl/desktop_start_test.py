@@ -18,40 +18,20 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from live_keys_test import start_xvfb  # noqa: E402
+from window_rig import grab, window_geometry  # noqa: E402
+
 INVITE, ADVERT, DATA = (os.path.abspath(a) for a in sys.argv[1:4])
 STARTUP = 60  # seconds for a window to show; a sanitizer build starts slowly
 
 
-def start_xvfb():
-    """A server on a display number of its own, like the window tests'.
-    -noreset: the programs start one after another, and a server that resets
-    when its last client leaves refuses the next one for a moment."""
-    first = 100 + os.getpid() % 800
-    for n in range(first + 400, first + 420):
-        if os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        server = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(250):
-            if server.poll() is not None:
-                break
-            if subprocess.run(["xdpyinfo", "-display", f":{n}"], capture_output=True).returncode == 0:
-                return server, f":{n}"
-            time.sleep(0.02)
-        server.kill()
-        server.wait()
-    raise SystemExit("cannot start Xvfb (scripts/install-deps test installs it)")
-
-
-server, display = start_xvfb()
-env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="x11")
-env.pop("WAYLAND_DISPLAY", None)
-# Under LeakSanitizer: the D-Bus connection SDL's video opens for good is the
-# system library's, not a leak of ours.
-suppressions = tempfile.NamedTemporaryFile("w", prefix="desktop-start-lsan-", suffix=".txt")
-suppressions.write("leak:libdbus-1.so\n")
-suppressions.flush()
-env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), f"suppressions={suppressions.name}"]))
+# A server of its own, as the other window tests have; -noreset there, for
+# the programs start one after another, and a server that resets when its
+# last client leaves refuses the next one for a moment.
+xvfb_work = tempfile.TemporaryDirectory(prefix="desktop-start-xvfb-")
+server, env = start_xvfb(xvfb_work.name)
+env["SDL_VIDEODRIVER"] = "x11"
 failures = []
 
 
@@ -102,14 +82,11 @@ def press(window, key):
 def notice_rows(window, seconds):
     """Whether, within `seconds`, the bottom of the window (a 640x480 one)
     shows the notice band: rows of white text on black."""
-    geometry = dict(line.split("=") for line in subprocess.run(
-        ["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True, env=env).stdout.split())
-    x, y = int(geometry["X"]), int(geometry["Y"]) + int(geometry["HEIGHT"]) - 40
+    geometry = window_geometry(env, window)
+    x, y = geometry["X"], geometry["Y"] + geometry["HEIGHT"] - 40
     end = time.monotonic() + seconds
     while time.monotonic() < end:
-        rows = subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", "640x40", "-i",
-                               f"{display}+{x},{y}", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
-                              capture_output=True, env=env, timeout=30).stdout
+        rows = grab(env, x, y, 640, 40)
         if rows.count(b"\xff\xff\xff") >= 100:
             return True
         time.sleep(0.05)

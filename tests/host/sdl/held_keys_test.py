@@ -14,7 +14,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import focused_window, kept_in_bounds, wait_until  # noqa: E402
 
 
 class Trace:
@@ -28,14 +29,6 @@ class Trace:
         for line in pipe:
             if line.startswith(b'{"frame"'):
                 self.lines += 1
-
-
-def wait_for(what, condition, seconds=30):
-    give_up = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > give_up:
-            raise RuntimeError(f"timed out waiting for {what}")
-        time.sleep(0.02)
 
 
 def still(trace, seconds=0.6):
@@ -61,27 +54,22 @@ def main():
         run = subprocess.Popen([advert, "--console", "terminal", "--trace", "/dev/stdout"], cwd=work, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         trace = Trace(run)
-        try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
-            wait_for("the run to go", lambda: trace.lines > 70)
+        with kept_in_bounds(failures, run, server):
+            focused_window(env)
+            wait_until(lambda: trace.lines > 70, 30, "the run to go", every=0.02)
             hold(env, "space")
             # Paused once, however often it repeated: the run stays still.
-            wait_for(f"the run to pause (at {trace.lines} lines)", lambda: still(trace), 10)
+            wait_until(lambda: still(trace), 10, f"the run to pause (at {trace.lines} lines)", every=0.02)
             if not still(trace, 1.0):
                 failures.append("a held Space left the run going")
             # A held `.` steps at each repeat: frames come while it is held, and stop after.
             before = trace.lines
             hold(env, "period")
-            wait_for("the steps to end", lambda: still(trace), 10)
+            wait_until(lambda: still(trace), 10, "the steps to end", every=0.02)
             if trace.lines - before < 3:
                 failures.append(f"a held . stepped {trace.lines - before} frames, not one a repeat")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
     for f in failures:
         print(f)
     return 1 if failures else 0

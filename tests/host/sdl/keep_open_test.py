@@ -15,7 +15,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import start_xvfb, stop, xdotool  # noqa: E402
+from live_keys_test import start_xvfb, xdotool  # noqa: E402
+from window_rig import focused_window, kept_in_bounds, report, start_window_run, wait_until  # noqa: E402
 
 
 class TraceReader:
@@ -32,15 +33,6 @@ class TraceReader:
         with open(self.path) as f:
             for line in f:
                 self.lines.append(line.rstrip("\n"))
-
-
-def wait_until(test, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if test():
-            return
-        time.sleep(0.05)
-    raise TimeoutError(what)
 
 
 def settled_lines(reader, run):
@@ -63,12 +55,9 @@ def main():
         server, env = start_xvfb(work)
         trace = os.path.join(work, "window.trace")
         reader = TraceReader(trace)
-        run = subprocess.Popen([advert, "--console", "terminal", "--keep-open", "--keys", "esc@150", "--trace", trace],
-                               cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               env=env)
-        try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
+        run = start_window_run(advert, ["--keep-open", "--keys", "esc@150", "--trace", trace], work, env)
+        with kept_in_bounds(failures, run, server):
+            window = focused_window(env)
             first = settled_lines(reader, run)
             xdotool(env, "key", "Home")
             wait_until(lambda: len(reader.lines) > first, 30, "Home to watch again")
@@ -81,10 +70,6 @@ def main():
             code = run.wait(timeout=30)
             if code != 0:
                 failures.append(f"exit {code}: {run.stderr.read().decode()}")
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
         if not failures:
             reader.thread.join(30)
             lines = reader.lines
@@ -95,11 +80,7 @@ def main():
                 once = f.read().splitlines()
             if lines != once + once:
                 failures.append(f"{len(lines)} frames in all, not the run's {len(once)} twice")
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("kept open, the end seeks back, plays again and closes on ESC")
+    report(failures, "kept open, the end seeks back, plays again and closes on ESC")
 
 
 main()

@@ -17,25 +17,42 @@ def start_xvfb(work):
     # A display number chosen here: a server's own search takes over the
     # sockets of the servers it passes.
     number = 700 + os.getpid() % 90
-    while os.path.exists(f"/tmp/.X{number}-lock"):
-        number += 1
     log = open(os.path.join(work, "xvfb.log"), "w")
-    server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-                              stdout=log, stderr=log)
     # Under LeakSanitizer: the D-Bus connection SDL's video keeps for good is
     # the system library's, not a leak of ours.
     suppressions = os.path.join(work, "lsan.supp")
     with open(suppressions, "w") as f:
         f.write("leak:libdbus-1.so\n")
     lsan = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
-    env = dict(os.environ, DISPLAY=f":{number}", SDL_AUDIODRIVER="dummy", LSAN_OPTIONS=lsan)
-    env.pop("WAYLAND_DISPLAY", None)
-    for _ in range(250):
-        if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
-            return server, env
-        time.sleep(0.02)
-    server.kill()
+    for _ in range(20):
+        while os.path.exists(f"/tmp/.X{number}-lock"):
+            number += 1
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                   "-noreset"], stdout=log, stderr=log)
+        env = dict(os.environ, DISPLAY=f":{number}", SDL_AUDIODRIVER="dummy", LSAN_OPTIONS=lsan)
+        env.pop("WAYLAND_DISPLAY", None)
+        for _ in range(250):
+            # Another test may have taken the same number a moment before:
+            # the display is this server's only once its lock names it.
+            if server.poll() is not None:
+                break
+            if holds_display(server, number) and subprocess.run(["xdpyinfo"], env=env,
+                                                                capture_output=True).returncode == 0:
+                return server, env
+            time.sleep(0.02)
+        server.kill()
+        server.wait()
+        number += 1
     sys.exit("Xvfb did not start")
+
+
+def holds_display(server, number):
+    """Whether the lock of display `number` is `server`'s."""
+    try:
+        with open(f"/tmp/.X{number}-lock") as f:
+            return int(f.read().strip() or 0) == server.pid
+    except (OSError, ValueError):
+        return False
 
 
 def xdotool(env, *args):

@@ -5,7 +5,6 @@ growing), and with the focus back it goes on to its end.
 
     pause_on_blur_test.py ADVERT
 """
-import glob
 import os
 import subprocess
 import sys
@@ -13,20 +12,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-
-
-def partial_size(work):
-    return sum(os.path.getsize(p) for p in glob.glob(os.path.join(work, ".window.trace.partial-*")))
-
-
-def wait_until(test, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if test():
-            return
-        time.sleep(0.05)
-    raise TimeoutError(what)
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (focused_window, kept_in_bounds, partial_size, report, start_window_run,  # noqa: E402
+                        wait_until)
 
 
 def still_for(work, seconds, within):
@@ -47,12 +35,9 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
-        run = subprocess.Popen([advert, "--console", "terminal", "--pause-on-blur", "--trace",
-                                os.path.join(work, "window.trace")], cwd=work, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
+        run = start_window_run(advert, ["--pause-on-blur", "--trace", os.path.join(work, "window.trace")], work, env)
+        with kept_in_bounds(failures, run, server):
+            window = focused_window(env)
             wait_until(lambda: partial_size(work) > 20000, 30, "the advert to run")
             root = subprocess.run(["xwininfo", "-root"], env=env, capture_output=True, text=True,
                                   check=True).stdout.split("Window id: ")[1].split()[0]
@@ -64,15 +49,7 @@ def main():
             wait_until(lambda: partial_size(work) > size + 20000, 30, "the focus back to let it go on")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("a window without the focus pauses, and goes on with it")
+    report(failures, "a window without the focus pauses, and goes on with it")
 
 
 main()

@@ -11,21 +11,13 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (F12, as_from_desktop, focused_window, kept_in_bounds, report, screenshots,  # noqa: E402
+                        start_window_run)
 
 FRAME_HZ = 70.086303
-
-
-def wait_until(test, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if test():
-            return
-        time.sleep(0.02)
-    raise TimeoutError(what)
 
 
 def scene_starts(advert, work):
@@ -39,16 +31,6 @@ def scene_starts(advert, work):
     return [round(float(line.split(",")[3]) * FRAME_HZ) for line in out.splitlines() if line]
 
 
-def screenshots(advert, work, frames):
-    """Each of `frames` as --screenshot saves it."""
-    shots = {f: os.path.join(work, f"frame_{f}.png") for f in frames}
-    command = [advert, "--headless", "--frames", str(max(frames) + 1)]
-    for f, path in shots.items():
-        command += ["--screenshot", f"{f}:{path}"]
-    subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, check=True, timeout=60)
-    return {f: open(path, "rb").read() for f, path in shots.items()}
-
-
 def main():
     advert = os.path.abspath(sys.argv[1])
     failures = []
@@ -57,44 +39,19 @@ def main():
         expected = [starts[1], starts[2], starts[1]]
         shots = screenshots(advert, work, expected)
         server, env = start_xvfb(work)
-        env["HOME"] = work
-        env.pop("XDG_CONFIG_HOME", None)
-        run = subprocess.Popen([advert, "--console", "terminal"], cwd=work, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        grabs = 0
-
-        def grab():
-            """F12, and what it saved."""
-            nonlocal grabs
-            grabs += 1
-            path = os.path.join(work, "Pictures", f"screenshot_{grabs:04d}.png")
-            xdotool(env, "key", "F12")
-            wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 30, "F12's screenshot")
-            time.sleep(0.05)  # written whole: the next grab comes after it
-            return open(path, "rb").read()
-
-        try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
+        as_from_desktop(env, work)
+        run = start_window_run(advert, [], work, env)
+        grab = F12(env, work)
+        with kept_in_bounds(failures, run, server):
+            focused_window(env)
             xdotool(env, "key", "space")  # early in the first scene (2.5 s long)
             for key, frame in zip(["Next", "Next", "Prior"], expected):
                 xdotool(env, "key", key)
                 # Paused, the landed frame stays: F12 until it shows it (the first may come before the landing).
-                deadline = time.monotonic() + 20
-                while grab() != shots[frame]:
-                    if time.monotonic() > deadline:
-                        raise RuntimeError(f"{key} did not land on frame {frame}; the scenes start at {starts[:4]}")
+                grab.until(shots[frame], 20, f"{key} did not land on frame {frame}; the scenes start at {starts[:4]}")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("PgDn and PgUp land on the scenes' first frames")
+    report(failures, "PgDn and PgUp land on the scenes' first frames")
 
 
 main()

@@ -6,26 +6,25 @@ ignored, and --scale on the command line overrides the file.
     settings_test.py ADVERT
 """
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import report, start_window_run, window_geometry  # noqa: E402
 
 
 def window_size(advert, env, args):
     """The window's size, and what the run said on stderr."""
-    run = subprocess.Popen([advert, "--console", "terminal", *args], stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    run = start_window_run(advert, args, None, env)
     try:
         window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-        geometry = dict(line.split("=") for line in xdotool(env, "getwindowgeometry", "--shell", window).split())
+        geometry = window_geometry(env, window)
         xdotool(env, "windowfocus", "--sync", window)
         failure = end_with_escape(env, run, 30)
         if failure:
             raise RuntimeError(failure)
-        return (int(geometry["WIDTH"]), int(geometry["HEIGHT"])), run.stderr.read().decode()
+        return (geometry["WIDTH"], geometry["HEIGHT"]), run.stderr.read().decode()
     finally:
         if run.poll() is None:
             run.kill()
@@ -59,11 +58,7 @@ def main():
         finally:
             server.terminate()
             server.wait()
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("the settings file sets the scale, names a bad line, and the command line overrides it")
+    report(failures, "the settings file sets the scale, names a bad line, and the command line overrides it")
 
 
 main()

@@ -15,7 +15,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (as_from_desktop, focused_window, grab, kept_in_bounds, report, saved_screenshot,  # noqa: E402
+                        start_window_run, wait_until, window_geometry)
 
 # The window at --scale 2 is 640x480, the picture all of it; the bar's track
 # lies 6 pixels in from either side, 6 pixels tall, 6 above the bottom.
@@ -52,29 +54,18 @@ def last_frame(path):
     return int(lines[-1].split(b",")[0].split(b":")[1]) if lines else -1
 
 
-def wait_for(what, condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return
-        time.sleep(0.05)
-    raise TimeoutError(what)
-
-
 class Screen:
     def __init__(self, env, window):
         self.env = env
-        geometry = dict(line.split("=") for line in xdotool(env, "getwindowgeometry", "--shell", window).split())
-        self.x, self.y = int(geometry["X"]), int(geometry["Y"])
-        if (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) != (WIDTH, HEIGHT):
+        geometry = window_geometry(env, window)
+        self.x, self.y = geometry["X"], geometry["Y"]
+        if (geometry["WIDTH"], geometry["HEIGHT"]) != (WIDTH, HEIGHT):
             raise RuntimeError(f"the window is {geometry['WIDTH']}x{geometry['HEIGHT']}")
 
     def rect(self, x, y, w, h):
         """The RGB bytes of w x h pixels from (x, y) of the window, as the
         server holds them (None when it could not be read)."""
-        out = subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{w}x{h}", "-i",
-                              f"{self.env['DISPLAY']}+{self.x + x},{self.y + y}", "-frames:v", "1", "-f", "rawvideo",
-                              "-pix_fmt", "rgb24", "-"], env=self.env, capture_output=True, timeout=30).stdout
+        out = grab(self.env, self.x + x, self.y + y, w, h)
         return out if len(out) == w * h * 3 else None
 
     def row(self, y):
@@ -87,51 +78,38 @@ class Screen:
         return row is not None and row[(WIDTH - 100) * 3:(WIDTH - MARGIN - 2) * 3] == b"\x50" * ((94 - 2) * 3)
 
 
-def screenshot(work, n):
-    path = os.path.join(work, "Pictures", f"screenshot_{n:04d}.png")
-    # Whole once its end is written.
-    wait_for(f"F12 saved no {os.path.basename(path)}",
-             lambda: os.path.exists(path) and open(path, "rb").read()[-8:-4] == b"IEND", 30)
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def main():
     advert = os.path.abspath(sys.argv[1])
     failures = []
     shots = []
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
-        # Started as from a desktop, F12 saves into ~/Pictures, under the test's own folder.
-        env["HOME"] = work
-        env.pop("XDG_CONFIG_HOME", None)
+        as_from_desktop(env, work)
         trace = os.path.join(work, "window.trace")
-        run = subprocess.Popen([advert, "--console", "terminal", "--scale", "2", "--trace", trace], cwd=work,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
+        run = start_window_run(advert, ["--scale", "2", "--trace", trace], work, env)
+        with kept_in_bounds(failures, run, server):
+            window = focused_window(env)
             screen = Screen(env, window)
-            wait_for("the advert never reached frame 700", lambda: partial(work) and last_frame(partial(work)) >= 700,
-                     120)
+            wait_until(lambda: partial(work) and last_frame(partial(work)) >= 700, 120,
+                       "the advert never reached frame 700")
             xdotool(env, "key", "space")
             # Paused: the trace stops growing (it is written some frames at a time).
             sizes = []
-            wait_for("the advert did not pause", lambda: sizes.append(os.path.getsize(partial(work))) or
-                     (len(sizes) > 30 and sizes[-1] == sizes[-31]), 30)
+            wait_until(lambda: sizes.append(os.path.getsize(partial(work))) or
+                       (len(sizes) > 30 and sizes[-1] == sizes[-31]), 30, "the advert did not pause")
             # A move brings the bar; F12 in the same poll saves the frame under it.
             xdotool(env, "mousemove", "--window", window, "300", "200")
-            wait_for("no bar after a move of the mouse", screen.bar_shown, 30)
+            wait_until(screen.bar_shown, 30, "no bar after a move of the mouse")
             xdotool(env, "mousemove", "--window", window, "310", "210", "key", "F12")
-            shots.append(screenshot(work, 1))
+            shots.append(saved_screenshot(work, 1))
             # A click on the bar; F12 until the frame saved is no longer the paused one.
             xdotool(env, "mousemove", "--window", window, "300", "200")
-            wait_for("no bar before the click", screen.bar_shown, 30)
+            wait_until(screen.bar_shown, 30, "no bar before the click")
             xdotool(env, "mousemove", "--window", window, str(MARGIN + 30), str(TRACK_Y + 1), "click", "1")
             n = 2
             while True:
                 xdotool(env, "key", "F12")
-                shots.append(screenshot(work, n))
+                shots.append(saved_screenshot(work, n))
                 if shots[-1] != shots[0] or n > 60:
                     break
                 n += 1
@@ -140,10 +118,6 @@ def main():
             xdotool(env, "key", "space")
             if failure := end_with_escape(env, run, 60):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
 
         if not failures:
             shown = frames_of(trace)
@@ -165,11 +139,7 @@ def main():
                     with open(path, "rb") as f:
                         if got != f.read():
                             failures.append(f"F12 did not save {os.path.basename(path)} as --screenshot does")
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("the bar shows over the picture, F12 saves the frame without it, a click on it seeks")
+    report(failures, "the bar shows over the picture, F12 saves the frame without it, a click on it seeks")
 
 
 if __name__ == "__main__":

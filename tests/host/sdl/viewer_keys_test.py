@@ -9,7 +9,6 @@ the pace and the run goes on; ESC while paused ends it.
 
     viewer_keys_test.py ADVERT
 """
-import glob
 import os
 import subprocess
 import sys
@@ -17,17 +16,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from window_rig import (as_from_desktop, focused_window, kept_in_bounds, partial_size, report,  # noqa: E402
+                        start_window_run)
 
 
 def frames_of(path):
     with open(path) as f:
         return [(int(line.split(",")[0].split(":")[1]), line) for line in f]
-
-
-def partial_size(work):
-    # The trace is written beside its name and renamed at the end.
-    return sum(os.path.getsize(p) for p in glob.glob(os.path.join(work, ".window.trace.partial-*")))
 
 
 def cpu_seconds(pid):
@@ -41,17 +37,12 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
-        # Started as from a desktop (no terminal on stdin), F12 saves into the
-        # user's pictures folder, ~/Pictures: here, under the test's own folder.
-        env["HOME"] = work
-        env.pop("XDG_CONFIG_HOME", None)
+        as_from_desktop(env, work)
         trace = os.path.join(work, "window.trace")
         keys = os.path.join(work, "window.keys")
-        run = subprocess.Popen([advert, "--console", "terminal", "--trace", trace, "--save-keys", keys], cwd=work,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
+        run = start_window_run(advert, ["--trace", trace, "--save-keys", keys], work, env)
+        with kept_in_bounds(failures, run, server):
+            window = focused_window(env)
             time.sleep(7)  # past frame 350, so that 5 s back is a seek, not the start
 
             xdotool(env, "key", "space")
@@ -74,10 +65,6 @@ def main():
             time.sleep(0.5)
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
 
         if not failures:
             shown = frames_of(trace)
@@ -105,11 +92,7 @@ def main():
                     with open(os.path.join(work, "Pictures", grab), "rb") as a, open(shot, "rb") as b:
                         if a.read() != b.read():
                             failures.append(f"{grab} is not {os.path.basename(shot)}")
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("the viewer's keys pause, step and seek exactly")
+    report(failures, "the viewer's keys pause, step and seek exactly")
 
 
 main()
