@@ -150,9 +150,9 @@ public:
     // band handed to `to` as it is made: for an output that reads every row
     // once (a CRC), which then finds it still in the cache, and keeps none.
     void scan_out_bands(std::uint16_t start, PictureBands& to) const;
-    // The CRC-32 (zlib's) of scan_out's RGB bytes, folded as the scan makes
-    // them, where it can (256 colours, on a CPU with the vector scan and
-    // carry-less multiplies of vectors); false, with nothing done, elsewhere.
+    // The CRC-32 (zlib's) of scan_out's RGB bytes, made from the planes
+    // without the RGB (LineScan256::crc_of_lines) for 256 colours; false,
+    // with nothing done, for text and 16 colours.
     bool scan_out_crc(std::uint16_t start, std::uint32_t& crc) const;
     // A 256-colour frame as the DAC entries its pixels show (320x200, a byte
     // a pixel, row by row: scan_out's pixels are those entries' colours);

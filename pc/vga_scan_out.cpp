@@ -172,7 +172,8 @@ bool Vga::scan_out_crc(std::uint16_t start, std::uint32_t& crc) const {
         !(mode_control & VgaAttributeController::eight_bit_colour))
         return false;
     const std::uint8_t* const planes[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
-    return line_scan_256().crc_of_lines(planes, start, crtc_.pitch(), 200, crc);
+    crc = line_scan_256().crc_of_lines(planes, start, crtc_.pitch(), 200);
+    return true;
 }
 
 bool Vga::scan_out_dac_indices(std::uint16_t start, std::vector<std::uint8_t>& out) const {

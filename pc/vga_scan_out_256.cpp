@@ -49,6 +49,76 @@ void scan_index_lines_portable(const std::uint8_t* const planes[4], std::uint32_
         scan_index_line_portable(planes, (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF, indices);
 }
 
+// The CRC-32 by tables, a block of 8 pixels (24 bytes of RGB) at a time,
+// with no RGB made. The CRC register moved on over a block is linear in the
+// register and in the block's bytes: each byte's share is an entry of the
+// table of its place in the block (the rest of the block's advance folded
+// in), the register's four bytes adding at the first four places. A
+// colour's three bytes at a pixel's place are then one entry of that
+// place's table of colours, made for each frame from its DAC.
+class CrcBlockTables {
+public:
+    static constexpr int block_bytes = 24;
+
+    static const CrcBlockTables& get() {
+        static const CrcBlockTables tables;
+        return tables;
+    }
+    // Entry b: the register after a block all zero but byte `place`, b,
+    // from a register of zero.
+    const std::array<std::uint32_t, 256>& at(int place) const { return at_[static_cast<std::size_t>(place)]; }
+
+private:
+    CrcBlockTables() {
+        std::array<std::uint32_t, 256> byte_table{};
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            std::uint32_t c = b;
+            for (int i = 0; i < 8; ++i) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+            byte_table[b] = c;
+        }
+        for (std::size_t b = 0; b < 256; ++b) at_[block_bytes - 1][b] = byte_table[b];
+        for (std::size_t place = block_bytes - 1; place-- > 0;)
+            for (std::size_t b = 0; b < 256; ++b) {
+                const std::uint32_t later = at_[place + 1][b];
+                at_[place][b] = byte_table[later & 0xFF] ^ (later >> 8);
+            }
+    }
+    // Made when first asked for, not stored in the program.
+    std::array<std::array<std::uint32_t, 256>, block_bytes> at_;
+};
+
+std::uint32_t crc_of_lines_by_tables(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch,
+                                     int lines, const ShownColours& colours) {
+    const CrcBlockTables& blocks = CrcBlockTables::get();
+    std::array<std::array<std::uint32_t, 256>, 8> pixel_at;
+    for (int j = 0; j < 8; ++j)
+        for (std::size_t i = 0; i < 256; ++i) {
+            const std::uint32_t c = colours[i];
+            pixel_at[static_cast<std::size_t>(j)][i] =
+                blocks.at(3 * j)[c & 0xFF] ^ blocks.at(3 * j + 1)[(c >> 8) & 0xFF] ^ blocks.at(3 * j + 2)[c >> 16];
+        }
+    const std::array<std::uint32_t, 256>* const register_at[4] = {&blocks.at(0), &blocks.at(1), &blocks.at(2),
+                                                                  &blocks.at(3)};
+    // A block: the register's share, then pixels 4m to 4m + 7, the first
+    // four at plane offset c, the others at the next.
+    const auto block = [&](std::uint32_t r, const std::uint8_t* a, const std::uint8_t* b) {
+        return (*register_at[0])[r & 0xFF] ^ (*register_at[1])[(r >> 8) & 0xFF] ^ (*register_at[2])[(r >> 16) & 0xFF] ^
+               (*register_at[3])[r >> 24] ^ pixel_at[0][a[0]] ^ pixel_at[1][a[1]] ^ pixel_at[2][a[2]] ^
+               pixel_at[3][a[3]] ^ pixel_at[4][b[0]] ^ pixel_at[5][b[1]] ^ pixel_at[6][b[2]] ^ pixel_at[7][b[3]];
+    };
+    std::uint32_t r = 0xFFFFFFFF;
+    for (int y = 0; y < lines; ++y) {
+        const std::uint32_t line = (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF;
+        for (std::uint32_t c = 0; c < line_bytes; c += 2) {
+            const std::uint32_t at = (line + c) & 0xFFFF, next = (line + c + 1) & 0xFFFF;
+            const std::uint8_t a[4] = {planes[0][at], planes[1][at], planes[2][at], planes[3][at]};
+            const std::uint8_t b[4] = {planes[0][next], planes[1][next], planes[2][next], planes[3][next]};
+            r = block(r, a, b);
+        }
+    }
+    return ~r;
+}
+
 #if PC_VECTOR_SCAN
 
 // The permutes' constant operands.
@@ -330,16 +400,13 @@ LineScan256::LineScan256(const ShownColours& colours, ScanWay way)
         for (std::size_t c = 0; c < 3; ++c) components_[c][i] = static_cast<std::uint8_t>(colours[i] >> (8 * c));
 }
 
-bool LineScan256::crc_of_lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
-                               std::uint32_t& crc) const {
+std::uint32_t LineScan256::crc_of_lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch,
+                                        int lines) const {
 #if PC_VECTOR_SCAN
-    if (vector_ && vector_crc_available()) {
-        crc = crc_of_lines_vector(planes, start, pitch, lines, colours_, components_);
-        return true;
-    }
+    if (vector_ && vector_crc_available())
+        return crc_of_lines_vector(planes, start, pitch, lines, colours_, components_);
 #endif
-    (void)planes, (void)start, (void)pitch, (void)lines, (void)crc;
-    return false;
+    return crc_of_lines_by_tables(planes, start, pitch, lines, colours_);
 }
 
 void LineScan256::lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,

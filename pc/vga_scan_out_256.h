@@ -7,8 +7,9 @@
 // bytes: a portable one, and one of AVX-512 byte permutes (64 pixels from
 // 16 bytes of each plane in a handful of instructions) where the CPU has
 // them. A line that wraps at the end of the planes always goes the portable
-// way. With carry-less multiplies of vectors too, the vector way can fold
-// the CRC-32 of the RGB out of its registers as it makes it, storing none.
+// way. The CRC-32 of the RGB is made without storing it: with carry-less
+// multiplies of vectors, folded out of the vector way's registers; without,
+// from tables of the frame's colours.
 #pragma once
 
 #include <array>
@@ -50,11 +51,12 @@ public:
     // planes of 64 KB.
     void lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
                std::uint8_t* rgb) const;
-    // The CRC-32 (zlib's) of the RGB bytes `lines` would make, folded as
-    // they are made and never stored; false, with nothing done, where the
-    // CPU lacks the vector way or carry-less multiplies of vectors.
-    bool crc_of_lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch, int lines,
-                      std::uint32_t& crc) const;
+    // The CRC-32 (zlib's) of the RGB bytes `lines` would make, none of
+    // them stored: folded from the vector way's registers where the CPU
+    // has carry-less multiplies of vectors, otherwise from tables of the
+    // frame's colours, eight pixels at a time.
+    std::uint32_t crc_of_lines(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch,
+                               int lines) const;
 
 private:
     ShownColours colours_;

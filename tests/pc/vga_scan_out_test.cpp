@@ -140,6 +140,46 @@ TEST(VgaScanLines256, TheVectorWayMatchesThePortableWayByteForByte) {
     }
 }
 
+// The CRC-32 of the lines, both ways, is that of the RGB bytes they make,
+// computed a bit at a time: starts that wrap at 64 KB in the first line and
+// later, odd ones, pitches from none to long, a single line.
+TEST(VgaScanLines256, TheCrcOfTheLinesIsThatOfTheirRgb) {
+    std::mt19937 random(32);
+    std::vector<std::uint8_t> memory(4 * pc::Vga::plane_size);
+    for (auto& b : memory) b = static_cast<std::uint8_t>(random());
+    const std::uint8_t* const planes[4] = {&memory[0], &memory[pc::Vga::plane_size], &memory[2 * pc::Vga::plane_size],
+                                           &memory[3 * pc::Vga::plane_size]};
+    std::array<std::uint8_t, 768> dac{};
+    for (auto& c : dac) c = static_cast<std::uint8_t>(random() & 63);
+    const pc::ShownColours colours = pc::shown_colours(dac);
+    const auto bitwise_crc = [](const std::vector<std::uint8_t>& bytes) {
+        std::uint32_t r = 0xFFFFFFFF;
+        for (std::uint8_t b : bytes) {
+            r ^= b;
+            for (int i = 0; i < 8; ++i) r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+        }
+        return ~r;
+    };
+    struct Case {
+        std::uint32_t start, pitch;
+        int lines;
+    };
+    for (const Case& c : std::to_array<Case>({{0x0000, 80, 200},
+                                              {0xFFB0, 80, 200},
+                                              {0xFFFF, 80, 200},
+                                              {0x3E81, 80, 200},
+                                              {0x1234, 0, 200},
+                                              {0x8001, 510, 200},
+                                              {0xFFD9, 80, 1}})) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " pitch " << c.pitch << " lines " << c.lines);
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c.lines) * 320 * 3);
+        pc::scan_lines_256(planes, c.start, c.pitch, c.lines, colours, rgb.data(), pc::ScanWay::portable);
+        const std::uint32_t expected = bitwise_crc(rgb);
+        for (pc::ScanWay way : {pc::ScanWay::portable, pc::ScanWay::fastest})
+            ASSERT_EQ(pc::LineScan256(colours, way).crc_of_lines(planes, c.start, c.pitch, c.lines), expected);
+    }
+}
+
 // A frame's DAC entries are what its pixels show: every page start (one
 // wrapping at 64 KB), and none at all for text and 16 colours.
 TEST_F(VgaScanOut, TheDacEntriesOfA256ColourFrameAreThoseItsPixelsShow) {
