@@ -1,9 +1,10 @@
 #include "host/cli/settings_file.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string_view>
 
 namespace host {
@@ -32,9 +33,12 @@ std::optional<std::filesystem::path> settings_file_path() {
 
 Settings parse_settings(const std::string& text, const std::filesystem::path& file, const ProgramInfo& info) {
     Settings settings;
-    std::istringstream lines(text);
-    std::string raw;
-    for (int number = 1; std::getline(lines, raw); ++number) {
+    // Lines end at '\n'; a last one may end at the end of the text.
+    int number = 0;
+    for (std::size_t at = 0, end = 0; at < text.size(); at = end + 1) {
+        end = std::min(text.find('\n', at), text.size());
+        ++number;
+        const std::string_view raw = std::string_view(text).substr(at, end - at);
         const std::string line = trimmed(raw.substr(0, raw.find('#')));
         if (line.empty()) continue;
         const auto warn = [&](const std::string& why) {
@@ -78,14 +82,13 @@ Settings read_settings(const ProgramInfo& info) {
     if (!file) return {};
     std::error_code error;
     if (!std::filesystem::exists(*file, error)) return {};
-    std::ifstream in(*file, std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file->c_str(), "rb"), std::fclose);
     if (!in) return {{}, {"cannot read the settings file " + file->string() + "; ignored"}};
     // A settings file is a few lines; one that is not is no settings file.
     constexpr std::size_t longest = 65536;
     std::string text(longest + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return {{}, {"cannot read the settings file " + file->string() + "; ignored"}};
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    text.resize(std::fread(text.data(), 1, text.size(), in.get()));
+    if (std::ferror(in.get())) return {{}, {"cannot read the settings file " + file->string() + "; ignored"}};
     if (text.size() > longest) return {{}, {"the settings file " + file->string() + " is too long; ignored"}};
     return parse_settings(text, *file, info);
 }
