@@ -8,6 +8,7 @@
 #include "host/outputs/output_file.h"
 #include "host/outputs/port_log.h"
 #include "host/outputs/png_writer.h"
+#include "host/outputs/run_recording.h"
 
 namespace host {
 
@@ -96,9 +97,9 @@ RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const
     if (!options.screenshots.empty()) outputs.frames.add(std::make_unique<ScreenshotOutput>(options.screenshots));
     std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {
-        const RecordingShape shape = recording_shape(options, recording_format(*options.record).value());
-        recorder = open_frame_recorder(*options.record, shape);
-        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters, shape.rate));
+        RunRecording recording = open_run_recording(options);
+        recorder = std::move(recording.recorder);
+        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters, recording.rate));
     }
     if (options.contact_sheet)
         outputs.frames.add(
