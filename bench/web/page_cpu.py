@@ -7,9 +7,15 @@ ROUNDS times so that a busy machine's noise shows.
 
 usage: page_cpu.py [SECONDS] [ROUNDS] SITE_DIR...
        (default 10 s, 2 rounds; advert, and invite with a sound card)
+
+A SITE_DIR of "least" is the least a page can do to show 70 new frames a
+second (least_work_page/: a CSS-enlarged canvas fed precomputed frames),
+the floor a program's page is held against; give it beside a site to have
+them in turn, with each page's share over the floor's printed at the end.
 """
 
 import os
+import statistics
 import sys
 import time
 
@@ -58,10 +64,13 @@ def cpu_seconds(pids):
     return total / ticks
 
 
-pages = ["advert.html", "invite.html?s=2333"]
+LEAST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "least_work_page")
+program_pages = ["advert.html", "invite.html?s=2333"]
+shares = {}
 for r in range(rounds):
     for site in sites:
-        server, base = serve(site)
+        pages = ["index.html"] if site == "least" else program_pages
+        server, base = serve(LEAST if site == "least" else site)
         browser = Chromium(960, 720)
         try:
             for page in pages:
@@ -72,7 +81,18 @@ for r in range(rounds):
                 before, start = cpu_seconds(pids), time.monotonic()
                 time.sleep(seconds)
                 share = (cpu_seconds(pids) - before) / (time.monotonic() - start)
+                shares.setdefault((site, page), []).append(share)
                 print(f"round {r + 1} {site} {page}: renderer + GPU {100 * share:.1f}% of a core", flush=True)
         finally:
             browser.close()
             server.shutdown()
+
+# Each page's median against the floor's, when the floor ran beside it.
+floor = shares.get(("least", "index.html"))
+if floor:
+    least = statistics.median(floor)
+    print(f"least work: {100 * least:.1f}% of a core")
+    for (site, page), taken in shares.items():
+        if site != "least":
+            print(f"{site} {page}: {100 * statistics.median(taken):.1f}%, "
+                  f"{statistics.median(taken) / least:.2f}x the least work")
