@@ -8,6 +8,8 @@ set(DEMOS_SUMMARY_advert "a BBS advertisement: sliding tiles, bobbing big text, 
 set(DEMOS_SUMMARY_invite "an invitation intro: a sound-card menu, music, scenes and pages of text in fire")
 # The programs with the option --xms (an extended memory pool).
 set(DEMOS_XMS_PROGRAMS invite)
+# The programs that play sound (their key lists speak of it).
+set(DEMOS_SOUND_PROGRAMS invite)
 
 # The program's facts for its main (host::ProgramInfo).
 function(demos_program_facts target program)
@@ -15,8 +17,13 @@ function(demos_program_facts target program)
   if(program IN_LIST DEMOS_XMS_PROGRAMS)
     set(xms true)
   endif()
+  set(sound false)
+  if(program IN_LIST DEMOS_SOUND_PROGRAMS)
+    set(sound true)
+  endif()
   target_compile_definitions(${target} PRIVATE DEMOS_PROGRAM_NAME="${program}"
-    DEMOS_PROGRAM_SUMMARY="${DEMOS_SUMMARY_${program}}" DEMOS_PROGRAM_TAKES_XMS=${xms})
+    DEMOS_PROGRAM_SUMMARY="${DEMOS_SUMMARY_${program}}" DEMOS_PROGRAM_TAKES_XMS=${xms}
+    DEMOS_PROGRAM_HAS_SOUND=${sound})
 endfunction()
 
 # For the desktop entries: the name with a capital ("Advert") in `title`,

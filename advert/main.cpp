@@ -4,7 +4,8 @@
 #include "host/core/run.h"
 
 int main(int argc, char** argv) {
-    return host::run(argc, argv, {DEMOS_PROGRAM_NAME, DEMOS_PROGRAM_SUMMARY, DEMOS_PROGRAM_TAKES_XMS},
+    return host::run(argc, argv,
+                     {DEMOS_PROGRAM_NAME, DEMOS_PROGRAM_SUMMARY, DEMOS_PROGRAM_TAKES_XMS, DEMOS_PROGRAM_HAS_SOUND},
                      [](host::Session& s) {
                          advert::Advert advert;
                          // Its scenes, as chapters.

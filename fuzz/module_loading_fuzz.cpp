@@ -52,6 +52,14 @@ const std::filesystem::path& dos_directory() {
 
 }  // namespace
 
+#ifdef DEMOS_LIBXMP_SUPPRESSIONS
+// The music library's undefined behaviour is recoverable (scripts/fuzz-deps):
+// any but its known faults ends the run.
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1:suppressions=" DEMOS_LIBXMP_SUPPRESSIONS;
+}
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     {
         std::ofstream file(dos_directory() / "KALV.MTM", std::ios::binary | std::ios::trunc);

@@ -4,7 +4,8 @@
 #include "invite/sequence/intro.h"
 
 int main(int argc, char** argv) {
-    return host::run(argc, argv, {DEMOS_PROGRAM_NAME, DEMOS_PROGRAM_SUMMARY, DEMOS_PROGRAM_TAKES_XMS},
+    return host::run(argc, argv,
+                     {DEMOS_PROGRAM_NAME, DEMOS_PROGRAM_SUMMARY, DEMOS_PROGRAM_TAKES_XMS, DEMOS_PROGRAM_HAS_SOUND},
                      [](host::Session& s) {
                          invite::Intro intro(s.machine, s.command_tail);
                          intro.set_warning_hook(s.warn);

@@ -88,6 +88,7 @@ void Bios::keyboard_service(Registers& r) {
         if (!type_ahead_.empty()) {
             k = type_ahead_.front();
             type_ahead_.pop_front();
+            machine_.keyboard().key_taken();
             break;
         }
         if (machine_.keys_in_flight()) {  // bytes on their way through port 60h

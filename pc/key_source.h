@@ -41,6 +41,11 @@ public:
     void keystroke(KeyPress key) { events_.push_back({KeyEvent::Kind::keystroke, 0, key}); }
     bool empty() const { return events_.empty(); }
     void clear() { events_.clear(); }
+    // Whether the program has read the last key that reached the keyboard
+    // controller (Keyboard::last_byte_read()), as the machine says before
+    // the sources give the keys of a frame.
+    bool last_key_read() const { return last_key_read_; }
+    void set_last_key_read(bool read) { last_key_read_ = read; }
     std::optional<KeyEvent> pop() {
         if (events_.empty()) return std::nullopt;
         const KeyEvent e = events_.front();
@@ -50,6 +55,7 @@ public:
 
 private:
     std::deque<KeyEvent> events_;
+    bool last_key_read_ = false;
 };
 
 // What a source says when the BIOS waits for a key and has none.

@@ -18,7 +18,8 @@ Machine::Machine(MachineConfig config, DisplaySink* display, Console* console, A
       pit_(
           clock_, [this](Picoseconds t) { arm(pit_event_, t); }, [this] { pic_.raise(0); }),
       keyboard_(
-          clock_, [this](Picoseconds t) { arm(keyboard_event_, t); }, [this] { pic_.raise(1); }),
+          clock_, [this](Picoseconds t) { arm(keyboard_event_, t); }, [this] { pic_.raise(1); },
+          [this] { return (pic_.in_service_register() & 0x02) != 0; }),
       conventional_(conventional_size),
       extended_(std::size_t{config_.extended_kb} * 1024),
       display_(display ? display : &null_display_),
@@ -192,6 +193,7 @@ void Machine::on_retrace() {
     vga_.latch_start_address();
     if (tap_) tap_->retrace(clock_.now());
     display_->frame_shown(info, vga_);
+    key_queue_.set_last_key_read(keyboard_.last_byte_read());
     key_source_->after_frame(info.number, key_queue_);
     take_keys();
 }

@@ -31,8 +31,10 @@ constexpr void send_set1(Set1Key key, bool press, Put&& put) {
 }
 
 // A key a host taps on the user's behalf (a scripted key, ESC for a closed
-// window) comes up this many frames after it went down.
-inline constexpr std::uint64_t tap_release_frames = 3;
+// window) is held as long as a person's key press, about 100 ms (this many
+// frames), and longer when the program has not read it by then
+// (KeyQueue::last_key_read()).
+inline constexpr std::uint64_t tap_release_frames = 7;
 
 struct PositionKey {
     std::string_view position;

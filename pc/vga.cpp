@@ -21,6 +21,7 @@ void Vga::reset() {
     latches_ = {};
     attr_ = {};
     dac_ = {};
+    ++dac_version_;  // on from the last, never back: the entries before are not those of any version after
     displayed_start_ = 0;
     retraces_ = 0;
     picture_dirty_ = true;
@@ -74,6 +75,7 @@ void Vga::port_out(std::uint16_t port, std::uint8_t value) {
     case port::dac_data:
         dac_.port_out(port, value);
         picture_dirty_ = true;
+        ++dac_version_;
         break;
     case port::graphics_address: gc_.set_index(value); break;
     case port::graphics_data:

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "pc/vga_crtc.h"
 #include "pc/vga_dac.h"
 #include "pc/vga_graphics_controller.h"
+#include "pc/vga_scan_out_256.h"
 #include "pc/vga_sequencer.h"
 
 namespace pc {
@@ -49,6 +51,16 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;  // width * height * 3, row by row
+};
+
+// Takes a picture a band of whole rows at a time, top to bottom
+// (Vga::scan_out_bands).
+class PictureBands {
+public:
+    virtual ~PictureBands() = default;
+    // `rgb` is `rows` rows of `width` pixels, 3 bytes each; it lasts until
+    // the call returns.
+    virtual void band(const std::uint8_t* rgb, int width, int rows) = 0;
 };
 
 class Vga final : public PortDevice {
@@ -134,12 +146,24 @@ public:
 
     // Renders the frame shown from `start`: memory and DAC as they stand now.
     void scan_out(std::uint16_t start, Picture& out) const;
+    // The same pixels, made a few rows at a time in a small buffer and each
+    // band handed to `to` as it is made: for an output that reads every row
+    // once (a CRC), which then finds it still in the cache, and keeps none.
+    void scan_out_bands(std::uint16_t start, PictureBands& to) const;
+    // The CRC-32 (zlib's) of scan_out's RGB bytes, folded as the scan makes
+    // them, where it can (256 colours, on a CPU with the vector scan and
+    // carry-less multiplies of vectors); false, with nothing done, elsewhere.
+    bool scan_out_crc(std::uint16_t start, std::uint32_t& crc) const;
     // A 256-colour frame as the DAC entries its pixels show (320x200, a byte
     // a pixel, row by row: scan_out's pixels are those entries' colours);
     // false, with nothing rendered, when the frame is text or 16 colours.
     bool scan_out_dac_indices(std::uint16_t start, std::vector<std::uint8_t>& out) const;
     // The 256 DAC entries, 6-bit red, green, blue.
     const std::array<std::uint8_t, 768>& dac() const { return dac_.entries(); }
+    // Moves on whenever an entry may have changed (a write to the data port,
+    // a palette load): equal versions, the same entries (an output may keep
+    // what it made of them).
+    std::uint64_t dac_version() const { return dac_version_; }
     // A whole palette as the BIOS loads it: what 00h to the DAC write index
     // and then the 768 components to the data port leave (every entry, the
     // write index wrapped back to 0), in one step.
@@ -147,6 +171,7 @@ public:
         dac_.port_out(port::dac_write_address, 0);
         dac_.load(0, rgb.data(), 256);
         picture_dirty_ = true;
+        ++dac_version_;
     }
 
     // Register state for tests and the scan-out.
@@ -174,9 +199,12 @@ private:
     int cells_per_row() const { return crtc_.pitch() != 0 ? static_cast<int>(crtc_.pitch()) : text_columns; }
     void write_window_run_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
     void write_window_run_skipping_zeros_singly(std::uint32_t offset, std::span<const std::uint8_t> bytes);
-    void scan_out_256(std::uint16_t start, Picture& out) const;
-    void scan_out_16(std::uint16_t start, Picture& out) const;
-    void scan_out_text(std::uint16_t start, Picture& out) const;
+    // One frame's scan-out, set up once (colours, blink, cursor) and made
+    // any rows at a time (vga_scan_out.cpp).
+    class FrameScan;
+    // The 256-colour scan's tables for the DAC as it stands: made again only
+    // once its version has moved on (a DAC often stays for many frames).
+    const LineScan256& line_scan_256() const;
 
     const Clock& clock_;
     std::array<std::vector<std::uint8_t>, 4> planes_;
@@ -201,6 +229,9 @@ private:
     std::uint64_t text_writes_ = 0;
     std::uint16_t last_shown_start_ = 0;
     std::uint64_t last_text_phase_ = 0;
+    std::uint64_t dac_version_ = 0;
+    mutable std::unique_ptr<LineScan256> line_scan_;  // on the heap: its tables are aligned for vectors
+    mutable std::uint64_t line_scan_version_ = 0;
 };
 
 // The runs are inline: the programs write hundreds of short runs of fixed

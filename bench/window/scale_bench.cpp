@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "advert/advert.h"
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 #include "pc/machine.h"
 
 namespace {

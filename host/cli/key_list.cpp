@@ -36,7 +36,7 @@ constexpr NamedKey named_keys[] = {
 };
 // clang-format on
 
-// A tapped key is released this many frames after its press.
+// A tapped key is released this many frames after its press at the earliest.
 constexpr std::uint64_t release_after_frames = pc::tap_release_frames;
 
 // A key by name or by its make code: 0x1d, 0xe01d.
@@ -109,6 +109,7 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
     if (kind == tap) {
         key.press = false;
         key.frame = *frame + release_after_frames;
+        key.until_read = true;
         keys.push_back(key);
     }
     return true;
@@ -116,6 +117,12 @@ bool parse_key_item(std::string_view item, std::vector<ScriptedKey>& keys) {
 
 std::optional<std::string> parse_key_list(std::string_view list, std::vector<ScriptedKey>& keys) {
     constexpr std::string_view blanks = " \t\r\n";
+    // Room for every key at once: a tap is two, any other item one. A long
+    // list then takes its own size and no more while it grows.
+    std::size_t most = 0;
+    for (std::size_t at = list.find('@'); at != std::string_view::npos; at = list.find('@', at + 1))
+        most += at > 0 && (list[at - 1] == '+' || list[at - 1] == '-') ? 1 : 2;
+    keys.reserve(keys.size() + most);
     for (;;) {
         const std::size_t comma = list.find(',');
         std::string_view piece = list.substr(0, comma);

@@ -62,30 +62,36 @@ std::string set_flag(bool Options::*flag, Options& o) {
 }
 
 std::string apply_keys(Options& o, std::string_view value) {
-    std::vector<ScriptedKey> keys;
-    std::string list(value);
+    std::string from_file;
+    std::string_view list = value;
     if (!value.empty() && value.front() == '@') {
         // A list kept in a file, as --save-keys writes one.
         const std::filesystem::path file(value.substr(1));
+        const std::string name = printable(file.string(), 200);
         std::FILE* in = std::fopen(file.c_str(), "rb");
-        if (!in) return "cannot read " + file.string() + ": " + std::strerror(errno);
-        list.clear();
+        if (!in) return "cannot read " + name + ": " + std::strerror(errno);
         char chunk[4096];
         // A list of keys is small; a device that never ends is not one.
-        constexpr std::size_t longest_list = std::size_t{64} << 20;
-        for (std::size_t n; list.size() <= longest_list && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-            list.append(chunk, n);
-        if (list.size() > longest_list) {
+        for (std::size_t n; from_file.size() <= longest_key_list && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            from_file.append(chunk, n);
+        if (from_file.size() > longest_key_list) {
             std::fclose(in);
-            return file.string() + " is longer than a list of keys can be";
+            return name + " is longer than a list of keys can be";
         }
         const bool failed = std::ferror(in) != 0;
         const int error = errno;
         std::fclose(in);
-        if (failed) return "cannot read " + file.string() + ": " + std::strerror(error);
+        if (failed) return "cannot read " + name + ": " + std::strerror(error);
+        // A file of no items (a run without keys saves a blank line) holds no keys.
+        if (from_file.find_first_not_of(" \t\r\n") == std::string::npos) return {};
+        list = from_file;
     }
-    if (const auto bad = parse_key_list(list, keys)) return "'" + *bad + "' is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
-    o.keys.insert(o.keys.end(), keys.begin(), keys.end());
+    // Parsed straight into the options' keys: a long list is kept once.
+    const std::size_t before = o.keys.size();
+    if (const auto bad = parse_key_list(list, o.keys)) {
+        o.keys.resize(before);
+        return quoted_input(*bad) + " is not KEY@FRAME, KEY+@FRAME or KEY-@FRAME";
+    }
     return {};
 }
 
@@ -124,15 +130,38 @@ std::string apply_output(std::optional<std::filesystem::path> Options::*output, 
     if (value.empty()) return "a file name";
     // ".mp4" alone names no file but a format: a name is missing before it.
     const std::string leaf = lower(std::filesystem::path(value).filename().string());
-    for (const char* ext : {".y4m", ".mp4", ".mkv", ".webm", ".wav", ".jsonl", ".png"})
+    for (const char* ext : {".y4m", ".mp4", ".mkv", ".webm", ".gif", ".webp", ".apng", ".wav", ".jsonl", ".png"})
         if (leaf == ext) return std::string("a file name before ") + ext;
     o.*output = value;
     return {};
 }
 
+// WxH, or a name for a common height; square pixels at 4:3 either way.
+std::string apply_record_size(Options& o, std::string_view value) {
+    constexpr std::string_view wanted = "WxH at 4:3 (as 1440x1080), or 720p, 1080p or 4k";
+    static constexpr struct {
+        std::string_view name;
+        RecordSize size;
+    } named[] = {{"720p", {960, 720}}, {"1080p", {1440, 1080}}, {"4k", {2880, 2160}}};
+    for (const auto& n : named)
+        if (lower(std::string(value)) == n.name) {
+            o.record_size = n.size;
+            return {};
+        }
+    const auto x = value.find('x');
+    if (x == std::string_view::npos) return std::string(wanted);
+    const auto w = parse_number<int>(value.substr(0, x), 1, 1 << 20);
+    const auto h = parse_number<int>(value.substr(x + 1), 1, 1 << 20);
+    if (!w || !h || *w * 3 != *h * 4) return std::string(wanted);
+    // Even sides, as 4:2:0 video needs, and no larger than 8K's height.
+    if (*w < 320 || *h > 4320 || *w % 2 || *h % 2) return "an even WxH at 4:3 from 320x240 to 5760x4320";
+    o.record_size = RecordSize{*w, *h};
+    return {};
+}
+
 using K = ValueKind;
 
-static_assert(pc::tap_release_frames == 3, "--keys says a tapped key is released 3 frames later");
+static_assert(pc::tap_release_frames == 7, "--keys says a tapped key is released 7 frames later");
 
 constexpr OptionEntry options[] = {
     {"--help", "", K::none, "", "show this help and exit", false,
@@ -141,7 +170,8 @@ constexpr OptionEntry options[] = {
      [](Options& o, std::string_view) { return set_flag(&Options::version, o); }},
     {"--fullscreen", "", K::none, "", "start in desktop full screen (Alt+Enter toggles)", false,
      [](Options& o, std::string_view) { return set_flag(&Options::fullscreen, o); }},
-    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16)", false,
+    {"--scale", "N", K::number, "", "initial window size, N times the picture (1 to 16; no larger than the screen)",
+     false,
      [](Options& o, std::string_view v) -> std::string {
          const auto n = parse_number<int>(v, 1, 16);
          if (!n) return "a whole number from 1 to 16";
@@ -186,8 +216,8 @@ constexpr OptionEntry options[] = {
      }},
     {"--vsync", "", K::none, "", "present at each display refresh the frame due then", false,
      [](Options& o, std::string_view) { return set_flag(&Options::vsync, o); }},
-    {"--stats", "", K::none, "", "print the pacing and sound figures at exit", false,
-     [](Options& o, std::string_view) { return set_flag(&Options::stats, o); }},
+    {"--stats", "", K::none, "", "print the pacing and sound figures at exit (headless: the frames shown and the CPU)",
+     false, [](Options& o, std::string_view) { return set_flag(&Options::stats, o); }},
     {"--xms", "KB", K::number, "", "size of the extended memory pool in kilobytes, default 16384", true,
      [](Options& o, std::string_view v) -> std::string {
          const auto n = parse_number<std::uint32_t>(v, 0, 1048576);
@@ -223,8 +253,9 @@ constexpr OptionEntry options[] = {
          return {};
      }},
     {"--keys", "LIST", K::keys, "",
-     "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 3 frames "
-     "later; `esc+@300` press only, `esc-@310` release only; names: esc, enter, space, a-z, 0-9, f1-f12, up, "
+     "scripted keys, comma separated: `esc@300` presses ESC when frame 300 is shown and releases it 7 frames "
+     "(about 100 ms) later, or once the program has read it; `esc+@300` press only, `esc-@310` release only; names: "
+     "esc, enter, space, a-z, 0-9, f1-f12, up, "
      "down, left, right, or a make code as `0x1d`, `0xe01d`; `1+@12w` at the BIOS's key wait before frame 12 and "
      "`typed:3102@12w` "
      "a typed keystroke (as `--save-keys` writes them); `@FILE` reads the list from a file",
@@ -235,10 +266,44 @@ constexpr OptionEntry options[] = {
     {"--screenshot", "N:FILE.png", K::screenshot, "", "save frame N as shown (320x200, or the text screen); may repeat",
      false, apply_screenshot},
     {"--record", "FILE", K::file, "",
-     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC), `.mkv` (lossless: FFV1, FLAC) or `.webm` (VP9, Opus) with the "
-     "music; or a folder of PNGs (an existing folder, or a name ending in `/`)",
+     "every frame: `.y4m` (4:4:4); `.mp4` (H.264, AAC: plays everywhere, a video site), `.mkv` (lossless: FFV1, "
+     "FLAC; an archive) or `.webm` (VP9, Opus) with the music; a looping clip without sound, `.gif` (each frame's "
+     "own palette, exact; a chat or a README), `.webp` (lossless, smaller; the web) or `.apng` (lossless); or a "
+     "folder of PNGs (an existing folder, or a name ending in `/`)",
      false, [](Options& o, std::string_view v) { return apply_output(&Options::record, o, v); }},
-    {"--wav", "FILE", K::file, "", "the music as played, in virtual time", false,
+    {"--record-size", "SIZE", K::choice, "720p 1080p 4k",
+     "the recording's size with square pixels at 4:3, enlarged as the window does: `WxH` or `720p` (960x720), "
+     "`1080p` (1440x1080), `4k` (2880x2160); for a video site or a player that ignores the pixel aspect "
+     "(default: 640x400 at 5:6, and a clip at the program's 320x200)",
+     false, apply_record_size},
+    {"--record-rate", "FPS", K::choice, "60 50 30",
+     "the recording's frame rate, `60`, `50` or `30`: each frame is the one shown at its time, never a blend; the "
+     "music and chapters keep their times; for a video site (default: the VGA's 70.086, exact; a clip 50)",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<int>(v, 30, 60);
+         if (!n || (*n != 60 && *n != 50 && *n != 30)) return "60, 50 or 30";
+         o.record_rate = *n;
+         return {};
+     }},
+    {"--contact-sheet", "FILE", K::file, "",
+     "a PNG grid of pictures of the run at each chapter's start and every `--contact-sheet-every` seconds, each with "
+     "its time and chapter; for an archive page",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         const std::filesystem::path file(v);
+         if (!ends_with_png(file)) return "a file name ending in .png";
+         o.contact_sheet = file;
+         return {};
+     }},
+    {"--contact-sheet-every", "T", K::number, "", "the contact sheet's step, seconds or `M:SS` (default 10)", false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto t = parse_time_us(v);
+         if (!t || *t < 100'000) return "a time of at least 0.1 s, as 10 or 1:30";
+         o.contact_sheet_every_us = *t;
+         return {};
+     }},
+    {"--wav", "FILE", K::file, "", "the music as played, in virtual time, from the first frame's moment", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::wav, o, v); }},
     {"--trace", "FILE", K::file, "", "one JSON object a line for every frame shown", false,
      [](Options& o, std::string_view v) { return apply_output(&Options::trace, o, v); }},
@@ -305,7 +370,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
 
         const auto entry =
             std::find_if(known.begin(), known.end(), [&](const OptionEntry* e) { return e->name == name; });
-        if (entry == known.end()) return fail("unknown option " + name);
+        if (entry == known.end()) return fail("unknown option " + printable(name, 200));
         std::string value;
         if ((*entry)->value.empty()) {
             if (inline_value) return fail("option " + name + " takes no value");
@@ -316,12 +381,14 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments, 
             value = arguments[++i];
         }
         if (const std::string why = (*entry)->apply(o, value); !why.empty())
-            return fail("bad value for " + name + ": '" + value + "' (" + why + ")");
+            return fail("bad value for " + name + ": " + quoted_input(value) + " (" + why + ")");
     }
 
-    // Keys of one frame keep the order they were given in.
-    std::stable_sort(o.keys.begin(), o.keys.end(),
-                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+    // Keys of one frame keep the order they were given in. A list in order
+    // already (as --save-keys writes them) is spared the sort's copy.
+    const auto by_frame = [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; };
+    if (!std::is_sorted(o.keys.begin(), o.keys.end(), by_frame))
+        std::stable_sort(o.keys.begin(), o.keys.end(), by_frame);
     result.command_tail = dos_command_tail(o.dos_arguments);
     if (result.command_tail.size() > max_command_tail)
         return fail("the DOS command line is " + std::to_string(result.command_tail.size()) +
@@ -372,15 +439,21 @@ std::string help_row(const std::string& left, std::string_view meaning_marked) {
 
 std::span<const DocumentedItem> exit_statuses() { return exit_status_table; }
 
+std::string item_meaning(const DocumentedItem& item, const ProgramInfo& info) {
+    std::string meaning(item.meaning);
+    if (info.has_sound) meaning += item.sound_note;
+    return meaning;
+}
+
 std::string help_text(const ProgramInfo& info, std::span<const DocumentedItem> window_keys) {
     std::string t = std::string("Usage: ") + info.name + " [OPTION]... [DOS ARGUMENT]...\n";
     t += std::string(info.summary) + "\n";
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
     for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
     t += "\nKeys of the window:\n";
-    for (const DocumentedItem& k : window_keys) t += help_row(std::string(k.name), k.meaning);
+    for (const DocumentedItem& k : window_keys) t += help_row(std::string(k.name), item_meaning(k, info));
     t += "\nExit status:\n";
-    for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), e.meaning);
+    for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), item_meaning(e, info));
     return t;
 }
 

@@ -20,6 +20,7 @@ struct ProgramInfo {
     const char* name = "";     // "advert", "invite"
     const char* summary = "";  // one line for --help
     bool takes_xms = false;    // --xms is an option of this program
+    bool has_sound = false;    // plays sound (its key list speaks of it)
 };
 
 // --from: where a clip starts, at a frame number or at the first frame shown
@@ -39,6 +40,12 @@ std::optional<std::uint64_t> parse_time_us(std::string_view text);
 struct Screenshot {
     std::uint64_t frame = 0;
     std::filesystem::path file;
+};
+
+// --record-size: the recording's width and height, square pixels at 4:3.
+struct RecordSize {
+    int width = 0, height = 0;
+    bool operator==(const RecordSize&) const = default;
 };
 
 // --inspect N:FILE.json, or N:FOLDER/ for the JSON with the pictures beside it.
@@ -70,6 +77,10 @@ struct Options {
     std::vector<ScriptedKey> keys;  // in delivery order
     std::vector<Screenshot> screenshots;
     std::optional<std::filesystem::path> record, wav, trace;
+    std::optional<RecordSize> record_size;  // without it, as the format has it
+    std::optional<int> record_rate;         // frames a second; without it, the VGA's own
+    std::optional<std::filesystem::path> contact_sheet;
+    std::uint64_t contact_sheet_every_us = 10'000'000;
     std::vector<InspectRequest> inspections;
     std::optional<std::filesystem::path> port_log;
     // Where the keys of the run go at its end, as a --keys list.
@@ -127,8 +138,12 @@ std::string option_synopsis(const OptionEntry& option);
 struct DocumentedItem {
     std::string_view name;     // "F12", "128 + N"
     std::string_view meaning;  // `code` marks literal text
+    // Said after the meaning only for a program that plays sound.
+    std::string_view sound_note = {};
 };
 
+// An item's meaning for this program (its sound note only where there is sound).
+std::string item_meaning(const DocumentedItem& item, const ProgramInfo& info);
 // The exit statuses of both programs.
 std::span<const DocumentedItem> exit_statuses();
 

@@ -30,6 +30,8 @@ public:
     void open() { open_ = true; }
     // Whether frames and sound go out now.
     bool is_open() const { return open_; }
+    // Whether anything has gone out yet (always, without --from).
+    bool has_opened() const { return started_; }
     // The first frame that went out (0 without --from), once it has come.
     std::uint64_t first_frame() const { return first_; }
 

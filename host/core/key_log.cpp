@@ -7,6 +7,7 @@ namespace host {
 void KeyLog::after_frame(std::uint64_t frame, pc::KeyQueue& queue) {
     frames_shown_ = frame + 1;
     waits_ = 0;
+    given_.set_last_key_read(queue.last_key_read());
     sources_.after_frame(frame, given_);
     ScriptedKey when;
     when.frame = frame;
@@ -58,8 +59,13 @@ void KeyLog::pass_on(pc::KeyQueue& queue, ScriptedKey when) {
 }
 
 void save_key_list(const std::filesystem::path& file, const KeyLog& log) {
+    const std::string list = key_list(log.keys());
+    // What is written here must read back.
+    if (list.size() > longest_key_list)
+        throw OutputError(file.string() + ": not written, " + std::to_string(log.keys().size()) +
+                          " keys make a longer list than --keys reads");
     OutputFile out(file);
-    out.write(key_list(log.keys()));
+    out.write(list);
     out.commit();
 }
 

@@ -25,6 +25,12 @@ double quantile(std::vector<double> figures, double q) {
 double PresentStats::error_quantile_us(double q) const { return quantile(errors_us_, q); }
 
 std::string PresentStats::line(double cpu_share) const {
+    if (windowless_) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "frames shown %llu, CPU %.1f%% of a core",
+                      static_cast<unsigned long long>(shown_), cpu_share * 100);
+        return buf;
+    }
     char first[64] = "";
     if (first_)
         std::snprintf(first, sizeof first, "first present %.0f ms after start, ",

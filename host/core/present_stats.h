@@ -37,6 +37,8 @@ public:
     // A present `error` after its due time (before, when negative), finished at `at`.
     void presented(WallClock::duration error, WallClock::time_point at);
     void set_sound(SoundFigures figures) { sound_ = std::move(figures); }
+    // A run without a window: its line has no presents and no device to speak of.
+    void set_windowless() { windowless_ = true; }
     std::uint64_t frames_shown() const { return shown_; }
     std::uint64_t presented_count() const { return errors_us_.size(); }
     std::uint64_t late() const { return late_; }
@@ -48,13 +50,15 @@ public:
     //  p99 0.41 ms max 0.90 ms, first present 38 ms after start, audio
     //  underruns 0, CPU 6.1% of a core"; with the device's figures, "audio
     //  latency p50 .. p99 .., picture-to-sound offset p50 .. p99 |..|, ratio
-    //  0.9962..1.0008, samples dropped 0, underruns 0".
+    //  0.9962..1.0008, samples dropped 0, underruns 0". Without a window:
+    //  "frames shown 5000, CPU 99.1% of a core".
     std::string line(double cpu_share) const;
 
 private:
     WallClock::time_point started_;
     std::optional<WallClock::duration> first_;
     std::uint64_t shown_ = 0, late_ = 0;
+    bool windowless_ = false;
     SoundFigures sound_;
     std::vector<double> errors_us_;
 };

@@ -8,6 +8,7 @@
 #include "host/core/inspect_output.h"
 #include "host/core/memory_guard.h"
 #include "host/outputs/frame_recorder.h"
+#include "host/outputs/recording_shape.h"
 #include "host/outputs/output_file.h"
 
 #ifndef DEMOS_VERSION
@@ -116,7 +117,7 @@ void Run::restart_for_seek() {
         if (k.frame >= shown && k.frame <= target) past.push_back(k);
     key_log_.restart(past);
     scripted_keys_.skip_through(target);
-    seek_replay_.replay(past, target);
+    seek_replay_.replay(std::move(past), target);
     gate_.close_until(target);
     frame_sink_.restart_pacing();
     outputs_.sound.restart();
@@ -143,7 +144,16 @@ int Run::finish(ProgramEnd end) {
     frame_sink_.show_held();
     frontend_.program_ended(end, *machine_);
     SoundFigures sound = frontend_.sound_figures();
+    const bool clip_started = gate_.has_opened();
+    if (end.program_ended && end.failure.empty() && !clip_started) {
+        end.failure = "--from: the program ended at frame " + std::to_string(machine_->frames_shown()) +
+                      ", before the clip's start";
+        end.exit_code = exit_host_failure;
+    }
     finish_outputs(end, [&] {
+        // Nothing went out (a stop before the clip's start): every output
+        // keeps the file that was there, and no new one is made.
+        if (!clip_started) return;
         outputs_.frames.finish();
         outputs_.sound.finish();
         if (options_.save_keys) save_key_list(*options_.save_keys, key_log_);
@@ -172,6 +182,7 @@ int run_once(Frontend& frontend, int argc, char** argv, const ProgramInfo& info,
     if (const auto shared = outputs_sharing_a_destination(options)) return refuse_option(info, *shared);
     if (options.record)
         if (const auto no_kind = recording_of_no_kind(*options.record)) return refuse_option(info, *no_kind);
+    if (const auto conflict = recording_options_conflict(options)) return refuse_option(info, *conflict);
     if (const auto failed = frontend.open(options, info)) return *failed;
 
     std::unique_ptr<Run> run;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "host/cli/options.h"
@@ -14,17 +15,30 @@
 
 namespace host {
 
+// The keys are read where they are, not copied: a list of millions is kept
+// once. They must outlive the source.
 class ScriptedKeys final : public pc::KeySource {
 public:
-    explicit ScriptedKeys(const std::vector<ScriptedKey>& keys);
+    explicit ScriptedKeys(std::span<const ScriptedKey> keys);
     void after_frame(std::uint64_t frame, pc::KeyQueue& queue) override;
     pc::KeyWait key_wanted(pc::KeyQueue& queue) override;
     // After a seek to frame `frame`: the keys up to it are the past.
     void skip_through(std::uint64_t frame);
-    bool keys_left() const { return next_ < at_frame_.size() || next_at_wait_ < at_wait_.size(); }
+    // Keys still to give; a release held for the program to read its key
+    // is none (no BIOS wait waits for it).
+    bool keys_left() const { return next_ < keys_.size() || next_at_wait_ < keys_.size(); }
 
 private:
-    std::vector<ScriptedKey> at_frame_, at_wait_;  // each in delivery order
+    // The next key at a frame and the next at a wait: each kind is given in
+    // its own order, apart from the other's.
+    const ScriptedKey* next_at_frame() const { return next_ < keys_.size() ? &keys_[next_] : nullptr; }
+    const ScriptedKey* next_at_wait() const { return next_at_wait_ < keys_.size() ? &keys_[next_at_wait_] : nullptr; }
+    void pass_at_frame() { next_ = following(next_ + 1, false); }
+    void pass_at_wait() { next_at_wait_ = following(next_at_wait_ + 1, true); }
+    std::size_t following(std::size_t from, bool at_wait) const;
+
+    std::span<const ScriptedKey> keys_;  // in delivery order
+    std::vector<ScriptedKey> held_;      // taps' releases due, waiting for the program to read the key
     std::size_t next_ = 0, next_at_wait_ = 0;
     std::uint64_t frames_shown_ = 0;
     std::uint32_t waits_ = 0;  // key waits since the last frame

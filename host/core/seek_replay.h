@@ -18,8 +18,10 @@ class SeekReplay final : public pc::KeySource {
 public:
     SeekReplay(KeyLog& live, ClipGate& gate) : live_(live), gate_(gate) {}
     // Replays `keys` up to and including frame `target`, then goes live.
-    void replay(const std::vector<ScriptedKey>& keys, std::uint64_t target) {
-        replay_.emplace(keys);
+    void replay(std::vector<ScriptedKey> keys, std::uint64_t target) {
+        replay_.reset();
+        replay_keys_ = std::move(keys);
+        replay_.emplace(replay_keys_);
         target_ = target;
         frames_shown_ = 0;
     }
@@ -47,11 +49,13 @@ public:
 private:
     void go_live(std::uint64_t frames_shown) {
         replay_.reset();
+        replay_keys_ = {};
         live_.resume(frames_shown);
     }
 
     KeyLog& live_;
     ClipGate& gate_;
+    std::vector<ScriptedKey> replay_keys_;  // what replay_ reads
     std::optional<ScriptedKeys> replay_;
     std::uint64_t target_ = 0;
     std::uint64_t frames_shown_ = 0;  // by the machine being replayed

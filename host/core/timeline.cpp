@@ -55,10 +55,13 @@ std::string Timeline::chapter_at(std::uint64_t frame) const {
 }
 
 std::string Timeline::time_text(std::uint64_t frame) {
-    const std::uint64_t tenths = (frame * rate_den * 10 + rate_num / 2) / rate_num;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%llu:%02llu.%llu", static_cast<unsigned long long>(tenths / 600),
-                  static_cast<unsigned long long>(tenths / 10 % 60), static_cast<unsigned long long>(tenths % 10));
+    const auto tenths = static_cast<unsigned long long>((frame * rate_den * 10 + rate_num / 2) / rate_num);
+    char buf[48];
+    // M:SS.s, and from the first hour on H:MM:SS.s, as --from and #t= take it.
+    if (tenths < 36000) std::snprintf(buf, sizeof buf, "%llu:%02llu.%llu", tenths / 600, tenths / 10 % 60, tenths % 10);
+    else
+        std::snprintf(buf, sizeof buf, "%llu:%02llu:%02llu.%llu", tenths / 36000, tenths / 600 % 60, tenths / 10 % 60,
+                      tenths % 10);
     return buf;
 }
 

@@ -40,20 +40,27 @@ constexpr DocumentedItem window_keys[] = {
     {"Closing the window", "acts as ESC"},
 };
 
+// The bar: listed after the keys.
+constexpr DocumentedItem bar_item = {
+    "The bar",
+    "after a viewer's key or a move of the mouse, a bar along the bottom of the window shows the time, the frame, "
+    "the speed and the scene; a click or a drag on it seeks to the frame under the pointer"};
+
 // What the viewer's keys do, a row for one key or a pair.
 struct ViewerKeyDoc {
     ViewerKey first;
     std::optional<ViewerKey> second;
     std::string_view meaning;
+    std::string_view sound_note = {};  // for a program that plays sound
 };
 constexpr ViewerKeyDoc viewer_docs[] = {
-    {ViewerKey::pause, {}, "pauses and resumes (the run waits; no sound)"},
+    {ViewerKey::pause, {}, "pauses and resumes: the run waits", ", silent"},
     {ViewerKey::step_forward, ViewerKey::step_back, "step one frame forward and back, paused"},
     {ViewerKey::back_5s, ViewerKey::forward_5s,
      "seek 5 s back and forward, exactly: the run is replayed to that frame with the keys before it"},
     {ViewerKey::back_60s, ViewerKey::forward_60s, "seek 60 s back and forward"},
     {ViewerKey::home, {}, "seeks to the start"},
-    {ViewerKey::slower, ViewerKey::faster, "halve and double the speed (1/8x to 8x; sound only at 1x)"},
+    {ViewerKey::slower, ViewerKey::faster, "halve and double the speed, 1/8x to 8x", "; sound plays only at 1x"},
     {ViewerKey::normal_speed, {}, "goes back to 1x"},
 };
 
@@ -97,7 +104,9 @@ std::span<const DocumentedItem> documented_window_keys() {
             for (const ViewerKeyDoc& d : viewer_docs)
                 names.push_back(keycap_of(d.first) + (d.second ? " and " + keycap_of(*d.second) : ""));
             items.assign(std::begin(window_keys), std::end(window_keys));
-            for (std::size_t i = 0; i < names.size(); ++i) items.push_back({names[i], viewer_docs[i].meaning});
+            for (std::size_t i = 0; i < names.size(); ++i)
+                items.push_back({names[i], viewer_docs[i].meaning, viewer_docs[i].sound_note});
+            items.push_back(bar_item);
         }
     };
     static const Table table;

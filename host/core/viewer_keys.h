@@ -36,7 +36,8 @@ void sort_key_event(std::string_view position, bool down, ViewerAsks& asks, std:
 
 // The keys of the window as --help and the manual list them: the window's
 // own (full screen, screenshot, close), then the viewer's, named by the
-// keycaps of their positions above.
+// keycaps of their positions above, then the bar; item_meaning() gives each
+// its sound note only for a program that plays sound.
 std::span<const DocumentedItem> documented_window_keys();
 
 }  // namespace host

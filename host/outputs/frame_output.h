@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/outputs/output_group.h"
+#include "host/outputs/picture_crc.h"
 #include "pc/sinks.h"
 #include "pc/vga.h"
 
@@ -46,9 +47,19 @@ public:
         }
         return last_->picture;
     }
+    // The CRC-32 of the picture's RGB bytes: of the picture rendered for
+    // this frame when there is one, else read off the scan-out as it is
+    // made, without rendering the picture whole.
+    std::uint32_t picture_crc() const {
+        if (held_) return host::picture_crc(*held_);
+        if (last_->version == picture_version()) return host::picture_crc(last_->picture);
+        return scanned_picture_crc(vga, info.start);
+    }
     // Frames with equal versions show the same picture: an output may keep
     // what it made of the last one.
     std::uint64_t picture_version() const { return vga.picture_version() + (machine_ << 40); }
+    // Frames with equal DAC versions show the same DAC entries.
+    std::uint64_t dac_version() const { return vga.dac_version() + (machine_ << 40); }
 
 private:
     RenderedPicture* last_ = nullptr;

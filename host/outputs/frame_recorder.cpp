@@ -1,5 +1,7 @@
 #include "host/outputs/frame_recorder.h"
 
+#include "host/cli/text_fields.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +14,8 @@
 
 #include "host/outputs/output_file.h"
 #include "host/outputs/png_writer.h"
+#include "host/outputs/clip_recorder.h"
+#include "host/outputs/gif_writer.h"
 #include "host/outputs/video_recorder.h"
 
 namespace host {
@@ -57,6 +61,12 @@ std::string y4m_header(int width, int height) {
            std::to_string(record_rate_num) + ":" + std::to_string(record_rate_den) + " Ip A5:6 C444\n";
 }
 
+std::string y4m_header(const RecordingShape& shape) {
+    return "YUV4MPEG2 W" + std::to_string(shape.width) + " H" + std::to_string(shape.height) + " F" +
+           std::to_string(shape.rate.numerator) + ":" + std::to_string(shape.rate.denominator) + " Ip A" +
+           std::to_string(shape.aspect_numerator()) + ":" + std::to_string(shape.aspect_denominator()) + " C444\n";
+}
+
 namespace {
 
 constexpr char y4m_frame_tag[] = "FRAME\n";
@@ -86,8 +96,20 @@ const std::vector<std::uint8_t>& Y4mEncoder::frame(const pc::Picture& picture, s
     return bytes_;
 }
 
+Y4mEncoder::Y4mEncoder(const RecordingShape& shape) : width_(shape.width), height_(shape.height) {
+    if (shape.square) sharp_.emplace(shape);
+}
+
 const std::vector<std::uint8_t>& Y4mEncoder::frame(const ShownFrame& shown) {
     if (version_ == shown.picture_version()) return bytes_;
+    if (sharp_) {
+        const pc::Picture& scaled = sharp_->picture(shown);
+        version_ = shown.picture_version();
+        bytes_.resize(y4m_tag_size + 3 * std::size_t(width_) * std::size_t(height_));
+        std::copy_n(y4m_frame_tag, y4m_tag_size, bytes_.begin());
+        converter_.convert(scaled, 1, Chroma::full, planes_444(bytes_.data() + y4m_tag_size, width_, height_));
+        return bytes_;
+    }
     static_assert(record_width == 2 * 320 && record_height == 2 * 200,
                   "a 256-colour frame doubles to the recording size");
     if (!shown.vga.scan_out_dac_indices(shown.info.start, indices_))
@@ -105,8 +127,8 @@ namespace {
 
 class Y4mRecorder final : public FrameRecorder {
 public:
-    explicit Y4mRecorder(const std::filesystem::path& file) : out_(file) {
-        out_.write(y4m_header(record_width, record_height));
+    Y4mRecorder(const std::filesystem::path& file, const RecordingShape& shape) : out_(file), encoder_(shape) {
+        out_.write(y4m_header(shape));
     }
     void frame(const ShownFrame& shown) override {
         const std::vector<std::uint8_t>& bytes = encoder_.frame(shown);
@@ -125,10 +147,14 @@ private:
 // A failed run removes what it wrote.
 class PngFolderRecorder final : public FrameRecorder {
 public:
-    explicit PngFolderRecorder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    PngFolderRecorder(std::filesystem::path folder, const RecordingShape& shape)
+        : folder_(std::move(folder)), scaler_(shape) {
         namespace fs = std::filesystem;
         std::error_code ec;
         const fs::file_status status = fs::status(folder_, ec);
+        // What the kernel refused on the way (another user's protected link,
+        // a folder one may not search) is said as it is.
+        if (ec && ec != std::errc::no_such_file_or_directory) throw OutputError(output_failure(folder_, ec.value()));
         if (!fs::exists(status)) {
             const fs::path parent = folder_.has_parent_path() ? folder_.parent_path() : fs::path(".");
             std::string name = (parent / std::string(".").append(folder_.filename().string())).string();
@@ -160,13 +186,12 @@ public:
         if (!finished_) remove_written();
     }
     void frame(const ShownFrame& shown) override {
-        const pc::Picture& picture = shown.picture();
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06zu.png", written_.size());
-        scale_to_record_size(picture, scaled_);
+        const pc::Picture& scaled = scaler_.picture(shown);
         written_.push_back(into_ / name);
         try {
-            write_png(written_.back(), scaled_);
+            write_png(written_.back(), scaled);
         } catch (const OutputError& e) {
             // Said of the folder the user named, not of a file in the temporary one.
             std::string message = e.what();
@@ -212,7 +237,7 @@ private:
     std::filesystem::path into_;       // where the frames go
     bool finished_ = false;
     std::vector<std::filesystem::path> written_;
-    pc::Picture scaled_;
+    RecordScaler scaler_;
 };
 
 }  // namespace
@@ -225,25 +250,30 @@ std::optional<RecordFormat> recording_format(const std::filesystem::path& file) 
 
 std::optional<std::string> recording_of_no_kind(const std::filesystem::path& file) {
     if (recording_format(file)) return std::nullopt;
-    return "--record: '" + file.string() +
-           "' is no kind of recording: a name ending in .y4m, .mp4, .mkv or .webm, or a folder of PNGs (an existing "
-           "folder, or a name ending in /)";
+    return "--record: " + quoted_input(file.string()) +
+           " is no kind of recording: a name ending in .y4m, .mp4, .mkv, .webm, .gif, .webp or .apng, or a folder of "
+           "PNGs (an existing folder, or a name ending in /)";
 }
 
-std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file) {
+std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file, const RecordingShape& shape) {
     const std::optional<RecordFormat> format = recording_format(file);
-    if (!format) throw OutputError(file.string() + ": not a kind of recording (.y4m, .mp4, .mkv, .webm or a folder)");
+    if (!format)
+        throw OutputError(file.string() +
+                          ": not a kind of recording (.y4m, .mp4, .mkv, .webm, .gif, .webp, .apng or a folder)");
     switch (*format) {
-    case RecordFormat::y4m: return std::make_unique<Y4mRecorder>(file);
+    case RecordFormat::y4m: return std::make_unique<Y4mRecorder>(file, shape);
     case RecordFormat::png_folder: {
         // The folder by its name, without the '/' that may say it is one.
         std::string name = file.string();
         while (name.size() > 1 && name.back() == '/') name.pop_back();
-        return std::make_unique<PngFolderRecorder>(name);
+        return std::make_unique<PngFolderRecorder>(name, shape);
     }
     case RecordFormat::ffmpeg_mp4:
     case RecordFormat::ffmpeg_mkv:
-    case RecordFormat::ffmpeg_webm: return open_video_recorder(file, *format);
+    case RecordFormat::ffmpeg_webm: return open_video_recorder(file, *format, shape);
+    case RecordFormat::gif: return open_gif_recorder(file, shape);
+    case RecordFormat::webp:
+    case RecordFormat::apng: return open_clip_recorder(file, *format, shape);
     }
     return nullptr;
 }

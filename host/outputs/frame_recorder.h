@@ -20,6 +20,8 @@
 
 #include "host/outputs/frame_output.h"
 #include "host/outputs/record_format.h"
+#include "host/outputs/record_scaler.h"
+#include "host/outputs/recording_shape.h"
 #include "host/outputs/ycbcr.h"
 #include "pc/sinks.h"
 #include "pc/vga.h"
@@ -35,6 +37,8 @@ inline constexpr int record_rate_den = static_cast<int>(pc::VgaCrtc::frame_rate_
 void scale_to_record_size(const pc::Picture& in, pc::Picture& out);
 
 std::string y4m_header(int width, int height);
+// The header of a recording of `shape`: its size, rate and pixel aspect.
+std::string y4m_header(const RecordingShape& shape);
 
 // Frames at the recording size as Y4M ("FRAME\n", then the Y, Cb and Cr
 // planes), in a buffer kept from frame to frame:
@@ -42,6 +46,9 @@ std::string y4m_header(int width, int height);
 // picture) is not converted again.
 class Y4mEncoder {
 public:
+    Y4mEncoder() = default;
+    // Frames at `shape`'s size (the sharp scaler's pixels when square).
+    explicit Y4mEncoder(const RecordingShape& shape);
     const std::vector<std::uint8_t>& frame(const pc::Picture& picture, std::uint64_t picture_version);
     // The same bytes for a frame as shown; a 256-colour frame is converted
     // from its DAC entries, without its RGB picture.
@@ -53,6 +60,8 @@ private:
     std::vector<std::uint8_t> indices_;
     std::vector<std::uint8_t> bytes_;
     YCbCrConverter converter_;
+    int width_ = record_width, height_ = record_height;
+    std::optional<RecordScaler> sharp_;
 };
 
 class FrameRecorder {
@@ -70,9 +79,10 @@ public:
     virtual void finish() = 0;
 };
 
-// Opens the recording the file name asks for; throws OutputError (one line
-// naming the path, or saying what encoder is missing).
-std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file);
+// Opens the recording the file name asks for, at `shape`'s size and rate;
+// throws OutputError (one line naming the path, or saying what encoder is
+// missing).
+std::unique_ptr<FrameRecorder> open_frame_recorder(const std::filesystem::path& file, const RecordingShape& shape = {});
 
 // What --record makes of `file`: the kind its name says (record_format), or
 // one stream of Y4M for a stream ("-", a FIFO, a device); nothing else.

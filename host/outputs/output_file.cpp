@@ -8,8 +8,14 @@
 #include <fstream>
 #include <fcntl.h>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef __EMSCRIPTEN__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 #include "host/outputs/temporary_files.h"
 
@@ -74,15 +80,48 @@ struct Destination {
 // Whether the kernel lets this user follow the symlink `link` (lstat
 // `link_st`): with fs.protected_symlinks, not a link of someone else's in a
 // sticky world-writable folder unless the folder is the link owner's.
+// The kernel's setting `name` under /proc/sys/fs; where it cannot be read,
+// the strictest one the rules below know of is assumed.
+int protection(const char* name, int strictest) {
+    std::ifstream sysctl(std::string("/proc/sys/fs/") + name);
+    int level = strictest;
+    if (!(sysctl >> level)) level = strictest;
+    return level;
+}
+
 bool may_follow(const fs::path& link, const struct stat& link_st) {
-    std::ifstream sysctl("/proc/sys/fs/protected_symlinks");
-    int protect = 1;
-    if (!(sysctl >> protect)) protect = 1;
-    if (protect == 0 || link_st.st_uid == geteuid()) return true;
+    if (protection("protected_symlinks", 1) == 0 || link_st.st_uid == geteuid()) return true;
     struct stat folder {};
     if (stat(folder_of(link).c_str(), &folder) != 0) return false;
     if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
     return folder.st_uid == link_st.st_uid;
+}
+
+// Whether the kernel lets this user open the existing regular file or FIFO
+// `path` (stat `st`) with O_CREAT, as a shell's ">" does; throws when not.
+void check_sticky_folder(const fs::path& target, const fs::path& path, const struct stat& st) {
+    struct stat folder {};
+    if (stat(folder_of(path).c_str(), &folder) != 0) throw OutputError(output_failure(target, errno));
+    const int level = S_ISFIFO(st.st_mode) ? protection("protected_fifos", 2) : protection("protected_regular", 2);
+    if (!may_create_in_sticky_folder(folder, st, geteuid(), level)) throw OutputError(output_failure(target, EACCES));
+}
+
+// An append-only or immutable file (chattr +a, +i) cannot be emptied nor
+// replaced; an append-only or immutable folder cannot take the file's new
+// version. Found out now rather than after the run, where the kernel lets
+// the attributes be read.
+void check_attributes(const fs::path& target, const fs::path& path, bool folder) {
+#ifndef __EMSCRIPTEN__
+    const Descriptor fd(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (folder ? O_DIRECTORY : O_NOFOLLOW)));
+    int flags = 0;
+    if (fd.get() < 0 || ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return;
+    if (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) throw OutputError(output_failure(target, EPERM));
+#else
+    static_cast<void>(target);
+    static_cast<void>(path);
+    static_cast<void>(folder);
+#endif
 }
 
 // Whether a temporary file renamed over `existing` in its folder would still
@@ -106,9 +145,15 @@ fs::path followed_link(const fs::path& target, const fs::path& path, const struc
     return link.is_absolute() ? link : folder_of(path) / link;
 }
 
+// An existing regular file: written only where ">" could write it (a file
+// this user made read-only is refused too, though its folder would let it
+// be replaced).
 Destination regular_file(const fs::path& target, const fs::path& path, const struct stat& st) {
-    if (replaceable_whole(path, st)) return {Destination::Kind::replaced_file, path, -1, st};
+    check_sticky_folder(target, path, st);
     if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw OutputError(output_failure(target, errno));
+    check_attributes(target, path, false);
+    check_attributes(target, folder_of(path), true);
+    if (replaceable_whole(path, st)) return {Destination::Kind::replaced_file, path, -1, st};
     return {Destination::Kind::rewritten_file, path, -1, std::nullopt};
 }
 
@@ -119,8 +164,9 @@ Destination new_file(const fs::path& target) {
     for (int hops = 0;; ++hops) {
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) {
-            if (errno == ENOENT) return {Destination::Kind::replaced_file, path, -1, std::nullopt};
-            throw OutputError(output_failure(target, errno));
+            if (errno != ENOENT) throw OutputError(output_failure(target, errno));
+            check_attributes(target, folder_of(path), true);
+            return {Destination::Kind::replaced_file, path, -1, std::nullopt};
         }
         if (!S_ISLNK(st.st_mode)) throw OutputError(output_failure(target, EEXIST));  // made meanwhile
         path = followed_link(target, path, st, hops);
@@ -138,6 +184,7 @@ Destination walked_destination(const fs::path& target) {
         }
         if (S_ISREG(st.st_mode)) return regular_file(target, path, st);
         if (S_ISDIR(st.st_mode)) throw OutputError(output_failure(target, EISDIR));
+        if (S_ISFIFO(st.st_mode)) check_sticky_folder(target, path, st);
         if (!S_ISLNK(st.st_mode)) return {Destination::Kind::stream, path, -1, std::nullopt};
         path = followed_link(target, path, st, hops);
     }
@@ -171,6 +218,7 @@ Destination destination_of(const fs::path& target) {
     const fs::path resolved = fs::read_symlink("/proc/self/fd/" + std::to_string(found.get()), ec);
     if (ec || !resolved.is_absolute()) throw OutputError(output_failure(target, ec ? ec.value() : ENOENT));
     if (S_ISREG(st.st_mode)) return regular_file(target, resolved, st);
+    if (S_ISFIFO(st.st_mode)) check_sticky_folder(target, resolved, st);
     return {Destination::Kind::stream, resolved, -1, std::nullopt};  // FIFO, device, socket
 #endif
 }
@@ -213,6 +261,13 @@ void check_output_path(const fs::path& target) {
     }
 }
 
+bool may_create_in_sticky_folder(const struct stat& folder, const struct stat& file, uid_t user, int level) {
+    if (level == 0 || !(folder.st_mode & S_ISVTX)) return true;
+    if (file.st_uid == folder.st_uid || file.st_uid == user) return true;
+    if (folder.st_mode & S_IWOTH) return false;
+    return !((folder.st_mode & S_IWGRP) && level >= 2);
+}
+
 bool same_destination(const fs::path& a, const fs::path& b) {
     const auto fd_a = open_stream_name(a), fd_b = open_stream_name(b);
     if (fd_a && fd_b && *fd_a == *fd_b) return true;
@@ -240,17 +295,32 @@ bool names_a_stream(const fs::path& target) {
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
     const Destination d = destination_of(target_);
     switch (d.kind) {
-    case Destination::Kind::replaced_file: open_temporary(d.path, d.existing); break;
+    case Destination::Kind::replaced_file:
+        open_temporary(d.path, d.existing);
+        replaces_ = d.existing.has_value();
+        break;
     case Destination::Kind::rewritten_file: {
         // As ">" does: the same file, emptied.
-        int fd = ::open(d.path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0 && errno == EACCES) fd = ::open(d.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        // O_CREAT lets the kernel apply its rules for sticky folders too.
+        constexpr int flags = O_TRUNC | O_CREAT | O_CLOEXEC | O_NOCTTY;
+        int fd = ::open(d.path.c_str(), O_RDWR | flags, 0666);
+        if (fd < 0 && errno == EACCES) fd = ::open(d.path.c_str(), O_WRONLY | flags, 0666);
         if (fd < 0) throw OutputError(output_failure(target_, errno));
         written_ = d.path;
         open_in_place(fd, false);
         break;
     }
     case Destination::Kind::open_stream: {
+#ifdef __EMSCRIPTEN__
+        // Node's runtime duplicates a descriptor by opening its path again,
+        // which a standard stream has not: the stream is written as it is,
+        // through the C library's own FILE where it has one, and left open.
+        written_ = d.path;
+        in_place_ = stream_ = borrowed_ = true;
+        file_ = d.fd == STDOUT_FILENO ? stdout : d.fd == STDERR_FILENO ? stderr : fdopen(d.fd, "wb");
+        if (!file_) throw OutputError(output_failure(target_, errno));
+        break;
+#endif
         const int fd = fcntl(d.fd, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) throw OutputError(output_failure(target_, errno));
         written_ = d.path;
@@ -259,7 +329,11 @@ OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
     }
     case Destination::Kind::stream: {
         // A FIFO's open waits for its reader, as a shell's redirection does.
-        const int fd = ::open(d.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        int fd = -1;
+        {
+            const BlockingCall waiting;
+            fd = ::open(d.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        }
         if (fd < 0) throw OutputError(output_failure(target_, errno));
         written_ = d.path;
         open_in_place(fd, true);
@@ -269,13 +343,37 @@ OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
 }
 
 void OutputFile::open_temporary(const fs::path& final_path, const std::optional<struct stat>& existing) {
-    std::string name = temporary_name(final_path);
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) throw OutputError(output_failure(target_, errno));
+    // The folder is held open: the file is renamed into place, or removed,
+    // in the folder it was made in, even if that folder is renamed meanwhile.
+#ifdef __EMSCRIPTEN__
+    constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int folder_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#endif
+    folder_fd_ = ::open(folder_of(final_path).c_str(), folder_flags);
+    if (folder_fd_ < 0) throw OutputError(output_failure(target_, errno));
+    final_name_ = final_path.filename().string();
+    const std::string pattern = fs::path(temporary_name(final_path)).filename().string();
+    int fd = -1;
+    std::random_device entropy;
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary_name_ = pattern;
+        for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i)
+            temporary_name_[i] = letters[entropy() % (sizeof letters - 1)];
+        fd = ::openat(folder_fd_, temporary_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int e = errno;
+        ::close(folder_fd_);
+        folder_fd_ = -1;
+        throw OutputError(output_failure(target_, e));
+    }
     final_ = final_path;
-    written_ = name;
+    written_ = folder_of(final_path) / temporary_name_;
     temporary_exists_ = true;
-    list_temporary_file(written_.c_str());
+    list_temporary_file(folder_fd_, temporary_name_.c_str(), written_.c_str());
     file_ = fdopen(fd, "w+b");
     if (!file_) {
         const int e = errno;
@@ -294,7 +392,7 @@ void OutputFile::open_temporary(const fs::path& final_path, const std::optional<
         fchmod(fd, existing->st_mode & 07777);
         return;
     }
-    // mkstemp makes the file private; a new output gets the usual permissions.
+    // The temporary file is made private; a new output gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
@@ -323,6 +421,8 @@ void OutputFile::fail() {
 void OutputFile::write(const void* data, std::size_t size) {
     if (!file_) throw OutputError(output_failure(target_, EBADF));
     errno = 0;
+    std::optional<BlockingCall> waiting;
+    if (stream_) waiting.emplace();
     if (size && std::fwrite(data, 1, size, file_) != size) fail();
 }
 
@@ -334,36 +434,47 @@ void OutputFile::seek(long offset) {
 void OutputFile::commit() {
     if (!file_) throw OutputError(output_failure(target_, EBADF));
     errno = 0;
+    std::optional<BlockingCall> waiting;
+    if (stream_) waiting.emplace();
     if (std::fflush(file_) != 0) fail();
     std::FILE* f = file_;
     file_ = nullptr;
+    if (borrowed_) return;
     if (std::fclose(f) != 0) {
         const int e = errno;
         abandon();
         throw OutputError(output_failure(target_, e));
     }
     if (in_place_) return;
-    std::error_code ec;
-    fs::rename(written_, final_, ec);
-    if (ec) {
+    if (::renameat(folder_fd_, temporary_name_.c_str(), folder_fd_, final_name_.c_str()) != 0) {
+        const int e = errno;
         abandon();
-        throw OutputError(target_.string() + ": cannot write (" + ec.message() + ")");
+        throw OutputError(output_failure(target_, e));
     }
     temporary_exists_ = false;
-    unlist_temporary_file(written_.c_str());
+    unlist_temporary_file(folder_fd_, temporary_name_.c_str(), written_.c_str());
+    close_folder();
+}
+
+void OutputFile::close_folder() {
+    if (folder_fd_ >= 0) ::close(folder_fd_);
+    folder_fd_ = -1;
 }
 
 void OutputFile::abandon() {
     if (file_) {
-        std::fclose(file_);
+        std::optional<BlockingCall> waiting;
+        if (stream_) waiting.emplace();
+        if (borrowed_) std::fflush(file_);
+        else std::fclose(file_);
         file_ = nullptr;
     }
     if (temporary_exists_) {
-        std::error_code ec;
-        fs::remove(written_, ec);
+        ::unlinkat(folder_fd_, temporary_name_.c_str(), 0);
         temporary_exists_ = false;
-        unlist_temporary_file(written_.c_str());
+        unlist_temporary_file(folder_fd_, temporary_name_.c_str(), written_.c_str());
     }
+    close_folder();
 }
 
 }  // namespace host

@@ -46,6 +46,12 @@ void check_output_path(const std::filesystem::path& target);
 // Character devices (/dev/null, a terminal) take any number of writers.
 bool same_destination(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// The kernel's rule for opening an existing file with O_CREAT (as ">" does)
+// in a sticky folder, fs.protected_regular or fs.protected_fifos at `level`:
+// at 1, another user's file in a world-writable sticky folder is refused
+// unless the folder is theirs; at 2, in a group-writable one too.
+bool may_create_in_sticky_folder(const struct stat& folder, const struct stat& file, uid_t user, int level);
+
 // Whether `target` is a stream that an OutputFile writes in place.
 bool names_a_stream(const std::filesystem::path& target);
 
@@ -63,6 +69,9 @@ public:
     const std::filesystem::path& temporary() const { return written_; }
     // A stream, written in place: no seeking.
     bool is_stream() const { return stream_; }
+    // Whether committing replaces a file that was there (a file written in
+    // place was emptied when opened, as ">" does).
+    bool replaces_a_file() const { return replaces_; }
     std::FILE* stream() { return file_; }
     void write(const void* data, std::size_t size);
     void write(std::string_view text) { write(text.data(), text.size()); }
@@ -76,13 +85,19 @@ private:
     void open_temporary(const std::filesystem::path& final_path, const std::optional<struct stat>& existing);
     void open_in_place(int fd, bool stream);
     void fail();
+    void close_folder();
 
     std::filesystem::path target_;
     std::filesystem::path final_;    // where the temporary file is renamed to
     std::filesystem::path written_;  // the temporary file, or the stream's path
     bool in_place_ = false;          // not renamed at the end
     bool stream_ = false;
+    bool borrowed_ = false;  // the stream is left open at the end
+    bool replaces_ = false;
     bool temporary_exists_ = false;
+    int folder_fd_ = -1;          // the folder of the temporary file, held open
+    std::string temporary_name_;  // the temporary file's name in it
+    std::string final_name_;      // and the name it takes there
     std::FILE* file_ = nullptr;
 };
 

@@ -17,6 +17,9 @@ std::optional<RecordFormat> record_format(const std::filesystem::path& file) {
     if (ext == ".mp4") return RecordFormat::ffmpeg_mp4;
     if (ext == ".mkv") return RecordFormat::ffmpeg_mkv;
     if (ext == ".webm") return RecordFormat::ffmpeg_webm;
+    if (ext == ".gif") return RecordFormat::gif;
+    if (ext == ".webp") return RecordFormat::webp;
+    if (ext == ".apng") return RecordFormat::apng;
     return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 
 namespace host {
 
-enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, ffmpeg_webm, png_folder };
+enum class RecordFormat { y4m, ffmpeg_mp4, ffmpeg_mkv, ffmpeg_webm, png_folder, gif, webp, apng };
 std::optional<RecordFormat> record_format(const std::filesystem::path& file);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/outputs/contact_sheet.h"
 #include "host/outputs/inspection_paths.h"
 #include "host/outputs/output_file.h"
 #include "host/outputs/port_log.h"
@@ -34,10 +35,38 @@ void ScreenshotOutput::finish() {
     throw OutputError(s.file.string() + ": not written, frame " + std::to_string(s.frame) + " was never shown");
 }
 
+void WavOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                        std::uint64_t time_us) {
+    const int channels = std::max(format.channels, 1);
+    const auto sample_frames = static_cast<int>(interleaved.size() / static_cast<std::size_t>(channels));
+    std::int64_t silent = placement_.silence_before(time_us, format.rate, sample_frames);
+    if (silent > 0) {
+        const std::vector<std::int16_t> silence(
+            static_cast<std::size_t>(std::min<std::int64_t>(silent, std::max(format.rate, 1))) *
+            static_cast<std::size_t>(channels));
+        while (silent > 0) {
+            const auto n = std::min<std::int64_t>(silent, static_cast<std::int64_t>(silence.size() / channels));
+            writer_.samples(format, std::span(silence).first(static_cast<std::size_t>(n * channels)));
+            silent -= n;
+        }
+    }
+    writer_.samples(format, interleaved);
+}
+
 void RecordingOutput::finish() {
     if (framed_ || stream_) return recorder_->finish();
     // Unfinished, the recorder removes its temporary file (or the folder it
     // made) when it goes.
+    note_ = file_.string() + ": not written, the run ended before its first frame";
+}
+
+void TraceOutput::finish() {
+    if (framed_ || !writer_.replaces_a_file()) return writer_.finish();
+    note_ = file_.string() + ": not written, the run ended before its first frame";
+}
+
+void WavOutput::finish() {
+    if (framed_ || !writer_.replaces_a_file()) return writer_.finish();
     note_ = file_.string() + ": not written, the run ended before its first frame";
 }
 
@@ -46,10 +75,12 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
     if (options.trace) named.emplace_back("--trace", *options.trace);
     for (const Screenshot& s : options.screenshots) named.emplace_back("--screenshot", s.file);
     if (options.record) named.emplace_back("--record", *options.record);
+    if (options.contact_sheet) named.emplace_back("--contact-sheet", *options.contact_sheet);
     if (options.wav) named.emplace_back("--wav", *options.wav);
     for (const InspectRequest& r : options.inspections)
         for (const std::filesystem::path& p : inspection_paths(r)) named.emplace_back("--inspect", p);
     if (options.port_log) named.emplace_back("--port-log", *options.port_log);
+    if (options.save_keys) named.emplace_back("--save-keys", *options.save_keys);
     for (std::size_t i = 0; i < named.size(); ++i)
         for (std::size_t j = i + 1; j < named.size(); ++j)
             if (same_destination(named[i].second, named[j].second))
@@ -65,10 +96,18 @@ RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const
     if (!options.screenshots.empty()) outputs.frames.add(std::make_unique<ScreenshotOutput>(options.screenshots));
     std::shared_ptr<FrameRecorder> recorder;
     if (options.record) {
-        recorder = open_frame_recorder(*options.record);
-        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters));
+        const RecordingShape shape = recording_shape(options, recording_format(*options.record).value());
+        recorder = open_frame_recorder(*options.record, shape);
+        outputs.frames.add(std::make_unique<RecordingOutput>(recorder, *options.record, chapters, shape.rate));
     }
-    if (options.wav) outputs.sound.add(std::make_unique<WavOutput>(*options.wav));
+    if (options.contact_sheet)
+        outputs.frames.add(
+            std::make_unique<ContactSheetOutput>(*options.contact_sheet, options.contact_sheet_every_us, chapters));
+    if (options.wav) {
+        auto wav = std::make_unique<WavOutput>(*options.wav);
+        outputs.frames.add(std::make_unique<WavStart>(*wav));
+        outputs.sound.add(std::move(wav));
+    }
     if (recorder) outputs.sound.add(std::make_unique<RecordingSound>(recorder));
     return outputs;
 }

@@ -14,7 +14,9 @@
 #include "host/outputs/chapters.h"
 #include "host/outputs/frame_output.h"
 #include "host/outputs/frame_recorder.h"
+#include "host/outputs/frame_retimer.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/sound_placement.h"
 #include "host/outputs/sound_output.h"
 #include "host/cli/options.h"
 #include "host/outputs/trace_writer.h"
@@ -45,17 +47,25 @@ private:
     std::function<int()> read_;
 };
 
+// A run that ends before its first frame leaves a file that was there as
+// it was, rather than empty; a new one is the empty trace of such a run.
 class TraceOutput final : public FrameOutput {
 public:
-    TraceOutput(const std::filesystem::path& file, const TraceVolume& volume) : writer_(file), volume_(volume) {}
+    TraceOutput(const std::filesystem::path& file, const TraceVolume& volume)
+        : writer_(file), file_(file), volume_(volume) {}
     void frame(const ShownFrame& f) override {
-        writer_.frame(f.info, f.picture(), f.picture_version(), f.vga.dac(), volume_.read());
+        writer_.frame(f, volume_.read());
+        framed_ = true;
     }
-    void finish() override { writer_.finish(); }
+    void finish() override;
+    std::string note() const override { return note_; }
 
 private:
     TraceWriter writer_;
+    std::filesystem::path file_;
     const TraceVolume& volume_;
+    bool framed_ = false;
+    std::string note_;
 };
 
 // Frames saved as PNG by number. Each file's folder is checked when the
@@ -70,7 +80,8 @@ private:
     std::vector<Screenshot> left_;
 };
 
-// Every frame into the recording, with the chapters it passes; its music
+// Every frame into the recording at its rate (frame_retimer.h), with the
+// chapters it passes; its music
 // comes through RecordingSound. A run that ends before the first frame
 // records nothing: the recording is left unfinished, which removes it, and a
 // file that was there stays as it was, rather than becoming a video without
@@ -78,13 +89,17 @@ private:
 class RecordingOutput final : public FrameOutput {
 public:
     RecordingOutput(std::shared_ptr<FrameRecorder> recorder, const std::filesystem::path& file,
-                    const Chapters& chapters)
-        : recorder_(std::move(recorder)), file_(file), stream_(names_a_stream(file)), chapters_(chapters) {}
+                    const Chapters& chapters, FrameRate rate = vga_frame_rate())
+        : recorder_(std::move(recorder)),
+          file_(file),
+          stream_(names_a_stream(file)),
+          chapters_(chapters),
+          retimer_(vga_frame_rate(), rate) {}
     void frame(const ShownFrame& f) override {
         std::string name = chapters_.current();
         if (!name.empty() && (!chapter_ || name != *chapter_)) recorder_->chapter(name);
         chapter_ = std::move(name);
-        recorder_->frame(f);
+        for (int n = retimer_.copies(); n > 0; --n) recorder_->frame(f);
         framed_ = true;
     }
     void finish() override;
@@ -98,6 +113,7 @@ private:
     std::string note_;
     const Chapters& chapters_;
     std::optional<std::string> chapter_;  // the name at the last frame
+    FrameRetimer retimer_;
 };
 
 // The music into the recording, placed by each block's time.
@@ -113,17 +129,39 @@ private:
     std::shared_ptr<FrameRecorder> recorder_;
 };
 
+// --wav: its first sample is the first frame's moment (silence until the
+// card's first block), as in a recording's sound track; WavStart, one of the
+// frame outputs, tells it when that frame came. A run that ends before its
+// first frame leaves a file that was there as it was, rather than a WAV file
+// of no samples; a new one is such a file.
 class WavOutput final : public SoundOutput {
 public:
-    explicit WavOutput(const std::filesystem::path& file) : writer_(file) {}
-    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved, std::uint64_t) override {
-        writer_.samples(format, interleaved);
+    explicit WavOutput(const std::filesystem::path& file) : writer_(file), file_(file) {}
+    void samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
+                 std::uint64_t time_us) override;
+    void finish() override;
+    std::string note() const override { return note_.empty() ? writer_.note() : note_; }
+    // The first frame went out at `time_us`.
+    void first_frame(std::uint64_t time_us) {
+        placement_.first_frame(time_us);
+        framed_ = true;
     }
-    void finish() override { writer_.finish(); }
-    std::string note() const override { return writer_.note(); }
 
 private:
     WavWriter writer_;
+    std::filesystem::path file_;
+    SoundPlacement placement_;
+    bool framed_ = false;
+    std::string note_;
+};
+
+class WavStart final : public FrameOutput {
+public:
+    explicit WavStart(WavOutput& wav) : wav_(wav) {}
+    void frame(const ShownFrame& f) override { wav_.first_frame(f.info.time_us); }
+
+private:
+    WavOutput& wav_;
 };
 
 // The outputs of a run, frames and sound.

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "host/outputs/libav.h"
+#include "host/outputs/sound_placement.h"
 
 namespace host {
 
@@ -36,12 +37,10 @@ Choice choice_for(RecordFormat format) {
     }
 }
 
-constexpr AVRational frame_time_base{record_rate_den, record_rate_num};
-constexpr double frame_period_us = 1e6 * record_rate_den / record_rate_num;
 // Frames kept back (encoded) until the music starts, so that a run with music
 // gets its sound track from the first frame; a run still silent after this
 // long is recorded without one.
-constexpr std::uint64_t sound_wait_frames = 30 * 70;
+constexpr std::uint64_t sound_wait_frames = 30 * 70;  // at the VGA's rate; 30 s at another
 constexpr std::size_t sound_wait_bytes = std::size_t{64} << 20;
 
 // ffmpeg's libraries, or OutputError naming the recording and what is missing.
@@ -56,7 +55,7 @@ const libav::Functions& libraries_for(const std::filesystem::path& file, const c
 
 class VideoRecorder final : public FrameRecorder {
 public:
-    VideoRecorder(const std::filesystem::path& file, RecordFormat format);
+    VideoRecorder(const std::filesystem::path& file, RecordFormat format, const RecordingShape& shape);
     ~VideoRecorder() override;
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -87,6 +86,9 @@ private:
     void add_chapters();
 
     Choice choice_;
+    RecordingShape shape_;
+    AVRational frame_time_base_;       // one recorded frame
+    std::uint64_t sound_wait_frames_;  // as many recorded frames
     const libav::Functions& av;
     OutputFile out_;
     int io_error_ = 0;
@@ -99,10 +101,10 @@ private:
     std::size_t held_bytes_ = 0;
     bool muxing_ = false;
     std::uint64_t frames_ = 0;
-    bool have_origin_ = false;
-    double origin_us_ = 0;                         // virtual time at which frame 0 began to be scanned out
+    SoundPlacement placement_;                     // from the moment frame 0 began to be scanned out
     std::optional<std::uint64_t> filled_version_;  // the picture in picture_'s buffer
     pc::Picture scaled_;
+    std::optional<RecordScaler> sharp_;  // a square-pixel size
     YCbCrConverter converter_;
 
     AVCodecContext* sound_ = nullptr;
@@ -113,7 +115,6 @@ private:
     AVFrame* sound_frame_ = nullptr;
     std::uint8_t** converted_ = nullptr;
     int converted_capacity_ = 0;
-    std::int64_t sound_in_ = 0;   // sample frames taken in, at the music's rate
     std::int64_t sound_pts_ = 0;  // sample frames encoded, at the encoder's rate
     bool sound_too_late_ = false;
     struct Chapter {
@@ -123,8 +124,16 @@ private:
     std::vector<Chapter> chapters_;
 };
 
-VideoRecorder::VideoRecorder(const std::filesystem::path& file, RecordFormat format)
-    : choice_(choice_for(format)), av(libraries_for(file, choice_.extension)), out_(file) {
+VideoRecorder::VideoRecorder(const std::filesystem::path& file, RecordFormat format, const RecordingShape& shape)
+    : choice_(choice_for(format)),
+      shape_(shape),
+      frame_time_base_{shape.rate.denominator, shape.rate.numerator},
+      sound_wait_frames_(shape.rate == vga_frame_rate()
+                             ? sound_wait_frames
+                             : 30 * std::uint64_t(shape.rate.numerator) / std::uint64_t(shape.rate.denominator)),
+      av(libraries_for(file, choice_.extension)),
+      out_(file) {
+    if (shape_.square) sharp_.emplace(shape_);
     av.av_log_set_level(AV_LOG_QUIET);  // failures are reported here, in one line
     const auto missing = [&](const char* codec) {
         return OutputError(file.string() + ": recording to ." + choice_.extension + " needs ffmpeg's " + codec +
@@ -214,13 +223,14 @@ void VideoRecorder::open_video() {
     const AVCodec* codec = av.avcodec_find_encoder_by_name(choice_.video_codec);
     video_ = av.avcodec_alloc_context3(codec);
     if (!video_) fail("out of memory");
-    video_->width = record_width;
-    video_->height = record_height;
+    video_->width = shape_.width;
+    video_->height = shape_.height;
     video_->pix_fmt = choice_.pixels;
-    video_->time_base = frame_time_base;
-    video_->framerate = av_inv_q(frame_time_base);
-    video_->sample_aspect_ratio = {5, 6};  // 640x400 shown at 4:3
-    video_->thread_count = 0;              // as many threads as the encoder finds useful
+    video_->time_base = frame_time_base_;
+    video_->framerate = av_inv_q(frame_time_base_);
+    // 640x400 shown at 4:3, or square pixels.
+    video_->sample_aspect_ratio = {shape_.aspect_numerator(), shape_.aspect_denominator()};
+    video_->thread_count = 0;  // as many threads as the encoder finds useful
     if (choice_.pixels == AV_PIX_FMT_BGR0) {
         video_->colorspace = AVCOL_SPC_RGB;
         video_->color_range = AVCOL_RANGE_JPEG;
@@ -251,15 +261,15 @@ void VideoRecorder::open_video() {
     video_stream_ = av.avformat_new_stream(format_, nullptr);
     if (!video_stream_) fail("out of memory");
     check(av.avcodec_parameters_from_context(video_stream_->codecpar, video_), "video stream");
-    video_stream_->time_base = frame_time_base;
+    video_stream_->time_base = frame_time_base_;
     video_stream_->avg_frame_rate = video_->framerate;
     video_stream_->sample_aspect_ratio = video_->sample_aspect_ratio;
 
     picture_ = av.av_frame_alloc();
     if (!picture_) fail("out of memory");
     picture_->format = video_->pix_fmt;
-    picture_->width = record_width;
-    picture_->height = record_height;
+    picture_->width = shape_.width;
+    picture_->height = shape_.height;
     picture_->sample_aspect_ratio = video_->sample_aspect_ratio;
     check(av.av_frame_get_buffer(picture_, 0), "frame buffer");
 }
@@ -340,7 +350,10 @@ void VideoRecorder::encode(AVCodecContext* codec, AVFrame* frame) {
 void VideoRecorder::fill_frame(const pc::Picture& picture) {
     const pc::Picture* in = &picture;
     int factor = 2;
-    if (picture.width * 2 != record_width || picture.height * 2 != record_height) {
+    if (sharp_) {
+        in = &sharp_->picture(picture);
+        factor = 1;
+    } else if (picture.width * 2 != record_width || picture.height * 2 != record_height) {
         factor = 1;
         if (picture.width != record_width || picture.height != record_height) {
             scale_to_record_size(picture, scaled_);
@@ -368,16 +381,13 @@ void VideoRecorder::fill_frame(const pc::Picture& picture) {
             }
         if (factor == 2)
             std::memcpy(plane + std::ptrdiff_t(y * 2 + 1) * pitch, plane + std::ptrdiff_t(y * 2) * pitch,
-                        record_width * 4);
+                        std::size_t(in->width) * 2 * 4);
     }
 }
 
 void VideoRecorder::frame(const ShownFrame& shown) {
-    if (!have_origin_) {
-        origin_us_ = static_cast<double>(shown.info.time_us) - frame_period_us;
-        have_origin_ = true;
-    }
-    if (!muxing_ && !sound_ && frames_ >= sound_wait_frames) start_muxing();
+    placement_.first_frame(shown.info.time_us);
+    if (!muxing_ && !sound_ && frames_ >= sound_wait_frames_) start_muxing();
     // The encoder may still hold the last frame; a new buffer keeps its pixels.
     check(av.av_frame_make_writable(picture_), "frame buffer");
     if (filled_version_ != shown.picture_version()) {
@@ -436,7 +446,7 @@ void VideoRecorder::samples(const pc::AudioFormat& format, std::span<const std::
         if (muxing_) {  // the header went out without a sound track
             if (!sound_too_late_)
                 std::fprintf(stderr, "%s: the music began after the first %llu frames and is not in the recording\n",
-                             out_.target().c_str(), static_cast<unsigned long long>(sound_wait_frames));
+                             out_.target().c_str(), static_cast<unsigned long long>(sound_wait_frames_));
             sound_too_late_ = true;
             return;
         }
@@ -444,29 +454,21 @@ void VideoRecorder::samples(const pc::AudioFormat& format, std::span<const std::
         start_muxing();
     }
     if (format != sound_format_) fail("the music changed its sample format during the run");
-    if (!have_origin_) {
-        origin_us_ = static_cast<double>(time_us);
-        have_origin_ = true;
-    }
     const int channels = format.channels;
     const int sample_frames = static_cast<int>(interleaved.size() / static_cast<std::size_t>(channels));
-    // Silence up to where this block belongs: before the music starts, and
-    // across any pause of the card longer than a couple of blocks.
-    const auto due =
-        static_cast<std::int64_t>(std::llround((static_cast<double>(time_us) - origin_us_) * format.rate / 1e6));
-    if ((sound_in_ == 0 && due > 0) || due > sound_in_ + 2 * std::int64_t{sample_frames}) {
-        std::vector<std::int16_t> silence(
-            static_cast<std::size_t>(std::min<std::int64_t>(due - sound_in_, format.rate)) *
-            static_cast<std::size_t>(channels));
-        while (due > sound_in_) {
-            const int n = static_cast<int>(std::min<std::int64_t>(due - sound_in_, format.rate));
+    // Silence up to where this block belongs.
+    std::int64_t silent = placement_.silence_before(time_us, format.rate, sample_frames);
+    if (silent > 0) {
+        std::vector<std::int16_t> silence(static_cast<std::size_t>(std::min<std::int64_t>(silent, format.rate)) *
+                                          static_cast<std::size_t>(channels));
+        while (silent > 0) {
+            const int n = static_cast<int>(std::min<std::int64_t>(silent, format.rate));
             push_sound(silence.data(), n);
-            sound_in_ += n;
+            silent -= n;
             encode_sound(false);
         }
     }
     push_sound(interleaved.data(), sample_frames);
-    sound_in_ += sample_frames;
     encode_sound(false);
 }
 
@@ -492,7 +494,7 @@ void VideoRecorder::add_chapters() {
         auto* c = static_cast<AVChapter*>(av.av_mallocz(sizeof(AVChapter)));
         if (!c) fail("out of memory");
         c->id = static_cast<std::int64_t>(format_->nb_chapters) + 1;
-        c->time_base = AVRational{record_rate_den, record_rate_num};  // one frame
+        c->time_base = frame_time_base_;  // one frame
         c->start = static_cast<std::int64_t>(chapters_[i].first_frame);
         c->end = static_cast<std::int64_t>(end);
         av.av_dict_set(&c->metadata, "title", chapters_[i].name.c_str(), 0);
@@ -505,8 +507,9 @@ void VideoRecorder::add_chapters() {
 
 }  // namespace
 
-std::unique_ptr<FrameRecorder> open_video_recorder(const std::filesystem::path& file, RecordFormat format) {
-    return std::make_unique<VideoRecorder>(file, format);
+std::unique_ptr<FrameRecorder> open_video_recorder(const std::filesystem::path& file, RecordFormat format,
+                                                   const RecordingShape& shape) {
+    return std::make_unique<VideoRecorder>(file, format, shape);
 }
 
 }  // namespace host
@@ -515,7 +518,8 @@ std::unique_ptr<FrameRecorder> open_video_recorder(const std::filesystem::path& 
 
 namespace host {
 
-std::unique_ptr<FrameRecorder> open_video_recorder(const std::filesystem::path& file, RecordFormat) {
+std::unique_ptr<FrameRecorder> open_video_recorder(const std::filesystem::path& file, RecordFormat,
+                                                   const RecordingShape&) {
     throw OutputError(
         file.string() +
         ": this build records no videos (it was made without ffmpeg's libraries); record to .y4m instead");

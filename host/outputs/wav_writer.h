@@ -30,6 +30,8 @@ public:
     void finish();
     // What the user should hear of the file (that it filled up), or empty.
     const std::string& note() const { return note_; }
+    bool is_stream() const { return out_.is_stream(); }
+    bool replaces_a_file() const { return out_.replaces_a_file(); }
 
 private:
     void write_header(std::uint64_t data_bytes);

@@ -1,9 +1,13 @@
 #include "host/posix/pictures_folder.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace host {
 
@@ -25,21 +29,47 @@ std::optional<std::filesystem::path> pictures_entry(std::string_view line, const
     return std::filesystem::path(value).lexically_normal();
 }
 
+// The lines of a settings file; none where it is not a regular file (a FIFO
+// would wait for a writer for ever, a device never end).
+std::vector<std::string> settings_lines(const std::filesystem::path& file) {
+    std::vector<std::string> lines;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return lines;
+    struct stat st {};
+    std::FILE* in = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+    if (!in) {
+        ::close(fd);
+        return lines;
+    }
+    std::string line;
+    constexpr std::size_t longest_settings = std::size_t{1} << 20;
+    std::size_t read = 0;
+    for (int c; (c = std::fgetc(in)) != EOF && ++read <= longest_settings;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    std::fclose(in);
+    return lines;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> pictures_folder(const std::string& home, const std::string& config_home) {
     if (home.empty()) return std::nullopt;
     const std::filesystem::path config =
         config_home.empty() ? std::filesystem::path(home) / ".config" : std::filesystem::path(config_home);
-    std::ifstream dirs(config / "user-dirs.dirs");
     std::optional<std::filesystem::path> found;
-    for (std::string line; std::getline(dirs, line);)
+    for (const std::string& line : settings_lines(config / "user-dirs.dirs"))
         if (auto entry = pictures_entry(line, home)) found = std::move(entry);  // the last one counts, as in a shell
     if (found) return found;
-    std::error_code ec;
-    const std::filesystem::path pictures = std::filesystem::path(home) / "Pictures";
-    if (std::filesystem::is_directory(pictures, ec)) return pictures;
-    return std::filesystem::path(home);
+    // The XDG default, made by the first screenshot when missing, as desktop
+    // screenshot tools do.
+    return std::filesystem::path(home) / "Pictures";
 }
 
 std::optional<std::filesystem::path> users_pictures_folder() {

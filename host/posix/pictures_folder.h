@@ -9,8 +9,8 @@
 namespace host {
 
 // XDG_PICTURES_DIR from `config_home`/user-dirs.dirs (config_home empty:
-// `home`/.config), its "$HOME" put in. Without that entry: `home`/Pictures
-// when it is a folder, else `home` itself. Nothing without a home.
+// `home`/.config), its "$HOME" put in. Without that entry: `home`/Pictures,
+// whether it is there yet or not (a screenshot makes it). Nothing without a home.
 std::optional<std::filesystem::path> pictures_folder(const std::string& home, const std::string& config_home);
 
 // The same for this user, from HOME and XDG_CONFIG_HOME.

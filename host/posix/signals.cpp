@@ -47,10 +47,13 @@ extern "C" void on_signal(int sig, siginfo_t* info, void*) {
     if (from_our_own_write(sig, info)) return;
     const int saved_errno = errno;
     put_terminal_back();
-    if (is_fault(sig, info) || pending_signal) {
+    // An output waiting on its reader restarts its call after the handler
+    // and could wait for ever: the first signal ends the process there.
+    if (is_fault(sig, info) || pending_signal || in_blocking_call()) {
         die_by(sig);
     } else {
         pending_signal = sig;
+        note_stopping_signal(sig);
     }
     errno = saved_errno;
 }
@@ -93,9 +96,13 @@ std::vector<int> SignalGuard::stopping_signals() {
 
 SignalGuard::SignalGuard() {
     pending_signal = 0;
+    note_stopping_signal(0);
     const auto install = [this](int sig, const struct sigaction& sa) {
         Saved saved{sig, {}};
-        if (sigaction(sig, &sa, &saved.action) == 0) previous_.push_back(saved);
+        // A signal ignored when the program started (nohup, a script's
+        // background job) stays ignored.
+        if (sigaction(sig, nullptr, &saved.action) != 0 || saved.action.sa_handler == SIG_IGN) return;
+        if (sigaction(sig, &sa, nullptr) == 0) previous_.push_back(saved);
     };
     struct sigaction sa {};
     sa.sa_sigaction = on_signal;
@@ -124,6 +131,7 @@ SignalGuard::SignalGuard() {
 
 SignalGuard::~SignalGuard() {
     for (const Saved& s : previous_) sigaction(s.signal, &s.action, nullptr);
+    note_stopping_signal(0);
 }
 
 int caught_signal() { return pending_signal; }

@@ -6,7 +6,13 @@
 // check: they end the run with pc::HostStop{128 + signal}, and the outputs
 // are finished with what was done. A second signal while the first is
 // pending ends the process the usual way, after the terminal is put back and
-// the temporary files are removed.
+// the temporary files are removed. So does the first signal while an output
+// waits on a stream's reader (a FIFO's open, a write to a full pipe): the
+// call would be restarted and could wait for ever, and a shell's ">" waiting
+// there would end too.
+//
+// A signal that was ignored when the guard came (nohup, a script's
+// background job) is left ignored.
 //
 // The fault signals (SEGV, BUS, FPE, ILL, and an ABRT the process raised
 // itself, as abort() does) cannot be waited out: the handler puts the

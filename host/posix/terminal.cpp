@@ -7,6 +7,7 @@
 
 #include "host/core/cp437_utf8.h"
 #include "host/posix/signals.h"
+#include "pc/scan_codes.h"
 
 namespace host {
 
@@ -159,6 +160,7 @@ Terminal::Terminal(int input_fd, std::FILE* output)
 Terminal::~Terminal() { restore(); }
 
 void Terminal::write(std::span<const std::uint8_t> cp437) {
+    if (!cp437.empty()) line_open_ = cp437.back() != '\n';
     const std::string text = console_bytes_as_utf8(cp437);
     errno = 0;
     if ((std::fwrite(text.data(), 1, text.size(), output_) != text.size() || std::fflush(output_) != 0) &&
@@ -186,12 +188,59 @@ void Terminal::enter_raw_mode() {
 
 void Terminal::restore() {
     if (!raw_) return;
-    tcsetattr(input_fd_, TCSANOW, &saved_);
+    tcsetattr(input_fd_, drop_typed_ ? TCSAFLUSH : TCSANOW, &saved_);
     restore_terminal_on_signal(-1, nullptr);
     raw_ = false;
 }
 
+void Terminal::quiet_while_running() {
+    if (!input_is_terminal_ || tcgetpgrp(input_fd_) != getpgrp()) return;
+    enter_raw_mode();
+    drop_typed_ = raw_;
+}
+
+void Terminal::end_open_line() {
+    if (!line_open_ || isatty(fileno(output_)) != 1) return;
+    write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("\r\n"), 2));
+}
+
+void Terminal::read_what_is_there() {
+    while (!ended_) {
+        pollfd p{input_fd_, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return;
+        std::uint8_t bytes[512];
+        const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n <= 0) {
+            ended_ = true;
+            return;
+        }
+        unread_.insert(unread_.end(), bytes, bytes + n);
+        had_input_ = true;
+    }
+}
+
+void Terminal::after_frame(std::uint64_t frame, pc::KeyQueue& keys) {
+    constexpr std::uint8_t esc = pc::set1("Escape").make;
+    if (esc_release_at_ && frame >= *esc_release_at_ && keys.last_key_read()) {
+        keys.scan_code(pc::break_code(esc));
+        esc_release_at_.reset();
+    }
+    if (!end_is_esc_ || input_is_terminal_ || esc_given_) return;
+    read_what_is_there();
+    if (!ended_ || !had_input_ || (others_to_come_ && others_to_come_())) return;
+    // Tapped as a scripted `esc@N` is: held while the program has not read it.
+    keys.scan_code(esc);
+    esc_release_at_ = frame + pc::tap_release_frames;
+    esc_given_ = true;
+}
+
 int Terminal::next_byte(int timeout_ms) {
+    if (!unread_.empty()) {
+        const std::uint8_t b = unread_.front();
+        unread_.pop_front();
+        return b;
+    }
     if (ended_) return end_of_input;
     // A signal that comes between the check and poll() does not wake poll():
     // wait in short slices, so that the check comes round again.
@@ -199,7 +248,14 @@ int Terminal::next_byte(int timeout_ms) {
     int left_ms = timeout_ms;
     for (;;) {
         stop_if_signalled();
+#ifdef __EMSCRIPTEN__
+        // Node's signals reach the main thread, which ends a run that waits
+        // here; and its poll() can tell of a terminal only to a wait without
+        // a time limit (node_poll.js).
+        const int wait_ms = left_ms < 0 ? -1 : std::min(left_ms, slice_ms);
+#else
         const int wait_ms = left_ms < 0 ? slice_ms : std::min(left_ms, slice_ms);
+#endif
         pollfd p{input_fd_, POLLIN, 0};
         const int ready = poll(&p, 1, wait_ms);
         if (ready < 0) {
@@ -215,7 +271,10 @@ int Terminal::next_byte(int timeout_ms) {
         }
         std::uint8_t byte;
         const ssize_t n = ::read(input_fd_, &byte, 1);
-        if (n == 1) return byte;
+        if (n == 1) {
+            had_input_ = true;
+            return byte;
+        }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         ended_ = true;
         return end_of_input;
@@ -234,7 +293,7 @@ std::optional<pc::KeyPress> Terminal::read_key() {
 }
 
 pc::KeyWait Terminal::key_wanted(pc::KeyQueue& keys) {
-    if (others_to_come_ && others_to_come_() && !pending_ && !ended_) {
+    if (others_to_come_ && others_to_come_() && !pending_ && unread_.empty() && !ended_) {
         pollfd p{input_fd_, POLLIN, 0};
         if (poll(&p, 1, 0) == 0) return pc::KeyWait::keys_later;
     }

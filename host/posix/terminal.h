@@ -2,7 +2,9 @@
 // and, as a key source, BIOS key waits take keys from the terminal in raw
 // mode or, when stdin is not a terminal, one key for each byte of input:
 // typed keystrokes that take no virtual time. After the end of input it has
-// no more keys (with no other source the BIOS then hands the program ESC).
+// no more keys (with no other source the BIOS then hands the program ESC);
+// where nothing else can end a run (headless), the end of piped input that
+// gave keys is ESC for the whole run, as soon as the script has no keys left.
 //
 // Output bytes are code page 437; CR, LF, BEL, BS and TAB pass through as
 // the terminal's own controls (DOS's CR LF stays "\r\n"), every other byte
@@ -11,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -54,6 +57,18 @@ public:
     // Blocks for the next key; nullopt when input has ended.
     std::optional<pc::KeyPress> read_key();
     pc::KeyWait key_wanted(pc::KeyQueue& keys) override;
+    // Between key waits: with end_is_esc(), looks for the end of piped input
+    // (keeping what it reads for the next waits) and taps ESC there.
+    void after_frame(std::uint64_t frame, pc::KeyQueue& keys) override;
+    void end_is_esc() { end_is_esc_ = true; }
+    // A window run with the terminal as its input: keys typed there are not
+    // echoed over the run, and those no key wait took are dropped at the end
+    // rather than left for the shell.
+    // A run in the background (`&`) leaves the terminal alone.
+    void quiet_while_running();
+    // Ends the line the console left open (a menu's prompt after ESC), so
+    // that the shell's prompt starts a line of its own; only on a terminal.
+    void end_open_line();
     // The errno of the first console write that failed, or 0.
     int output_error() const { return output_error_; }
     // While `others_to_come` says another source has keys to come (a
@@ -66,12 +81,21 @@ public:
 private:
     int next_byte(int timeout_ms);
     void enter_raw_mode();
+    // Reads what piped input has now, without waiting, into unread_.
+    void read_what_is_there();
 
     int input_fd_;
     std::FILE* output_;
     bool input_is_terminal_;
     bool raw_ = false;
     bool ended_ = false;
+    bool had_input_ = false;  // a byte has come
+    std::deque<std::uint8_t> unread_;
+    bool end_is_esc_ = false;
+    bool esc_given_ = false;
+    std::optional<std::uint64_t> esc_release_at_;
+    bool line_open_ = false;  // the last byte written did not end a line
+    bool drop_typed_ = false;
     int output_error_ = 0;
     termios saved_{};
     std::optional<std::uint8_t> pending_;

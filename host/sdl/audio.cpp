@@ -228,6 +228,11 @@ void AudioOutput::push(std::span<const std::int16_t> interleaved) {
     }
 }
 
+void AudioOutput::going_silent(const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), why.c_str());
+    if (say_silent_) say_silent_(why);
+}
+
 void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::int16_t> interleaved,
                           std::uint64_t time_us) {
     if (failed_ || format.rate <= 0 || format.channels <= 0) return;
@@ -238,13 +243,13 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
         if (!open(format, error)) {
             failed_ = true;
             if (error.empty()) error = sdl().SDL_GetError();
-            std::fprintf(stderr, "%s: no audio device (%s); running silent\n", program_name_.c_str(), error.c_str());
+            going_silent("no audio device (" + error + "); running silent");
             return;
         }
     }
     if (sdl().SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
         failed_ = true;
-        std::fprintf(stderr, "%s: the audio device went away; running silent\n", program_name_.c_str());
+        going_silent("the audio device went away; running silent");
         sdl().SDL_CloseAudioDevice(device_);
         device_ = 0;
         return;
@@ -270,7 +275,7 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
         resampler_->process(interleaved, ratio, resampled_);
     } catch (const std::runtime_error& e) {
         failed_ = true;
-        std::fprintf(stderr, "%s: %s; running silent\n", program_name_.c_str(), e.what());
+        going_silent(std::string(e.what()) + "; running silent");
         stop();
         return;
     }

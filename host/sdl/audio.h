@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,6 +58,9 @@ public:
     static constexpr double cut_window_s = 0.25;
 
     explicit AudioOutput(std::string program_name) : program_name_(std::move(program_name)) {}
+    // Also tells `say` (the window's notice) when the run goes silent: a
+    // launcher throws stderr away.
+    void on_silent(std::function<void(const std::string&)> say) { say_silent_ = std::move(say); }
     ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -101,6 +105,8 @@ private:
     void wait_heard();
 
     std::string program_name_;
+    std::function<void(const std::string&)> say_silent_;
+    void going_silent(const std::string& why);
     bool subsystem_ = false;
     bool failed_ = false;
     bool server_tried_ = false;

@@ -112,6 +112,7 @@ public:
     std::optional<int> open(Options& options, const ProgramInfo& info) override {
         started_ = std::chrono::steady_clock::now();
         stats_.emplace(started_);
+        if (options.headless) stats_->set_windowless();
         program_name_ = info.name;
         // From here every signal that would end the process ends the run
         // instead; a reader that went away makes writes fail with EPIPE.
@@ -158,6 +159,9 @@ public:
         parts.data_folder = installed_data_folder().value_or(".");
         if (!options.headless) {
             device_.emplace(program_name_);
+            device_->on_silent([this](const std::string& why) {
+                if (window_) window_->show_notice(why);
+            });
             parts.audio = &*device_;
         }
         // A long headless run that writes files shows how far it has come.
@@ -180,6 +184,9 @@ public:
             terminal_->set_other_keys([&script = run.script, this] {
                 return script.keys_left() || (window_keys_ && window_keys_->taking_keys());
             });
+            // Headless, nothing else can end the run.
+            if (!window_) terminal_->end_is_esc();
+            else terminal_->quiet_while_running();
             parts.keys.push_back(&*terminal_);
             parts.console = &*terminal_;
         }
@@ -201,6 +208,7 @@ public:
     }
     SoundFigures sound_figures() override { return device_ ? device_->figures() : SoundFigures{}; }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
+        terminal_->end_open_line();
         leave_text_screen(end, vga, colour_, [this] { return terminal_->output_error(); });
     }
     double cpu_share() const override {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/sdl/overlay_drawing.h"
+#include "host/outputs/overlay_drawing.h"
 #include "pc/vga_font.h"
 
 namespace host {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 
 namespace host {
 

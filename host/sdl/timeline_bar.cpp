@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/sdl/overlay_drawing.h"
+#include "host/outputs/overlay_drawing.h"
 #include "pc/vga_font.h"
 
 namespace host {

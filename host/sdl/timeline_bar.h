@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "host/core/timeline.h"
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 #include "host/sdl/window.h"
 
 namespace host {

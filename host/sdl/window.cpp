@@ -19,7 +19,7 @@
 #include "host/core/viewer_keys.h"
 #include "host/sdl/notice_overlay.h"
 #include "host/sdl/scancodes.h"
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 #include "host/sdl/timeline_bar.h"
 
 namespace host {
@@ -64,6 +64,18 @@ std::pair<int, int> shown_size(SDL_Window* window, int sw, int sh) {
 }
 
 }  // namespace
+
+Rect window_size(int scale, bool square_pixels, int usable_w, int usable_h) {
+    const double pixel_h = square_pixels ? 1.0 : tall_pixel;
+    if (scale <= 0)
+        scale = std::max(1, std::min(usable_w * 3 / 4 / 320, static_cast<int>(usable_h * 3 / 4 / (200 * pixel_h))));
+    Rect r{0, 0, 320 * scale, static_cast<int>(std::lround(200 * pixel_h * scale))};
+    if (usable_w <= 0 || usable_h <= 0 || (r.w <= usable_w && r.h <= usable_h)) return r;
+    const double shrink = std::min(static_cast<double>(usable_w) / r.w, static_cast<double>(usable_h) / r.h);
+    r.w = std::max(320, static_cast<int>(r.w * shrink));
+    r.h = std::max(200, static_cast<int>(std::lround(r.w / 320.0 * 200 * pixel_h)));
+    return r;
+}
 
 Rect picture_rect(int ww, int wh, int pw, int ph, bool square_pixels, bool integer_scaling) {
     if (ww <= 0 || wh <= 0 || pw <= 0 || ph <= 0) return {};
@@ -121,15 +133,10 @@ struct Window::Sdl {
 };
 
 Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
-    const double pixel_h = options.square_pixels ? 1.0 : tall_pixel;
-    int scale = options.scale;
-    if (scale <= 0) {
-        // Three quarters of the desktop, by whole multiples.
-        SDL_Rect usable{0, 0, 1280, 960};
-        sdl().SDL_GetDisplayUsableBounds(0, &usable);
-        scale = std::max(1, std::min(usable.w * 3 / 4 / 320, static_cast<int>(usable.h * 3 / 4 / (200 * pixel_h))));
-    }
-    const int w = 320 * scale, h = static_cast<int>(std::lround(200 * pixel_h * scale));
+    SDL_Rect usable{0, 0, 1280, 960};
+    sdl().SDL_GetDisplayUsableBounds(0, &usable);
+    const Rect size = window_size(options.scale, options.square_pixels, usable.w, usable.h);
+    const int w = size.w, h = size.h;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdl_->window =

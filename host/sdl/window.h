@@ -2,7 +2,7 @@
 // at 4:3 by default. The picture looks as if enlarged by nearest neighbour
 // to a whole multiple at least as large as the window, then reduced linearly
 // to the window: pixels stay sharp and rows stay even at any window size
-// (host/sdl/sharp_scale.h does it in one pass).
+// (host/outputs/sharp_scale.h does it in one pass).
 // With integer scaling the picture is enlarged by whole factors only and
 // letterboxed. Alt+Enter toggles desktop fullscreen; F12 asks for a
 // screenshot; closing the window asks the program to end. The mouse pointer
@@ -20,7 +20,7 @@
 
 #include "host/core/timeline.h"
 #include "host/core/viewer.h"
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -43,6 +43,12 @@ struct Rect {
 
 // Where a picture of pw x ph goes in a window of ww x wh.
 Rect picture_rect(int ww, int wh, int pw, int ph, bool square_pixels, bool integer_scaling);
+
+// The window's first size (x, y unused): 320 x 200 pixels at `scale` (0:
+// the largest whole multiple within three quarters of the usable area), and,
+// when that is larger than the usable area, the largest of the same shape
+// (4:3, or 16:10 with square pixels) that fits it.
+Rect window_size(int scale, bool square_pixels, int usable_w, int usable_h);
 
 // What the user did since the last poll.
 struct WindowInput {

@@ -14,7 +14,8 @@ void WindowKeys::after_frame(std::uint64_t frame, pc::KeyQueue& keys) {
         keys.scan_code(esc);
         later_.emplace_back(frame + pc::tap_release_frames, pc::break_code(esc));
     }
-    while (!later_.empty() && later_.front().first <= frame) {
+    // ESC for a closed window is held until the program has read it.
+    while (!later_.empty() && later_.front().first <= frame && keys.last_key_read()) {
         keys.scan_code(later_.front().second);
         later_.pop_front();
     }

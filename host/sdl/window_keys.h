@@ -1,8 +1,8 @@
 // The window's keys as a key source: the program's keys the window's
 // events sorted out become set 1 make and break codes for the keyboard
-// controller; closing the window presses ESC (released three frames later).
-// While the window takes keys, a BIOS key wait lets virtual time run, paced
-// by the wall clock.
+// controller; closing the window presses ESC (released about 100 ms later,
+// or once the program has read it). While the window takes keys, a BIOS key
+// wait lets virtual time run, paced by the wall clock.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Writes a program's manual page and bash completion from the host's table of
 // options, so that they say what --help says.
-//   make_docs manual TEMPLATE OUT NAME SUMMARY VERSION [--takes-xms]
-//   make_docs completion OUT NAME [--takes-xms]
+//   make_docs manual TEMPLATE OUT NAME SUMMARY VERSION [--takes-xms] [--has-sound]
+//   make_docs completion OUT NAME [--takes-xms] [--has-sound]
 // The manual's template is roff with the program's own sections; the lines
 // @SYNOPSIS@, @OPTIONS@ and @EXIT_STATUS@ become the sections made here,
 // @WINDOW_KEYS@ the window's keys, and @VERSION@ anywhere the version.
@@ -55,10 +55,10 @@ std::string options_section(const host::ProgramInfo& info) {
 }
 
 // A list of tagged paragraphs, one an item, each meaning a sentence.
-std::string tagged_items(std::span<const host::DocumentedItem> items) {
+std::string tagged_items(std::span<const host::DocumentedItem> items, const host::ProgramInfo& info) {
     std::string t;
     for (const host::DocumentedItem& item : items) {
-        std::string meaning = roff(item.meaning);
+        std::string meaning = roff(host::item_meaning(item, info));
         if (!meaning.empty() && meaning[0] >= 'a' && meaning[0] <= 'z')
             meaning[0] = static_cast<char>(meaning[0] - 'a' + 'A');
         t += ".TP\n.B " + roff(item.name) + "\n" + meaning + ".\n";
@@ -66,7 +66,9 @@ std::string tagged_items(std::span<const host::DocumentedItem> items) {
     return t;
 }
 
-std::string exit_status_section() { return ".SH EXIT STATUS\n" + tagged_items(host::exit_statuses()); }
+std::string exit_status_section(const host::ProgramInfo& info) {
+    return ".SH EXIT STATUS\n" + tagged_items(host::exit_statuses(), info);
+}
 
 void replace_all(std::string& line, std::string_view name, std::string_view value) {
     for (std::size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), value);
@@ -83,8 +85,8 @@ int write_manual(const std::string& template_file, const std::string& out_file, 
     for (std::string line; std::getline(in, line);) {
         if (line == "@SYNOPSIS@") page += synopsis_section(info.name);
         else if (line == "@OPTIONS@") page += options_section(info);
-        else if (line == "@EXIT_STATUS@") page += exit_status_section();
-        else if (line == "@WINDOW_KEYS@") page += tagged_items(host::documented_window_keys());
+        else if (line == "@EXIT_STATUS@") page += exit_status_section(info);
+        else if (line == "@WINDOW_KEYS@") page += tagged_items(host::documented_window_keys(), info);
         else {
             replace_all(line, "@VERSION@", version);
             replace_all(line, "@SUMMARY@", info.summary);
@@ -122,6 +124,11 @@ std::string completion_script(const host::ProgramInfo& info) {
     s += fn + "() {\n";
     s += "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
     s += "    COMPREPLY=()\n";
+    // --opt=value: bash splits the word at "=" (COMP_WORDBREAKS), so "=" is
+    // a word of its own, the option before it and the value after it.
+    s += "    if [[ $cur == = ]]; then cur=\n";
+    s += "    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then prev=${COMP_WORDS[COMP_CWORD-2]}\n";
+    s += "    fi\n";
     s += "    case $prev in\n";
     if (!folders.empty())
         s += "        " + folders +
@@ -142,15 +149,19 @@ std::string completion_script(const host::ProgramInfo& info) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const bool takes_xms = !args.empty() && args.back() == "--takes-xms";
-    const std::size_t n = args.size() - (takes_xms ? 1 : 0);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool takes_xms = false, has_sound = false;
+    while (!args.empty() && (args.back() == "--takes-xms" || args.back() == "--has-sound")) {
+        (args.back() == "--takes-xms" ? takes_xms : has_sound) = true;
+        args.pop_back();
+    }
+    const std::size_t n = args.size();
     if (n == 6 && args[0] == "manual") {
-        const host::ProgramInfo info{args[3].c_str(), args[4].c_str(), takes_xms};
+        const host::ProgramInfo info{args[3].c_str(), args[4].c_str(), takes_xms, has_sound};
         return write_manual(args[1], args[2], info, args[5]);
     }
     if (n == 3 && args[0] == "completion") {
-        const host::ProgramInfo info{args[2].c_str(), "", takes_xms};
+        const host::ProgramInfo info{args[2].c_str(), "", takes_xms, has_sound};
         std::ofstream out(args[1]);
         out << completion_script(info);
         out.close();
@@ -159,7 +170,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr,
-                 "usage: make_docs manual TEMPLATE OUT NAME SUMMARY VERSION [--takes-xms]\n"
-                 "       make_docs completion OUT NAME [--takes-xms]\n");
+                 "usage: make_docs manual TEMPLATE OUT NAME SUMMARY VERSION [--takes-xms] [--has-sound]\n"
+                 "       make_docs completion OUT NAME [--takes-xms] [--has-sound]\n");
     return 2;
 }

@@ -131,10 +131,18 @@ completes() {  # PROGRAM WORD... : prints the completions of the last word
     bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); "_$1"; printf "%s\n" "${COMPREPLY[@]}"' \
         _ "$prefix/share/bash-completion/completions/$1" "$@"
 }
-[[ $(completes invite --con) == --console ]] || fail "completion of --con: $(completes invite --con)"
+[[ $(completes invite --cons) == --console ]] || fail "completion of --cons: $(completes invite --cons)"
 [[ $(completes invite --xm) == --xms ]] || fail "invite's completion lacks --xms"
 [[ -z $(completes advert --xm) ]] || fail "advert's completion offers --xms"
 [[ $(completes advert --console w) == window ]] || fail "completion of --console w"
 mkdir -p "$work/comp/folder_a" && touch "$work/comp/file_a"
 [[ $(cd "$work/comp" && completes invite --dir "") == folder_a ]] || fail "completion of --dir offers more than folders"
+# --opt=value, with the words as bash splits them at "=": "--console=" is
+# (--console =), "--console=w" is (--console = w).
+[[ $(completes advert --console = | tr '\n' ' ') == "window terminal " ]] ||
+    fail "completion of --console=: $(completes advert --console =)"
+[[ $(completes advert --color = al) == always ]] || fail "completion of --color=al: $(completes advert --color = al)"
+[[ $(cd "$work/comp" && completes invite --dir =) == folder_a ]] || fail "completion of --dir= offers more than folders"
+[[ $(cd "$work/comp" && completes invite --dir = fol) == folder_a ]] || fail "completion of --dir=fol"
+[[ -z $(completes invite /s1 =) ]] || fail "a lone = in the DOS command line is completed"
 echo "installed, ran and checked"

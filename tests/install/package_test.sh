@@ -36,6 +36,14 @@ for library in libsdl2 libxmp libpng; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
 done
 
+# The description as dpkg shows it: no list separator of the build's, and
+# every line after the summary indented alike, by one space.
+description=$(dpkg-deb -f "$deb" Description)
+[[ $description != *";"* ]] || fail "the package's description holds a stray ';': $description"
+uneven=$(tail -n +2 <<<"$description" | grep -vE '^ [^ ]' || true)
+[[ -z $uneven ]] || fail "the package's description has uneven lines: $uneven"
+[[ $(dpkg-deb -f "$deb" Suggests) == *bash-completion* ]] || fail "the package does not suggest bash-completion"
+
 errors=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep '^E:' || true)
 [[ -z $errors ]] || fail "lintian reports errors: $errors"
 

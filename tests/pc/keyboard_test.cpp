@@ -79,6 +79,33 @@ std::vector<pc::KeyPress> type_ahead(pc::Machine& m) {
     return {b.begin(), b.end()};
 }
 
+// What a host that taps a key waits for: the program's own read of 60h (IRQ
+// 1's handler reads every byte and does not count), or a key from INT 16h.
+TEST(Keyboard, KnowsWhetherTheProgramHasReadTheLastByte) {
+    KeyboardIrqs k;  // a handler of its own, reading 60h in IRQ 1
+    k.m.keyboard().deliver(0x01);
+    k.run_for(10 * pc::Keyboard::byte_interval);
+    ASSERT_EQ(k.log.size(), 1u);
+    EXPECT_FALSE(k.m.keyboard().last_byte_read()) << "the handler's read counts as none";
+    k.m.in8(0x60);
+    EXPECT_TRUE(k.m.keyboard().last_byte_read());
+    k.m.keyboard().deliver(0x81);
+    EXPECT_FALSE(k.m.keyboard().last_byte_read()) << "a byte on its way";
+    k.run_for(10 * pc::Keyboard::byte_interval);
+    EXPECT_FALSE(k.m.keyboard().last_byte_read()) << "a new byte, not read yet";
+
+    pc::Machine bios;  // real mode: the BIOS's IRQ 1 fills the type-ahead buffer
+    bios.out8(0x21, 0x01);
+    bios.keyboard().deliver(0x1E);
+    settle(bios);
+    EXPECT_FALSE(bios.keyboard().last_byte_read());
+    pc::Registers r;
+    r.set_ax(0x0000);
+    bios.int86(0x16, r);
+    EXPECT_EQ(r.al(), 'a');
+    EXPECT_TRUE(bios.keyboard().last_byte_read()) << "the key went to the program through INT 16h";
+}
+
 TEST(BiosKeyboard, Irq1TurnsMakeCodesIntoKeystrokesByTheUsLayout) {
     struct Row {
         const char* shows;

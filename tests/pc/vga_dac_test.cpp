@@ -107,6 +107,31 @@ TEST_F(VgaDac, APaletteLoadIsTheWritesOfAllItsComponents) {
     EXPECT_EQ(dac.entries()[6], 0);
 }
 
+// The DAC's version moves on with every write that may store an entry (the
+// data port, a palette load, a reset) and stands while the entries do.
+TEST_F(VgaDac, TheVersionMovesOnWithEveryWriteThatMayStoreAnEntry) {
+    std::uint64_t version = vga.dac_version();
+    const auto moved = [&] {
+        const bool on = vga.dac_version() != version;
+        version = vga.dac_version();
+        return on;
+    };
+    vga.port_out(0x3C8, 4);
+    EXPECT_FALSE(moved()) << "an index";
+    for (std::uint8_t v : std::to_array<std::uint8_t>({1, 2, 3})) {
+        vga.port_out(0x3C9, v);
+        EXPECT_TRUE(moved());
+    }
+    vga.port_out(0x3C7, 4);
+    for (int i = 0; i < 3; ++i) vga.port_in(0x3C9);
+    EXPECT_FALSE(moved()) << "reads";
+    std::array<std::uint8_t, 768> palette{};
+    vga.load_palette(palette);
+    EXPECT_TRUE(moved());
+    vga.reset();
+    EXPECT_TRUE(moved()) << "a reset goes on from the versions before, never back to one of them";
+}
+
 TEST_F(VgaDac, ModeSetsLoadTheDefaultPalettes) {
     struct Case {
         int index, r, g, b;

@@ -304,4 +304,44 @@ TEST_F(VgaTextScanOut, TheStartAddressCountsCells) {
     EXPECT_EQ(pixel(picture, 0, 0), text_colours[15]);
 }
 
+// A picture taken a band of rows at a time is the picture scan_out makes, in
+// each mode, from a start that wraps at the end of memory too.
+struct Bands final : pc::PictureBands {
+    void band(const std::uint8_t* rgb, int w, int rows) override {
+        width = w;
+        height += rows;
+        bytes.insert(bytes.end(), rgb, rgb + static_cast<std::size_t>(w) * static_cast<std::size_t>(rows) * 3);
+    }
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+TEST_F(VgaScanOut, BandsOfRowsMakeThePictureScanOutMakes) {
+    std::mt19937 random(3);
+    struct Case {
+        std::uint8_t mode;
+        std::uint16_t start;
+    };
+    for (const Case c : std::to_array<Case>(
+             {{0x13, 0x0000}, {0x13, 0xFFB1}, {0x12, 0x0000}, {0x12, 0xFFF0}, {0x03, 0x0000}, {0x03, 0x3FF0}})) {
+        SCOPED_TRACE(testing::Message() << "mode " << int{c.mode} << " start " << c.start);
+        machine.bios().set_video_mode(c.mode);
+        if (c.mode == 0x13) seq(0x04, 0x06);  // unchained: the whole 64 KB of each plane shows
+        for (int p = 0; p < 4; ++p) {
+            seq(0x02, static_cast<std::uint8_t>(1 << p));
+            for (std::uint32_t a = 0; a < 0x10000; ++a) vga.write_window(a, static_cast<std::uint8_t>(random()));
+        }
+        for (std::uint32_t a = 0; a < pc::Vga::text_size; ++a)
+            vga.text_memory()[a] = static_cast<std::uint8_t>(random());
+        vga.port_out(0x3C8, 0);
+        for (int i = 0; i < 768; ++i) vga.port_out(0x3C9, static_cast<std::uint8_t>(random()));
+        vga.scan_out(c.start, picture);
+        Bands bands;
+        vga.scan_out_bands(c.start, bands);
+        ASSERT_EQ(bands.width, picture.width);
+        ASSERT_EQ(bands.height, picture.height);
+        ASSERT_EQ(bands.bytes, picture.rgb);
+    }
+}
+
 }  // namespace

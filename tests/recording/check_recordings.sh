@@ -4,8 +4,8 @@
 #   - the programs load ffmpeg's libraries only for a video;
 #   - every frame is there, and the first and last match --screenshot of the
 #     same frames: exactly in .mkv, closely (PSNR) in .mp4 and .webm;
-#   - the lossless .mkv's sound is --wav's samples, after the silence before
-#     the music began, and ends within one frame of the picture;
+#   - the lossless .mkv's sound is --wav's samples, both from the first
+#     frame's moment (a clip's too), and ends within one frame of the picture;
 #   - a FIFO gets every frame, in order;
 #   - a full disk and a reader that goes away end the run with one line
 #     naming the path and exit code 1;
@@ -68,23 +68,31 @@ for program in "$invite" "$advert"; do
     ! ldd "$program" | grep -q 'libav\(codec\|format\)' || fail "$program loads ffmpeg's libraries at start-up"
 done
 
-# invite with the music: .mkv exactly, sound included.
-if record "$invite" music.mkv /s2333 --wav music.wav; then
-    check_frames music.mkv ""
+# invite with the music: .mkv exactly, sound included; its sound is --wav's
+# sample for sample, for a whole run and for a clip: both start at the first
+# frame's moment, with silence until the card's first block.
+for clip in "" "--from 600"; do
+    if [ -z "$clip" ]; then
+        record "$invite" music.mkv /s2333 --wav music.wav || continue
+        check_frames music.mkv ""
+    else
+        # shellcheck disable=SC2086
+        "$invite" --dir "$data" --headless /s2333 $clip --frames $frames --record music.mkv --wav music.wav \
+            >/dev/null 2>music.err || { fail "music.mkv $clip: exit $? ($(cat music.err))"; continue; }
+    fi
     ffmpeg -v error -y -i music.mkv -map 0:a -f s16le music.mkv.pcm
     ffmpeg -v error -y -i music.wav -f s16le music.wav.pcm
-    recorded=$(stat -c %s music.mkv.pcm) played=$(stat -c %s music.wav.pcm)
-    if [ "$played" -eq 0 ] || [ "$recorded" -lt "$played" ]; then
-        fail "music.mkv: $recorded bytes of sound for $played played"
-    else
-        lead=$((recorded - played))
-        cmp -s <(tail -c "$played" music.mkv.pcm) music.wav.pcm || fail "music.mkv: the sound differs from --wav"
-        [ "$(head -c "$lead" music.mkv.pcm | tr -d '\0' | wc -c)" = 0 ] || fail "music.mkv: the sound before the music is not silence"
-        # Mono 16-bit at 44.1 kHz (the card of /s2333): bytes to seconds.
-        awk -v s="$recorded" -v f=$frames -v r=$rate 'BEGIN { d = s / 2 / 44100 - f / r; exit !(d < 1 / r && d > -1 / r) }' ||
-            fail "music.mkv: $recorded bytes of sound do not end within a frame of $frames frames"
+    recorded=$(stat -c %s music.mkv.pcm)
+    cmp -s music.mkv.pcm music.wav.pcm || fail "music.mkv ${clip:-whole}: the sound differs from --wav"
+    # Mono 16-bit at 44.1 kHz (the card of /s2333): bytes to seconds.
+    awk -v s="$recorded" -v f=$frames -v r=$rate 'BEGIN { d = s / 2 / 44100 - f / r; exit !(d < 1 / r && d > -1 / r) }' ||
+        fail "music.mkv ${clip:-whole}: $recorded bytes of sound do not end within a frame of $frames frames"
+    if [ -z "$clip" ]; then
+        # The card's first block comes a few frames in: the WAV starts with that silence.
+        lead=$({ cmp music.wav.pcm /dev/zero 2>/dev/null || true; } | sed -n 's/.* byte \([0-9]*\).*/\1/p')
+        [ "${lead:-0}" -gt 8820 ] || fail "music.wav starts with ${lead:-no} silent bytes, not the time before the music"
     fi
-fi
+done
 
 # .mp4 and .webm: every frame, close to the screenshots, and a sound track
 # that ends within a frame of the picture.
@@ -157,9 +165,11 @@ titles=$(chapters clip.mkv | cut -d, -f2 | tr '\n' ' ' | sed 's/ $//')
 [ "$titles" = "message 2 message 3 message 4 fade" ] || fail "clip.mkv: chapters '$titles'"
 [ "$(chapters clip.mkv | head -1 | cut -d, -f1)" = "0.000000" ] || fail "clip.mkv: the first chapter does not start the clip"
 
-# SIGINT to the whole process group, as a terminal's Ctrl+C sends it.
+# SIGINT to the whole process group, as a terminal's Ctrl+C sends it. A
+# script's background job starts with SIGINT ignored, which the program
+# leaves so: the job gets the default back, as a terminal's job has it.
 for ext in mkv mp4; do
-    setsid "$invite" --dir "$data" --headless /s2333 --record "stopped.$ext" >/dev/null 2>"stopped.$ext.err" &
+    setsid env --default-signal=INT "$invite" --dir "$data" --headless /s2333 --record "stopped.$ext" >/dev/null 2>"stopped.$ext.err" &
     pid=$!
     sleep 1
     kill -INT -- -"$pid"

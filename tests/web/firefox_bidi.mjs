@@ -52,6 +52,7 @@ const commands = {
   script: run,
   async_script: runAsync,
   errors: async () => page().errors.splice(0),
+  screenshot: async () => page().screenshot({ encoding: 'base64' }),
   window: async () => current,
   new_tab: async () => { const p = await browser.newPage(); current = adopt(p); await p.bringToFront(); return current; },
   switch_to: async handle => { current = handle; await page().bringToFront(); },

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The node program on SIGINT, SIGTERM and SIGHUP ends as the native one
+# The node program on the signals that end a process ends as the native one
 # does: exit 128 + signal with its outputs finished (whole trace lines, a WAV
 # whose header counts its data), and no temporary file left; also when the
 # signal comes while it waits for input.
@@ -11,10 +11,12 @@ trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAIL $*"; status=1; }
 
-for sig in INT TERM HUP; do
+# Every signal whose default ends a process, as the native run takes it
+# (SIGUSR1 without node's debugger).
+for sig in INT TERM HUP QUIT ALRM USR1 USR2 ABRT; do
   out=$work/$sig && mkdir "$out"
   (cd "$out" && exec node "$node_dir/invite.js" --dir "$data" /s2333 --headless --frames 100000000 \
-      --trace t.jsonl --wav t.wav >/dev/null 2>&1 </dev/null) &
+      --trace t.jsonl --wav t.wav >/dev/null 2>"$work/$sig.err" </dev/null) &
   pid=$!
   # Until the run is well into its frames.
   for _ in $(seq 300); do
@@ -26,6 +28,7 @@ for sig in INT TERM HUP; do
   rc=$?
   [[ $rc == $((128 + $(kill -l "$sig"))) ]] || fail "$sig: exit $rc"
   [[ -z $(find "$out" -name '.*partial*') ]] || fail "$sig: left $(ls -A "$out")"
+  [[ ! -s $work/$sig.err ]] || fail "$sig: said $(head -c 300 "$work/$sig.err")"
   [[ -s $out/t.jsonl ]] && tail -n 1 "$out/t.jsonl" | python3 -c 'import json, sys; json.loads(sys.stdin.read())' ||
     fail "$sig: the trace is missing or its last line is cut"
   python3 - "$out/t.wav" <<'PY' || fail "$sig: the WAV's header does not count its data"

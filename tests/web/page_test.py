@@ -4,7 +4,8 @@
 Each case is a page address and the native command line it must equal: the
 frames the page traced are the native trace byte for byte, the canvas shows
 the native last frame, and the samples the page handed to Web Audio are the
-native WAV's data. A real ESC pressed in the page fades out and ends; a tab
+native WAV's data (after the silence before the card's first block, which
+the WAV starts with). A real ESC pressed in the page fades out and ends; a tab
 hidden for a while pauses the run, which goes on to the same frames; the
 button and F12 save the frame shown as a PNG. No page reports an error from
 its start to its end.
@@ -136,6 +137,15 @@ def wav_data(path):
             return rate, channels, body
         at += 8 + size + (size & 1)
     raise AssertionError(f"{path}: no data chunk")
+
+
+def played(data, size):
+    """The WAV's data as the card played it, `size` bytes of it: without the
+    silence from the first frame's moment to the card's first block, which
+    the WAV holds and a sound device is never handed. All of it when that
+    lead is not silence, so that the comparison fails."""
+    lead = len(data) - size
+    return data[lead:] if 0 < lead < len(data) and not data[:lead].strip(b"\0") else data
 
 
 def png_rgb(path):
@@ -335,6 +345,7 @@ class PageTest(PageCase):
 
                 rate, channels, data = wav_data(wav)
                 page_rate, page_channels, size, digest = self.browser.async_script(AUDIO_DIGEST)
+                data = played(data, size)
                 self.assertEqual(size, len(data), "bytes of audio handed to Web Audio")
                 if data:
                     self.assertEqual((page_rate, page_channels), (rate, channels))
@@ -528,7 +539,9 @@ class PageTest(PageCase):
         self.assertEqual(b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})").encode(), native_trace,
                          "the pause changed the frames")
         rate, channels, data = wav_data(wav)
-        self.assertEqual(b.async_script(AUDIO_DIGEST), [rate, channels, len(data), hashlib.sha256(data).hexdigest()],
+        digest = b.async_script(AUDIO_DIGEST)
+        data = played(data, digest[2])
+        self.assertEqual(digest, [rate, channels, len(data), hashlib.sha256(data).hexdigest()],
                          "the pause changed the sound")
         self.assertEqual(b.script("return Module.FS.readFile('keys.txt', {encoding: 'utf8'})").strip(), "",
                          "a viewer's key reached the program")
@@ -597,6 +610,20 @@ class PageTest(PageCase):
             native = subprocess.run([SCALER, *map(str, [width, height] + got["canvas"])], input=rgb,
                                     capture_output=True, check=True).stdout
             self.assertEqual(got["digest"], hashlib.sha256(native).hexdigest(), "not the window's pixels")
+
+    def test_an_hour_in_is_written_in_hours(self):
+        # #t= takes H:MM:SS.s; the timeline and the link then say the hours
+        # as hours (1:02:03.5), not as minutes (62:03.5).
+        b = self.browser
+        b.open(f"{self.site}/advert.html#t=1:02:03.5")
+        b.wait_for("return window.webHost && webHost.timelineState", 120, "the page an hour in")
+        self.wait_shown(lambda f, p: f >= 260966, "the advert at 1:02:03.5")
+        b.press_key("\ue00d")  # Space
+        self.wait_shown(lambda f, p: p, "the pause")
+        self.assertRegex(b.script("return webHost.timelineState.label"), r"^1:02:0\d\.\d  frame 2609\d\d ")
+        b.click("#link")
+        link = b.wait_for("const a = document.querySelector('#moment a'); return a && a.href", 10, "the link")
+        self.assertRegex(link.partition("#")[2], r"^t=1:02:0\d(\.\d+)?$")
 
     def test_a_bad_moment_is_refused_and_the_run_starts_at_the_beginning(self):
         b = self.browser
@@ -695,8 +722,13 @@ class ChromiumPageTest(PageCase):
 
         b.open(f"{self.site}/invite.html?trace=page.jsonl")
         b.wait_for("return document.querySelectorAll('#choices button').length", 30, "the menu's buttons")
-        self.assertEqual(b.script("return Array.from(document.querySelectorAll('#choices button'), e => e.textContent).join('')"),
-                         "123", "the first question's choices")
+        # Each button says its choice in the menu's words, legible on a phone.
+        self.assertEqual(b.script("return Array.from(document.querySelectorAll('#choices button'), e => e.textContent)"),
+                         ["1) Nenhuma", "2) Sound Blaster", "3) Gravis Ultrasound"], "the first question's choices")
+        for size, clipped in b.script("return Array.from(document.querySelectorAll('#choices button'), e => "
+                                      "[parseFloat(getComputedStyle(e).fontSize), e.scrollWidth > e.clientWidth + 1])"):
+            self.assertGreaterEqual(size, 12, "a choice's words too small to read")
+            self.assertFalse(clipped, "a choice's words cut off")
         self.assertFits(portrait)
         b.tap("#choices [data-digit='2']")  # Sound Blaster: three questions more
         b.wait_for("return document.querySelectorAll('#choices button').length === 6", 10, "the port question")

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {

@@ -121,6 +121,10 @@ class WebDriverBrowser(Waiting):
     def errors(self):
         return self.script("return window.pageErrors ? pageErrors.splice(0) : []")
 
+    def screenshot(self):
+        """What the tab shows, as base64 PNG."""
+        return self.command("GET", "/screenshot")
+
     def window(self):
         """The handle of the current tab."""
         return self.command("GET", "/window")
@@ -274,6 +278,9 @@ class Firefox(Waiting):
 
     def errors(self):
         return self._call("errors")
+
+    def screenshot(self):
+        return self._call("screenshot")
 
     def window(self):
         return self._call("window")

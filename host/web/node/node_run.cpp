@@ -76,6 +76,9 @@ public:
         return parts;
     }
     void leave_screen(ProgramEnd& end, const pc::Vga& vga) override {
+        // A prompt left open on a terminal (ESC in the menu) gets its line
+        // ended, as natively; the runtime's own isatty cannot tell.
+        if (stdout_is_terminal()) terminal_->end_open_line();
         leave_text_screen(end, vga, colour_, [this] { return terminal_->output_error(); });
     }
 

@@ -4,12 +4,14 @@
 
 #include <string_view>
 
+#include "host/core/cp437_utf8.h"
+
 namespace host::web {
 
 namespace {
 
 // clang-format off
-EM_JS(void, page_menu_choices, (const char* digits), { webHost.menuChoices(UTF8ToString(digits)); });
+EM_JS(void, page_menu_choices, (const char* choices), { webHost.menuChoices(UTF8ToString(choices)); });
 // clang-format on
 
 // The menus are DOS's, on the 80-column text screen.
@@ -32,18 +34,21 @@ std::string waiting_menu_choices(const pc::Vga& vga) {
     // The prompt is on the cursor's row; "ESC) ..." is the row above it.
     int row = vga.cursor_row() - 1;
     if (row < 0 || !text_row(vga, row).starts_with("ESC) ")) return {};
-    std::string digits;
+    std::string choices;
     for (--row; row >= 0; --row) {
         const std::string line = text_row(vga, row);
         if (line.size() < 3 || line[0] < '0' || line[0] > '9' || line[1] != ')' || line[2] != ' ') break;
-        digits.insert(digits.begin(), line[0]);
+        const std::size_t end = line.find_last_not_of(' ');
+        std::string choice{line[0], '\t'};
+        for (std::size_t i = 3; i <= end; ++i) append_cp437_as_utf8(choice, static_cast<std::uint8_t>(line[i]));
+        choices.insert(0, choice + '\n');
     }
-    return digits;
+    return choices;
 }
 
-void MenuChoices::show(const std::string& digits) {
-    if (digits == shown_) return;
-    shown_ = digits;
+void MenuChoices::show(const std::string& choices) {
+    if (choices == shown_) return;
+    shown_ = choices;
     page_menu_choices(shown_.c_str());
 }
 

@@ -96,7 +96,7 @@ timeline.connect({
 });
 showStatus();
 if (moment && moment.refused !== undefined) {
-  messages.say(`The address's moment t=${moment.refused} is not a time (M:SS.s) nor a frame number: ` +
+  messages.say(`The address's moment t=${moment.refused} is not a time (M:SS.s or H:MM:SS.s) nor a frame number: ` +
                'the program runs from its start.', 'refused');
 }
 // A new moment typed into the address opens the page at it.

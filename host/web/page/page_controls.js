@@ -31,17 +31,19 @@ export function pageControls() {
       document.addEventListener('pointerdown', actions.gesture);
       document.addEventListener('pointerup', actions.gesture);
     },
-    // The digits a waiting menu accepts ("123"), or "" when none waits.
-    showChoices(digits) {
-      choices.replaceChildren(...Array.from(digits, d => {
+    // The choices a waiting menu accepts, a line each ("1\tNenhuma\n"), or
+    // "" when none waits: a button each, labelled with the choice's words.
+    showChoices(lines) {
+      const rows = lines.split('\n').filter(Boolean).map(line => line.split('\t'));
+      choices.replaceChildren(...rows.map(([d, words]) => {
         const b = document.createElement('button');
         b.type = 'button';
         b.dataset.digit = d;
-        b.textContent = d;
-        b.setAttribute('aria-label', `answer ${d}`);
+        b.textContent = words ? `${d}) ${words}` : d;
+        b.setAttribute('aria-label', `answer ${d}${words ? ', ' + words : ''}`);
         return b;
       }));
-      choices.hidden = digits === '';
+      choices.hidden = rows.length === 0;
     },
     // The link to the moment shown, under the buttons (one at a time);
     // `copied` once it is on the clipboard too.

@@ -10,9 +10,15 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
+#include "host/cli/text_fields.h"
 #include "host/core/frontend.h"
 #include "host/core/pacing.h"
 #include "host/web/page/canvas_presenter.h"
@@ -30,19 +36,35 @@ namespace {
 EM_JS(void, page_program_ended, (int code), { webHost.exited(code); });
 // clang-format on
 
+// Whether `name` is, letter case aside (DOS knows no case), a file the page
+// brought with it: the files there before the run.
+bool is_a_page_file(const std::filesystem::path& name) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(".", ec))
+        if (entry.is_regular_file(ec) && lower(entry.path().filename().string()) == lower(name.string())) return true;
+    return false;
+}
+
 class PageFrontend final : public Frontend {
 public:
     std::string refusal(const Options& options) const override {
         if (options.record) return "--record is not available in the web build";
+        if (options.contact_sheet) return "--contact-sheet is not available in the page";
         if (options.headless) return "--headless is not available in the page (use the node build)";
         if (options.console == ConsoleChoice::terminal) return "--console terminal is not available in the page";
-        // The page offers the files a run wrote by their names, from one folder.
-        const auto in_a_folder = [](const std::filesystem::path& file) { return file.has_parent_path(); };
-        if (options.trace && in_a_folder(*options.trace))
-            return "--trace takes a file name without a folder in the page";
-        if (options.wav && in_a_folder(*options.wav)) return "--wav takes a file name without a folder in the page";
-        for (const Screenshot& s : options.screenshots)
-            if (in_a_folder(s.file)) return "--screenshot takes a file name without a folder in the page";
+        // The page offers the files a run wrote by their names, from one
+        // folder, which holds the page's own files too (the music): an output
+        // takes a name of its own there.
+        std::vector<std::pair<const char*, std::filesystem::path>> named;
+        if (options.trace) named.emplace_back("--trace", *options.trace);
+        if (options.wav) named.emplace_back("--wav", *options.wav);
+        if (options.save_keys) named.emplace_back("--save-keys", *options.save_keys);
+        for (const Screenshot& s : options.screenshots) named.emplace_back("--screenshot", s.file);
+        for (const auto& [option, file] : named) {
+            if (file.has_parent_path()) return std::string(option) + " takes a file name without a folder in the page";
+            if (is_a_page_file(file))
+                return std::string(option) + ": " + file.string() + " is one of the page's own files";
+        }
         return {};
     }
     std::optional<int> open(Options&, const ProgramInfo&) override { return std::nullopt; }

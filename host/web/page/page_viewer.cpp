@@ -28,10 +28,13 @@ EM_JS(void, page_timeline_chapters, (const char* lines), { webHost.timelineChapt
 }  // namespace
 
 std::string link_time(std::uint64_t time_us) {
-    const std::uint64_t ms = time_us / 1000;
+    const auto ms = static_cast<unsigned long long>(time_us / 1000);
     char text[48];
-    std::snprintf(text, sizeof text, "%llu:%02llu.%03llu", static_cast<unsigned long long>(ms / 60'000),
-                  static_cast<unsigned long long>(ms / 1000 % 60), static_cast<unsigned long long>(ms % 1000));
+    // M:SS.sss, and from the first hour on H:MM:SS.sss, as #t= takes it.
+    if (ms < 3'600'000) std::snprintf(text, sizeof text, "%llu:%02llu.%03llu", ms / 60'000, ms / 1000 % 60, ms % 1000);
+    else
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu.%03llu", ms / 3'600'000, ms / 60'000 % 60, ms / 1000 % 60,
+                      ms % 1000);
     std::string t = text;
     while (t.back() == '0') t.pop_back();
     if (t.back() == '.') t.pop_back();

@@ -42,9 +42,9 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
     audioMute() {
       audio.mute();
     },
-    // The digits the menu on the screen accepts, or "" when none waits.
-    menuChoices(digits) {
-      controls.showChoices(digits);
+    // The choices of the menu on the screen ("1\tNenhuma" lines), or "" when none waits.
+    menuChoices(choices) {
+      controls.showChoices(choices);
     },
     // What the timeline shows: the frame shown and the run's reach in track
     // units, the label, whether paused, the speed as a power of two.

@@ -24,16 +24,17 @@ TEST(KeyList, EveryKindOfKeyReadsBackAsItWasWritten) {
         ScriptedKey key;
         const char* item;
     };
-    ScriptedKey up{0x48, true, false, 7};
-    ScriptedKey ctrl{0x1D, false, true, 40};
-    ScriptedKey right_ctrl{0x1D, true, true, 40};
-    ScriptedKey lone_prefix{0x60, false, false, 41};  // E0h with nothing after it: the byte as it came
-    ScriptedKey at_wait{0x02, false, true, 12, true, 0};
-    ScriptedKey third_wait{0x02, false, false, 12, true, 2};
-    ScriptedKey typed{0x02, false, true, 12, true, 0, true, '1'};
-    ScriptedKey typed_at_frame{0x50, false, true, 90, false, 0, true, 0x00};
+    ScriptedKey up{.scan = 0x48, .extended = true, .press = false, .frame = 7};
+    ScriptedKey ctrl{.scan = 0x1D, .frame = 40};
+    ScriptedKey right_ctrl{.scan = 0x1D, .extended = true, .frame = 40};
+    ScriptedKey lone_prefix{
+        .scan = 0x60, .press = false, .frame = 41};  // E0h with nothing after it: the byte as it came
+    ScriptedKey at_wait{.scan = 0x02, .at_wait = true, .frame = 12};
+    ScriptedKey third_wait{.scan = 0x02, .press = false, .at_wait = true, .wait = 2, .frame = 12};
+    ScriptedKey typed{.scan = 0x02, .at_wait = true, .typed = true, .ascii = '1', .frame = 12};
+    ScriptedKey typed_at_frame{.scan = 0x50, .typed = true, .frame = 90};
     const Row rows[] = {
-        {{0x01, false, true, 300}, "esc+@300"},
+        {{.scan = 0x01, .frame = 300}, "esc+@300"},
         {up, "up-@7"},
         {ctrl, "0x1d+@40"},
         {right_ctrl, "0xe01d+@40"},
@@ -52,11 +53,14 @@ TEST(KeyList, EveryKindOfKeyReadsBackAsItWasWritten) {
     EXPECT_EQ(parsed(host::key_list(all)), all) << "a whole list, as --save-keys writes it";
 }
 
-TEST(KeyList, ATapIsAPressAndAReleaseThreeFramesLaterAndCaseDoesNotMatter) {
+// The release waits, past its frame, for the program to read the key.
+TEST(KeyList, ATapIsAPressAndAReleaseSevenFramesLaterAndCaseDoesNotMatter) {
     const auto keys = parsed("ESC@300");
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(host::key_item(keys[0]), "esc+@300");
-    EXPECT_EQ(host::key_item(keys[1]), "esc-@303");
+    EXPECT_FALSE(keys[0].until_read);
+    EXPECT_EQ(host::key_item(keys[1]), "esc-@307");
+    EXPECT_TRUE(keys[1].until_read);
 }
 
 TEST(KeyList, AFileMayPartItemsByLinesAndSpaces) { EXPECT_EQ(parsed("esc+@1,\n  a+@2\tb+@3\r\n").size(), 3u); }
@@ -80,6 +84,49 @@ TEST(KeyList, KeysComeFromAFileWithAnAt) {
     EXPECT_EQ(good.options.keys.size(), 4u);
     const auto missing = host::parse_command_line({"--keys", "@" + (scratch.path() / "none").string()}, info);
     EXPECT_NE(missing.error.find("cannot read"), std::string::npos) << missing.error;
+}
+
+// What --save-keys writes of a run without keys is a list --keys reads back.
+TEST(KeyList, ARunWithoutKeysSavesAListThatReadsBack) {
+    test_kit::ScratchFolder scratch{"key_list_test"};
+    const auto file = scratch.path() / "none.txt";
+    std::ofstream(file) << host::key_list({});
+    const host::ProgramInfo info{"advert", "an advert", false};
+    const auto back = host::parse_command_line({"--keys", "@" + file.string()}, info);
+    EXPECT_EQ(back.error, "");
+    EXPECT_TRUE(back.options.keys.empty());
+    // On the command line an empty list is still a mistake.
+    EXPECT_NE(host::parse_command_line({"--keys", ""}, info).error, "");
+}
+
+// A message that quotes the input shows its control bytes escaped, so that
+// a list cannot set the terminal's title, clear it or colour what follows,
+// and cuts a long item short.
+TEST(KeyList, MessagesQuotingTheInputAreSafeOnATerminal) {
+    test_kit::ScratchFolder scratch{"key_list_test"};
+    const host::ProgramInfo info{"advert", "an advert", false};
+    const std::string hostile = "esc@1,\033]0;PWNED\a\033[2J\033[31mred@5\r\n\x9b\xc2\x9b";
+    const std::string long_item = std::string(1 << 20, 'x') + "@1";
+    const struct {
+        const char* shows;
+        std::vector<std::string> args;
+        const char* says;  // a part of the message
+    } rows[] = {
+        {"a list in the option", {"--keys", hostile}, "\\x1b]0;PWNED\\x07\\x1b[2J\\x1b[31mred@5\\r\\n\\x9b\\xc2\\x9b"},
+        {"a list in a file", {"--keys", "@" + (scratch.path() / "k").string()}, "\\x1b]0;PWNED\\x07"},
+        {"a long item", {"--keys", long_item}, "... (1048578 bytes)"},
+        {"an unknown option", {"--\033[2Jx"}, "unknown option --\\x1b[2Jx"},
+    };
+    std::ofstream(scratch.path() / "k", std::ios::binary) << hostile;
+    for (const auto& r : rows) {
+        const std::string error = host::parse_command_line(r.args, info).error;
+        EXPECT_NE(error.find(r.says), std::string::npos) << r.shows << ": " << error.substr(0, 300);
+        EXPECT_LT(error.size(), 1000u) << r.shows;
+        for (const char c : error) {
+            const auto b = static_cast<unsigned char>(c);
+            EXPECT_TRUE(b >= 0x20 && b != 0x7f && b < 0x80) << r.shows << ": a raw byte " << int{b};
+        }
+    }
 }
 
 TEST(ClipStart, FromTakesAFrameOrATime) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const host::ProgramInfo intro{"invite", "an intro", true};
+const host::ProgramInfo intro{"invite", "an intro", true, true};
 const host::ProgramInfo advert{"advert", "an advert", false};
 
 host::ParsedCommandLine parse(std::vector<std::string> args, const host::ProgramInfo& info = intro) {
@@ -47,6 +47,32 @@ TEST(Options, GoodCommandLines) {
                     o.screenshots[1].frame == 7 && o.screenshots[1].file == "dir/b.PNG";
          },
          "repeated screenshots"},
+        {{"--record", "a.mkv", "--record-size", "1080p", "--record-rate", "60"},
+         [](const host::Options& o) {
+             return o.record_size == host::RecordSize{1440, 1080} && o.record_rate == 60;
+         },
+         "a named size and a rate"},
+        {{"--record-size=720P", "--record-rate=30"},
+         [](const host::Options& o) {
+             return o.record_size == host::RecordSize{960, 720} && o.record_rate == 30;
+         },
+         "names in either case"},
+        {{"--record-size", "4k"},
+         [](const host::Options& o) {
+             return o.record_size == host::RecordSize{2880, 2160};
+         },
+         "4k"},
+        {{"--record-size", "320x240"},
+         [](const host::Options& o) {
+             return o.record_size == host::RecordSize{320, 240};
+         },
+         "the smallest WxH"},
+        {{"--contact-sheet", "s.png", "--contact-sheet-every", "1:30"},
+         [](const host::Options& o) { return o.contact_sheet == "s.png" && o.contact_sheet_every_us == 90'000'000u; },
+         "a contact sheet every 90 s"},
+        {{"--contact-sheet", "s.png"},
+         [](const host::Options& o) { return o.contact_sheet_every_us == 10'000'000u; },
+         "every 10 s unless told"},
         {{"--help"}, [](const host::Options& o) { return o.help; }, "help"},
         {{"--version"}, [](const host::Options& o) { return o.version; }, "version"},
     };
@@ -82,6 +108,18 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"--record", ".mp4"}, &intro, "a file name before .mp4"},
         {{"--record", "out/.WEBM"}, &intro, "a file name before .webm"},
         {{"--wav", ".wav"}, &intro, "--wav"},
+        {{"--record", ".gif"}, &intro, "a file name before .gif"},
+        {{"--record-size", "1440x1000"}, &intro, "--record-size"},  // not 4:3
+        {{"--record-size", "962x721"}, &intro, "--record-size"},    // 4:3, but an odd height
+        {{"--record-size", "160x120"}, &intro, "--record-size"},    // too small
+        {{"--record-size", "7680x5760"}, &intro, "--record-size"},  // too large
+        {{"--record-size", "1080"}, &intro, "--record-size"},
+        {{"--record-size", "x"}, &intro, "--record-size"},
+        {{"--record-rate", "25"}, &intro, "--record-rate"},
+        {{"--record-rate", "70"}, &intro, "--record-rate"},
+        {{"--contact-sheet", "s.jpg"}, &intro, "--contact-sheet"},
+        {{"--contact-sheet-every", "0"}, &intro, "--contact-sheet-every"},
+        {{"--contact-sheet-every", "ten"}, &intro, "--contact-sheet-every"},
         {{"--keys", "esc"}, &intro, "--keys"},
         {{"--keys", "esc@"}, &intro, "--keys"},
         {{"--keys", "pause@3"}, &intro, "--keys"},
@@ -119,21 +157,23 @@ TEST(Options, KeysGrammar) {
     EXPECT_EQ(k[0].frame, 0u);
     EXPECT_EQ(k[0].scan, 0x39);
     EXPECT_TRUE(k[0].press);
-    EXPECT_EQ(k[1].frame, 3u);
-    EXPECT_EQ(k[1].scan, 0x39);
-    EXPECT_FALSE(k[1].press);
-    EXPECT_EQ(k[2].frame, 5u);
-    EXPECT_EQ(k[2].scan, 0x48);
-    EXPECT_TRUE(k[2].extended);
-    EXPECT_TRUE(k[2].press);
-    EXPECT_EQ(k[3].frame, 7u);
-    EXPECT_EQ(k[3].scan, 0x3B);
-    EXPECT_FALSE(k[3].extended);
+    EXPECT_EQ(k[1].frame, 5u);
+    EXPECT_EQ(k[1].scan, 0x48);
+    EXPECT_TRUE(k[1].extended);
+    EXPECT_TRUE(k[1].press);
+    EXPECT_EQ(k[2].frame, 7u);
+    EXPECT_EQ(k[2].scan, 0x3B);
+    EXPECT_FALSE(k[2].extended);
+    EXPECT_FALSE(k[2].press);
+    EXPECT_FALSE(k[2].until_read) << "a release alone comes at its frame";
+    EXPECT_EQ(k[3].frame, 7u);  // a tap's release, about 100 ms later
+    EXPECT_EQ(k[3].scan, 0x39);
     EXPECT_FALSE(k[3].press);
+    EXPECT_TRUE(k[3].until_read);
     EXPECT_EQ(k[4].frame, 300u);
     EXPECT_EQ(k[4].scan, 0x01);
     EXPECT_TRUE(k[4].press);
-    EXPECT_EQ(k[5].frame, 303u);
+    EXPECT_EQ(k[5].frame, 307u);
     EXPECT_EQ(k[5].scan, 0x01);
     EXPECT_FALSE(k[5].press);
 }
@@ -172,6 +212,18 @@ TEST(Options, HelpListsEveryOptionItTakes) {
     }
 }
 
+// The keys of the window as --help lists them: the bar with its click and
+// drag for both programs, sound only for the one that plays it.
+TEST(Options, HelpKeysSpeakOfTheBarAndOfSoundOnlyWhereThereIsSound) {
+    for (const host::ProgramInfo* info : {&intro, &advert}) {
+        const std::string help = host::help_text(*info, host::documented_window_keys());
+        const std::string keys = help.substr(help.find("Keys of the window:"));
+        for (const char* word : {"The bar", "click", "drag"})
+            EXPECT_NE(keys.find(word), std::string::npos) << info->name << " lacks " << word;
+        EXPECT_EQ(keys.find("sound") != std::string::npos, info->has_sound) << info->name << ":\n" << keys;
+    }
+}
+
 // Every viewer's key of the one table is listed, by its keycap, in --help.
 TEST(Options, HelpListsEveryViewersKeyOfTheTable) {
     const std::string help = host::help_text(intro, host::documented_window_keys());
@@ -186,7 +238,7 @@ TEST(Options, TheTableParsesWhatItLists) {
         std::vector<std::string> args{std::string(o.name)};
         if (o.kind == host::ValueKind::number) args.push_back("2");
         if (o.kind == host::ValueKind::folder) args.push_back(".");
-        if (o.kind == host::ValueKind::file) args.push_back("out.y4m");  // a name every output takes
+        if (o.kind == host::ValueKind::file) args.push_back("out.png");  // a name every output takes
         if (o.kind == host::ValueKind::keys) args.push_back("esc@1");
         if (o.kind == host::ValueKind::screenshot) args.push_back("1:a.png");
         if (o.kind == host::ValueKind::inspection) args.push_back("1:a.json");

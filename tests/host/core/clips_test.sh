@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Clips of both programs (--from T --frames N) against the uninterrupted run:
 # the clip's trace lines are the run's lines from T, with the same frame
-# numbers and times, and its WAV is the run's WAV from a block at T on.
+# numbers and times, and its WAV is the run's WAV from a block at T on,
+# after the silence from the clip's first frame to that block (less than a
+# block: the card plays one every few frames).
 #   clips_test.sh INVITE ADVERT DATA_DIR
 set -euo pipefail
 invite=$1 advert=$2 data=$3
@@ -32,11 +34,14 @@ check_clip() {
     cmp -s "$name.expected" "$name.clip.trace" || fail "$name: the clip's trace is not the run's from $from"
     python3 - "$name.full.wav" "$name.clip.wav" "$name" <<'PY' || fail "$name: the clip's WAV is not the run's from its start"
 import sys
-full, clip = (open(f, 'rb').read()[44:] for f in sys.argv[1:3])
+full, clip = (open(f, "rb").read()[44:] for f in sys.argv[1:3])
 if not clip:
     sys.exit(0 if not full else 1)
-at = full.find(clip[:8192])
-sys.exit(0 if at >= 0 and full[at:at + len(clip)] == clip and at + len(clip) <= len(full) else 1)
+lead = len(clip) - len(clip.lstrip(b"\0")) & ~1
+rest = clip[lead:]
+at = full.find(rest[:8192])
+# Silence is 0 in 16-bit PCM; a block is at most 0.1 s at 44.1 kHz stereo.
+sys.exit(0 if at >= 0 and full[at:at + len(rest)] == rest and lead < 44100 * 4 // 10 else 1)
 PY
 }
 
@@ -47,9 +52,16 @@ check_clip invite-fade "$invite" 2000 150 /s2222 --keys esc@2100
 check_clip advert-frame "$advert" 700 400
 check_clip advert-banner "$advert" 1000 80 --keys esc@1000
 
-# A clip that starts after the run's end writes nothing and fails no output.
-"$advert" --headless --from 500 --keys esc@100 --trace late.trace </dev/null >/dev/null || fail "a clip after the end: exit $?"
-[ ! -s late.trace ] || fail "a clip after the end wrote frames"
+# A clip that starts after the run's end is a failure said in one line, and
+# every output keeps the file that was there.
+for f in late.trace late.wav late.keys; do echo kept >"$f"; done
+code=0
+said=$("$advert" --headless --from 500 --keys esc@100 --trace late.trace --wav late.wav --save-keys late.keys \
+       </dev/null 2>&1 >/dev/null) || code=$?
+[ $code = 1 ] || fail "a clip after the end: exit $code"
+[[ $said == "advert: --from: the program ended at frame "+([0-9])", before the clip's start" ]] ||
+    fail "a clip after the end said: $said"
+for f in late.trace late.wav late.keys; do [ "$(cat "$f")" = kept ] || fail "a clip after the end changed $f"; done
 
 [ $failures -eq 0 ] && echo "clips: all good"
 exit $((failures > 0))

@@ -31,7 +31,7 @@ TEST(Seek, EverySeekLandsOnTheFramesAndSoundOfTheRunThatNeverSeeked) {
         {"forward, with a sound card", "invite", {"/s2222"}, 500, 6000, 6000},
         {"back to the start", "invite", {"/s2222"}, 900, 0, 0},
         {"back into the menu, after an answer", "invite", {"--keys", menu}, 2000, 30, 30},
-        {"back into the menu, before an answer: stops at the wait", "invite", {"--keys", menu}, 2000, 27, 24},
+        {"back into the menu, before an answer: stops at the wait", "invite", {"--keys", menu}, 2000, 25, 21},
         {"forward across the menu", "invite", {"--keys", menu}, 5, 900, 900},
         {"back into ESC's fade", "invite", {"/s2222", "--keys", "esc@1500"}, 1540, 1520, 1520},
         {"forward across ESC", "invite", {"/s2222", "--keys", "esc@1500"}, 1000, 1530, 1530},

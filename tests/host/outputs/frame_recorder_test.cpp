@@ -238,6 +238,9 @@ TEST(RecordFormat, FromTheName) {
         {"a.MP4", F::ffmpeg_mp4},
         {"a.mkv", F::ffmpeg_mkv},
         {"a.webm", F::ffmpeg_webm},
+        {"a.GIF", F::gif},
+        {"a.webp", F::webp},
+        {"a.apng", F::apng},
         {"frames.y4m/", F::png_folder},  // a name ending in '/' is a folder, whatever it
                                          // looks like
         {".", F::png_folder},            // an existing folder

@@ -32,9 +32,9 @@ TEST_F(PicturesFolder, TheUserDirectoriesEntryAsXdgUserDirReadsIt) {
         {"XDG_PICTURES_DIR=\"/srv/shared pictures\"\n", "/srv/shared pictures", "an absolute path, spaces and all"},
         {"XDG_PICTURES_DIR=\"$HOME\"\n", home, "home itself"},
         {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", home + "/b", "the last entry counts"},
-        {"XDG_PICTURES_DIR=\"Pictures\"\n", home, "a relative path is no entry: home"},
-        {"XDG_PICTURES_DIR=$HOME/Bilder\n", home, "unquoted is no entry: home"},
-        {"XDG_PICTURES_DIRS=\"/elsewhere\"\n", home, "another key"},
+        {"XDG_PICTURES_DIR=\"Pictures\"\n", home + "/Pictures", "a relative path is no entry: ~/Pictures"},
+        {"XDG_PICTURES_DIR=$HOME/Bilder\n", home + "/Pictures", "unquoted is no entry: ~/Pictures"},
+        {"XDG_PICTURES_DIRS=\"/elsewhere\"\n", home + "/Pictures", "another key"},
     };
     for (const Row& r : rows) {
         user_dirs(fs::path(home) / ".config", r.file);
@@ -48,8 +48,9 @@ TEST_F(PicturesFolder, XdgConfigHomeIsWhereTheFileIs) {
     EXPECT_EQ(host::pictures_folder(home, home + "/conf"), fs::path(home) / "this");
 }
 
-TEST_F(PicturesFolder, WithoutTheFilePicturesWhenItIsThereElseHome) {
-    EXPECT_EQ(host::pictures_folder(home, ""), fs::path(home));
+// Without the file, ~/Pictures whether it is there or not (the screenshot makes it).
+TEST_F(PicturesFolder, WithoutTheFilePicturesMadeOrNot) {
+    EXPECT_EQ(host::pictures_folder(home, ""), fs::path(home) / "Pictures");
     fs::create_directory(fs::path(home) / "Pictures");
     EXPECT_EQ(host::pictures_folder(home, ""), fs::path(home) / "Pictures");
     EXPECT_EQ(host::pictures_folder("", ""), std::nullopt);

@@ -30,7 +30,15 @@ void sent_from_elsewhere(int sig) {
     waitpid(child, nullptr, 0);
 }
 
+// The signals at their defaults, as a shell starts a program in the
+// foreground: a test run as a script's background job starts with SIGINT
+// and SIGQUIT ignored, which the guard leaves so.
+void signals_at_their_defaults() {
+    for (const int sig : host::SignalGuard::stopping_signals()) signal(sig, SIG_DFL);
+}
+
 TEST(SignalGuard, EachSignalStopsTheRunWith128PlusItsNumber) {
+    signals_at_their_defaults();
     for (const int sig : host::SignalGuard::stopping_signals()) {
         SCOPED_TRACE(sig);
         host::SignalGuard guard;
@@ -47,6 +55,25 @@ TEST(SignalGuard, EachSignalStopsTheRunWith128PlusItsNumber) {
     }
     host::SignalGuard next;  // a new run starts with nothing caught
     EXPECT_EQ(host::caught_signal(), 0);
+}
+
+// nohup, a script's background job: a signal ignored at the start stays
+// ignored, and comes back ignored after the run.
+TEST(SignalGuard, ASignalIgnoredAtTheStartStaysIgnored) {
+    signals_at_their_defaults();
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        signal(sig, SIG_IGN);
+        {
+            host::SignalGuard guard;
+            sent_from_elsewhere(sig);
+            EXPECT_EQ(host::caught_signal(), 0);
+        }
+        struct sigaction after {};
+        sigaction(sig, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, SIG_IGN);
+        signal(sig, SIG_DFL);
+    }
 }
 
 TEST(SignalGuard, ASecondSignalWhileTheFirstIsPendingEndsTheProcess) {
@@ -66,7 +93,7 @@ void faulting_run(const char* temporary, int sig) {
     const rlimit no_core{0, 0};  // no core file from the test
     setrlimit(RLIMIT_CORE, &no_core);
     host::SignalGuard guard;
-    host::list_temporary_file(temporary);
+    host::list_temporary_file(AT_FDCWD, temporary, temporary);
     raise(sig);
     _exit(0);
 }
@@ -131,6 +158,7 @@ TEST(SignalGuard, TheTerminalIsPutBackAtTheSignal) {
     ASSERT_TRUE(saved.c_lflag & ECHO);
     termios raw = saved;
     cfmakeraw(&raw);
+    signals_at_their_defaults();
     {
         host::SignalGuard guard;
         host::restore_terminal_on_signal(terminal, &saved);

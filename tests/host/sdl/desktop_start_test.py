@@ -5,7 +5,9 @@ window: ESC in the menu ends the process within a second and takes the
 window with it; a run whose keys are all scripted ends by itself, credits
 and all; a last screen with news on it (a loading error) stays until a key,
 and that key ends the run. F12 saves the screenshot into the user's pictures
-folder (XDG), not the folder the launcher started in.
+folder (XDG, else ~/Pictures, made when missing), not the folder the
+launcher started in. Without a sound device the intro says so on the
+picture for a moment, not only on the stderr a launcher throws away.
 
 usage: desktop_start_test.py INVITE ADVERT DATA_DIR
 """
@@ -97,6 +99,23 @@ def press(window, key):
     subprocess.run(["xdotool", "keyup", key], capture_output=True, env=env)
 
 
+def notice_rows(window, seconds):
+    """Whether, within `seconds`, the bottom of the window (a 640x480 one)
+    shows the notice band: rows of white text on black."""
+    geometry = dict(line.split("=") for line in subprocess.run(
+        ["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True, env=env).stdout.split())
+    x, y = int(geometry["X"]), int(geometry["Y"]) + int(geometry["HEIGHT"]) - 40
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        rows = subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", "640x40", "-i",
+                               f"{display}+{x},{y}", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                              capture_output=True, env=env, timeout=30).stdout
+        if rows.count(b"\xff\xff\xff") >= 100:
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def visible(window):
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^invite$"], capture_output=True,
                           text=True, env=env).stdout.split().count(window) > 0
@@ -146,28 +165,42 @@ try:
                 failures.append("loading error: a key did not end the wait")
         stop(p)
 
-    # F12 on a desktop start: into XDG_PICTURES_DIR, made when missing.
-    with tempfile.TemporaryDirectory(prefix="desktop-start-") as home:
-        os.makedirs(os.path.join(home, ".config"))
-        os.makedirs(os.path.join(home, "launcher"))
-        with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
-            f.write('XDG_PICTURES_DIR="$HOME/Bilder"\n')
-        p = start(ADVERT, "--dir", DATA, cwd=os.path.join(home, "launcher"),
-                  env=dict(env, HOME=home, XDG_CONFIG_HOME=""))
+    # No sound device: "running silent" on the picture for a moment; with a
+    # device (SDL's dummy) no notice, so the white is the notice's.
+    for driver, said in (("none-such", True), ("dummy", False)):
+        p = start(INVITE, "--dir", DATA, "/s2333", "--scale", "2", env=dict(env, SDL_AUDIODRIVER=driver))
         w = window_of(p)
         if not w:
-            failures.append("screenshot: no window")
-        else:
-            press(w, "F12")
-            shot = os.path.join(home, "Bilder", "screenshot_0001.png")
-            end = time.monotonic() + 10
-            while not os.path.exists(shot) and time.monotonic() < end:
-                time.sleep(0.05)
-            if not os.path.exists(shot):
-                failures.append(f"screenshot: not in the pictures folder: {os.listdir(home)}")
-            if os.listdir(os.path.join(home, "launcher")):
-                failures.append("screenshot: something written in the launcher's folder")
+            failures.append(f"audio {driver}: no window")
+        elif notice_rows(w, 3.0) != said:
+            failures.append(f"audio {driver}: the notice was {'not ' if said else ''}on the picture")
         stop(p)
+
+    # F12 on a desktop start: into XDG_PICTURES_DIR, made when missing; with
+    # no user directories at all, into ~/Pictures, made too.
+    for user_dirs, pictures in (('XDG_PICTURES_DIR="$HOME/Bilder"\n', "Bilder"), (None, "Pictures")):
+        with tempfile.TemporaryDirectory(prefix="desktop-start-") as home:
+            os.makedirs(os.path.join(home, ".config"))
+            os.makedirs(os.path.join(home, "launcher"))
+            if user_dirs:
+                with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+                    f.write(user_dirs)
+            p = start(ADVERT, "--dir", DATA, cwd=os.path.join(home, "launcher"),
+                      env=dict(env, HOME=home, XDG_CONFIG_HOME=""))
+            w = window_of(p)
+            if not w:
+                failures.append(f"screenshot into {pictures}: no window")
+            else:
+                press(w, "F12")
+                shot = os.path.join(home, pictures, "screenshot_0001.png")
+                end = time.monotonic() + 10
+                while not os.path.exists(shot) and time.monotonic() < end:
+                    time.sleep(0.05)
+                if not os.path.exists(shot):
+                    failures.append(f"screenshot: not in {pictures}: {sorted(os.listdir(home))}")
+                if os.listdir(os.path.join(home, "launcher")):
+                    failures.append("screenshot: something written in the launcher's folder")
+            stop(p)
 finally:
     server.terminate()
     server.wait()

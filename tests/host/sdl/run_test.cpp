@@ -233,24 +233,33 @@ TEST_F(RunTest, TraceCarriesTheVolumeWhenTheProgramReportsOne) {
     for (const auto& line : lines_of(trace)) EXPECT_NE(line.find(R"(","volume":42})"), std::string::npos);
 }
 
+// A tap is held 7 frames, and, when the program has not read the key by
+// then (port 60h, outside IRQ 1), until it has; a release alone comes at its frame.
 TEST_F(RunTest, ScriptedKeysReachTheKeyboardAtTheirFrame) {
-    std::vector<std::pair<std::uint64_t, std::uint8_t>> seen;
-    run_with({"--headless", "--frames", "8", "--keys", "up@2,esc-@5"}, [&](host::Session& s) {
-        pc::Registers r;
-        r.eax = 0x0013;
-        s.machine.int86(0x10, r);
-        // IRQ 1 reads port 60h through the BIOS into its buffer; watch port 60h directly.
-        std::uint8_t last = 0;
-        for (;;) {
-            s.machine.idle();
-            const std::uint8_t code = s.machine.keyboard().data();
-            if (code != last) seen.emplace_back(s.machine.frames_shown() - 1, code);
-            last = code;
-        }
-    });
-    const std::vector<std::pair<std::uint64_t, std::uint8_t>> expected{
-        {2, 0xE0}, {2, 0x48}, {5, 0xE0}, {5, 0xC8}, {5, 0x81}};
-    EXPECT_EQ(seen, expected);
+    struct Row {
+        std::uint64_t polls_from;  // the program reads port 60h after this frame on
+        std::uint64_t released_at;
+    };
+    for (const Row& row : {Row{0, 9}, Row{14, 15}}) {
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> seen;
+        run_with({"--headless", "--frames", "18", "--keys", "up@2,esc-@5"}, [&](host::Session& s) {
+            pc::Registers r;
+            r.eax = 0x0013;
+            s.machine.int86(0x10, r);
+            // IRQ 1 reads port 60h through the BIOS into its buffer; watch port 60h directly.
+            std::uint8_t last = 0;
+            for (;;) {
+                s.machine.idle();
+                if (s.machine.frames_shown() > row.polls_from) s.machine.in8(0x60);
+                const std::uint8_t code = s.machine.keyboard().data();
+                if (code != last) seen.emplace_back(s.machine.frames_shown() - 1, code);
+                last = code;
+            }
+        });
+        const std::vector<std::pair<std::uint64_t, std::uint8_t>> expected{
+            {2, 0xE0}, {2, 0x48}, {5, 0x81}, {row.released_at, 0xE0}, {row.released_at, 0xC8}};
+        EXPECT_EQ(seen, expected) << "polled from frame " << row.polls_from;
+    }
 }
 
 TEST_F(RunTest, ScriptedKeysAnswerTheBiosKeyWaitAtTheSameFrameEveryRun) {

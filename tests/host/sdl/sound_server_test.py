@@ -155,8 +155,15 @@ def jumps(steps, after):
     return out
 
 
+# Near the end, at a low card rate, the resampled music matches less well:
+# a step at the run's own lag counts from this much on.
+MATCHED_AT_LAG = 0.7
+
+
 def check_end(failures, name, steps, seconds, rate):
-    heard = max((p for p, d, c in steps if c > MATCHED), default=0)
+    lag = median(lags(steps))
+    heard = max((p for p, d, c in steps
+                 if c > MATCHED or (lag is not None and c > MATCHED_AT_LAG and abs(d - p - lag) < 0.02)), default=0)
     # The map's last step starts a window (2048 samples) and a step (50 ms) before the end.
     if heard < seconds - 2048 / rate - 0.1:
         last = [f"{p:.2f}:{d - p:+.3f}:{c:.2f}" for p, d, c in steps[-8:]]

@@ -83,7 +83,7 @@ class Screen:
 
 
 def screenshot(work, n):
-    path = os.path.join(work, f"screenshot_{n:04d}.png")
+    path = os.path.join(work, "Pictures", f"screenshot_{n:04d}.png")
     # Whole once its end is written.
     wait_for(f"F12 saved no {os.path.basename(path)}",
              lambda: os.path.exists(path) and open(path, "rb").read()[-8:-4] == b"IEND", 30)
@@ -97,7 +97,7 @@ def main():
     shots = []
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
-        # Started as from a desktop, F12 saves into home: the test's own folder.
+        # Started as from a desktop, F12 saves into ~/Pictures, under the test's own folder.
         env["HOME"] = work
         env.pop("XDG_CONFIG_HOME", None)
         trace = os.path.join(work, "window.trace")

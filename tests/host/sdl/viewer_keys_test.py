@@ -42,7 +42,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
         # Started as from a desktop (no terminal on stdin), F12 saves into the
-        # user's pictures folder, or else home: here, the test's own folder.
+        # user's pictures folder, ~/Pictures: here, under the test's own folder.
         env["HOME"] = work
         env.pop("XDG_CONFIG_HOME", None)
         trace = os.path.join(work, "window.trace")
@@ -99,7 +99,7 @@ def main():
                 if shown[seek:] != frames_of(after)[landed:]:
                     failures.append("the frames after the seek are not those of the run its saved keys give")
                 for grab, shot in zip(["screenshot_0001.png", "screenshot_0002.png"], shots):
-                    with open(os.path.join(work, grab), "rb") as a, open(shot, "rb") as b:
+                    with open(os.path.join(work, "Pictures", grab), "rb") as a, open(shot, "rb") as b:
                         if a.read() != b.read():
                             failures.append(f"{grab} is not {os.path.basename(shot)}")
     for f in failures:

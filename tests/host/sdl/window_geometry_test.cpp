@@ -36,6 +36,29 @@ TEST(PictureRect, FourThreeBySquarePixelsAndWholeFactors) {
         EXPECT_EQ(host::picture_rect(r.ww, r.wh, r.pw, r.ph, r.square, r.integer), r.rect) << r.shows;
 }
 
+TEST(WindowSize, TheScaleAskedForOrTheLargestOfItsShapeThatFits) {
+    struct Row {
+        int scale;
+        bool square;
+        int uw, uh;
+        int w, h;
+        const char* shows;
+    };
+    const Row rows[] = {
+        {3, false, 1280, 1024, 960, 720, "--scale 3 fits as it is"},
+        {0, false, 1920, 1080, 960, 720, "no scale: three quarters of the desktop, by whole multiples"},
+        {16, false, 1280, 1024, 1280, 960, "--scale 16 on 1280x1024: the full width at 4:3"},
+        {16, false, 1920, 1040, 1386, 1040, "on a wide screen with a panel: the full height at 4:3"},
+        {16, true, 1280, 1024, 1280, 800, "square pixels keep 16:10"},
+        {2, false, 200, 100, 320, 240, "a screen smaller than the picture: no smaller than 1x"},
+    };
+    for (const Row& r : rows) {
+        const host::Rect size = host::window_size(r.scale, r.square, r.uw, r.uh);
+        EXPECT_EQ(size.w, r.w) << r.shows;
+        EXPECT_EQ(size.h, r.h) << r.shows;
+    }
+}
+
 TEST(Pacer, WaitsWhileAheadAndResynchronisesWhenFarBehind) {
     using namespace std::chrono;
     struct NoClock final : host::WallClock {

@@ -285,6 +285,15 @@ TEST_F(WindowTest, ShowsThePictureAt4To3SharpAndFillingTheWindow) {
     expect_window_shows(picture, {0, 0, 960, 720});
 }
 
+// --scale 16 asks for 5120x3840: the window fits the server's 1280x1024 at 4:3.
+TEST_F(WindowTest, AScaleLargerThanTheScreenFitsIt) {
+    host::Window window(options(titled("huge"), 16));
+    const pc::Picture picture = blocks();
+    show_and_grab(window, picture, titled("huge"));
+    EXPECT_EQ(grab.width(), 1280);
+    EXPECT_EQ(grab.height(), 960);
+}
+
 TEST_F(WindowTest, WithVsyncARendererShowsTheSamePicture) {
 #if defined(__SANITIZE_ADDRESS__)
     // The normal suite runs it: software OpenGL's threads leave allocations
@@ -356,7 +365,7 @@ TEST_F(WindowTest, AltEnterFollowsTheRealSizeWithoutAWindowManager) {
 }
 
 // The window as a key source: the scan codes of what is typed in it, and
-// its closing as ESC pressed, then released three frames later.
+// its closing as ESC pressed, then released once held and read.
 std::vector<pc::KeyEvent> taken(pc::KeyQueue& queue) {
     std::vector<pc::KeyEvent> events;
     while (auto e = queue.pop()) events.push_back(*e);
@@ -419,7 +428,9 @@ TEST_F(WindowTest, TheViewersKeysGoToTheViewerNotToTheProgram) {
     EXPECT_FALSE(viewer.paused());
 }
 
-TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {
+// ESC is held as a person's key press is, 7 frames, and after that until the
+// program has read it (here from frame 30 on).
+TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItOnceHeldAndRead) {
     host::Window window(options(titled("close"), 2));
     host::WindowPresenter presenter(window, false, "close");
     host::WindowEvents events(presenter);
@@ -429,12 +440,19 @@ TEST_F(WindowTest, ClosingTheWindowPressesEscAndReleasesItThreeFramesLater) {
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
     pc::KeyQueue queue;
-    std::vector<std::vector<pc::KeyEvent>> by_frame;
-    for (std::uint64_t frame = 20; frame < 25; ++frame) {
+    std::vector<std::uint64_t> released;
+    for (std::uint64_t frame = 20; frame < 34; ++frame) {
+        queue.set_last_key_read(frame >= 30);
         keys.after_frame(frame, queue);
-        by_frame.push_back(taken(queue));
+        const auto got = taken(queue);
+        if (frame == 20) {
+            EXPECT_EQ(got, std::vector<pc::KeyEvent>{scan(0x01)});
+        } else if (!got.empty()) {
+            EXPECT_EQ(got, std::vector<pc::KeyEvent>{scan(0x81)});
+            released.push_back(frame);
+        }
     }
-    EXPECT_EQ(by_frame, (std::vector<std::vector<pc::KeyEvent>>{{scan(0x01)}, {}, {}, {scan(0x81)}, {}}));
+    EXPECT_EQ(released, std::vector<std::uint64_t>{30}) << "held 7 frames, then until it was read";
     EXPECT_TRUE(events.closed());
     EXPECT_FALSE(keys.taking_keys());
     EXPECT_EQ(keys.key_wanted(queue), pc::KeyWait::no_more_keys);

@@ -1,4 +1,4 @@
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 
 #include <algorithm>
 #include <cmath>

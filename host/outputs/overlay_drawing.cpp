@@ -1,4 +1,4 @@
-#include "host/sdl/overlay_drawing.h"
+#include "host/outputs/overlay_drawing.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The sharp scaler: whole multiples are nearest neighbour, other sizes blend
 // only the target pixels that straddle a source pixel's edge; every pixel of
 // many sizes against its definition, one pixel at a time.
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
-// What the window's overlays (the notice, the timeline's bar) are drawn
-// with, over the enlarged picture and never into the frame: a darkened
-// band, filled boxes, and lines of text in the VGA's 8x16 font.
+// What the window's overlays (the notice, the timeline's bar) and the
+// contact sheet's captions are drawn with, over the enlarged picture and
+// never into the frame: a darkened band, filled boxes, and lines of text in
+// the VGA's 8x16 font.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "host/sdl/sharp_scale.h"
+#include "host/outputs/sharp_scale.h"
 
 namespace host {
 
