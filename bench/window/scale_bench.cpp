@@ -9,6 +9,7 @@
 
 #include "advert/advert.h"
 #include "host/outputs/sharp_scale.h"
+#include "host/sdl/look.h"
 #include "pc/machine.h"
 
 namespace {
@@ -83,6 +84,17 @@ void BM_NearestNeighbourScale(benchmark::State& state) {
     scale_frames(state, [&](const pc::Picture& p, int w, int h, std::uint32_t* out) { scaler.scale(p, w, h, out, w); });
 }
 BENCHMARK(BM_NearestNeighbourScale)->Apply(sizes);
+
+// The window's looks (--look): crt is the sharp enlargement and its scan
+// lines; its cost against BM_SharpScale is the look's share of the window's CPU.
+void BM_Look(benchmark::State& state, host::Look look) {
+    host::LookScaler scaler;
+    scale_frames(state, [&](const pc::Picture& p, int w, int h, std::uint32_t* out) {
+        scaler.scale(look, p, {}, w, h, out, w);
+    });
+}
+BENCHMARK_CAPTURE(BM_Look, crt, host::Look::crt)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Look, pixels, host::Look::pixels)->Apply(sizes);
 
 }  // namespace
 

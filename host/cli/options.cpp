@@ -182,6 +182,32 @@ constexpr OptionEntry options[] = {
      [](Options& o, std::string_view) { return set_flag(&Options::square_pixels, o); }},
     {"--integer-scaling", "", K::none, "", "scale by whole multiples only", false,
      [](Options& o, std::string_view) { return set_flag(&Options::integer_scaling, o); }},
+    {"--keep-open", "", K::none, "",
+     "at the end the window stays on the last frame, its timeline usable, to seek back and watch again; "
+     "ESC or closing the window then closes it (the exit status is the program's)",
+     false, [](Options& o, std::string_view) { return set_flag(&Options::keep_open, o); }},
+    {"--pause-on-blur", "", K::none, "",
+     "pause while the window has not the keyboard's focus, and go on when it has it back", false,
+     [](Options& o, std::string_view) { return set_flag(&Options::pause_on_blur, o); }},
+    {"--look", "LOOK", K::choice, "sharp crt pixels",
+     "how the window enlarges the picture: `sharp` (the default), `crt` (scan lines and a soft glow) or "
+     "`pixels` (hard blocks); c cycles them; frames, screenshots and recordings are the picture itself",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         if (v != "sharp" && v != "crt" && v != "pixels") return "sharp, crt or pixels";
+         o.look = v;
+         return {};
+     }},
+    {"--volume", "N", K::number, "",
+     "the volume you hear at the start, 0 to 100 (%; 9 and 0 change it); traces, WAV files and recordings keep the "
+     "music as played",
+     false,
+     [](Options& o, std::string_view v) -> std::string {
+         const auto n = parse_number<int>(v, 0, 100);
+         if (!n) return "a whole number from 0 to 100";
+         o.volume = *n;
+         return {};
+     }},
     {"--dir", "DIR", K::folder, "",
      "the DOS current directory (default: the folder of the installed data, `../share/vgademos/` "
      "from the program's own folder, or else the current folder)",
@@ -451,7 +477,9 @@ std::string help_text(const ProgramInfo& info, std::span<const DocumentedItem> w
     t += "Arguments that are not options form the DOS command line the program sees.\n\n";
     for (const OptionEntry* o : options_of(info)) t += help_row(option_synopsis(*o), o->meaning);
     t += "\nKeys of the window:\n";
-    for (const DocumentedItem& k : window_keys) t += help_row(std::string(k.name), item_meaning(k, info));
+    for (const DocumentedItem& k : window_keys)
+        if (const std::string meaning = item_meaning(k, info); !meaning.empty())
+            t += help_row(std::string(k.name), meaning);
     t += "\nExit status:\n";
     for (const DocumentedItem& e : exit_statuses()) t += help_row(std::string(e.name), item_meaning(e, info));
     return t;

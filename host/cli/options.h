@@ -72,6 +72,10 @@ struct Options {
     ColourChoice colour = ColourChoice::automatic;
     bool vsync = false;                   // present at each display refresh the frame due then
     bool stats = false;                   // print the pacing and sound figures at exit
+    bool keep_open = false;               // the window stays on the last frame at the end, to seek back
+    bool pause_on_blur = false;           // the window pauses while it has not the keyboard's focus
+    int volume = 100;                     // the volume heard at the start, %
+    std::string look = "sharp";           // how the window enlarges the picture: sharp, crt, pixels
     std::optional<std::uint64_t> frames;  // with --from, the clip's frames
     std::optional<ClipStart> from;
     std::vector<ScriptedKey> keys;  // in delivery order
@@ -138,7 +142,8 @@ std::string option_synopsis(const OptionEntry& option);
 struct DocumentedItem {
     std::string_view name;     // "F12", "128 + N"
     std::string_view meaning;  // `code` marks literal text
-    // Said after the meaning only for a program that plays sound.
+    // Said after the meaning only for a program that plays sound; a row with
+    // no meaning of its own is for such a program alone.
     std::string_view sound_note = {};
 };
 

@@ -14,7 +14,11 @@ void FrameSink::frame_shown(const pc::FrameInfo& info, const pc::Vga& vga) {
         throw RestartRun{};
     }
     // Only a run that shows its frames has a timeline to draw.
-    if (timeline_) timeline_->seen(info.number, chapters_ ? chapters_->current() : std::string());
+    if (timeline_) {
+        const std::string chapter = chapters_ ? chapters_->current() : std::string();
+        timeline_->seen(info.number, chapter);
+        if (made_) made_(info.number, chapter);
+    }
     if (gate_ && !gate_->frame(info.number, info.time_us)) return;
     const ShownFrame frame(info, vga, picture_, machines_);
     try {

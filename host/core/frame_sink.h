@@ -59,6 +59,8 @@ public:
     const std::string& failure() const { return failure_; }
     // After the next frame's outputs, the run starts again (RestartRun).
     void request_restart() { restart_ = true; }
+    // The run starts again now, not at a frame (a seek after the program ended).
+    void restarted() { restart_ = false; }
     // Pacing starts afresh with the next frame presented.
     void restart_pacing() {
         if (presenter_) presenter_->restart();
@@ -76,6 +78,10 @@ public:
         chapters_ = chapters;
         presenter_->mark_on(timeline);
     }
+    // Tells `made` of every frame the machine makes, with its scene, before
+    // the gate decides whether it goes out (a seek to the next scene ends
+    // at the first frame of it).
+    void on_made(std::function<void(std::uint64_t, const std::string&)> made) { made_ = std::move(made); }
     // Runs `step` after every frame shown to the user, once it is out and
     // presented, after the steps added before it.
     void add_step(FrameStep& step) { steps_.push_back(&step); }
@@ -101,6 +107,7 @@ private:
     std::uint64_t machines_ = 0;  // started again for seeks
     Timeline* timeline_ = nullptr;
     const Chapters* chapters_ = nullptr;
+    std::function<void(std::uint64_t, const std::string&)> made_;
     std::vector<FrameStep*> steps_;
 };
 

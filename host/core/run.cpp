@@ -1,7 +1,9 @@
 #include "host/core/run.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "host/cli/settings_file.h"
 #include "host/core/command_line_answer.h"
 #include "host/core/error_line.h"
 #include "host/core/exit_codes.h"
@@ -10,6 +12,7 @@
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/recording_shape.h"
 #include "host/outputs/output_file.h"
+#include "pc/exit.h"
 
 #ifndef DEMOS_VERSION
 #define DEMOS_VERSION "0"
@@ -44,7 +47,11 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
       sound_sink_(outputs_.sound, &gate_) {
     for (auto& output : parts_.frame_outputs) outputs_.frames.add(std::move(output));
     for (auto& output : parts_.sound_outputs) outputs_.sound.add(std::move(output));
-    if (parts_.audio) outputs_.sound.add(std::make_unique<AudibleSound>(*parts_.audio, viewer_));
+    if (parts_.audio) {
+        auto audible = std::make_unique<AudibleSound>(*parts_.audio, viewer_);
+        audible_ = audible.get();
+        outputs_.sound.add(std::move(audible));
+    }
     frame_sink_.schedule_by(&viewer_);
     frame_sink_.mark_on(&timeline_, &chapters_);
     if (parts_.viewer_input) {
@@ -52,9 +59,16 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
                              parts_.stop_check);
         frame_sink_.add_step(*viewer_step_);
     }
-    viewer_.on_settle([this] { frame_sink_.show_held_now(); });
+    viewer_.set_volume(options.volume);
+    viewer_.on_settle([this] {
+        frame_sink_.show_held_now();
+        if (audible_) audible_->follow_viewer();
+    });
     viewer_.on_keys_to([this](std::uint64_t frame) { return keys_to(frame); });
-    for (pc::KeySource* source : parts_.keys) keys_.add(*source);
+    viewer_.on_scene_seek([this](std::uint64_t shown, bool forward) { seek_to_scene(shown, forward); });
+    frame_sink_.on_made([this](std::uint64_t frame, const std::string& chapter) { made(frame, chapter); });
+    for (pc::KeySource* source : parts_.keys) live_keys_.add(*source);
+    keys_.add(undone_keys_);
     keys_.add(scripted_keys_);
     start_machine();
 }
@@ -93,6 +107,10 @@ ProgramEnd Run::run_program(const Program& program) {
                     return;
                 } catch (const RestartRun&) {
                     restart_for_seek();
+                } catch (const pc::ProgramExit&) {
+                    // Kept open, the end waits on its last frame for a seek back.
+                    if (!options_.keep_open || !viewer_step_ || !viewer_step_->hold_at_end()) throw;
+                    restart_for_seek();
                 }
             }
         },
@@ -104,20 +122,76 @@ void Run::seek(std::uint64_t target) {
     frame_sink_.request_restart();
 }
 
+namespace {
+
+bool same_key(const ScriptedKey& a, const ScriptedKey& b) {
+    return a.scan == b.scan && a.extended == b.extended && a.press == b.press && a.typed == b.typed &&
+           a.ascii == b.ascii;
+}
+
+}  // namespace
+
+void Run::seek_to_scene(std::uint64_t shown, bool forward) {
+    scene_seek_.reset();
+    if (!forward) {
+        if (const auto start = timeline_.previous_scene(shown, Viewer::frames_2s)) seek(*start);
+        return;
+    }
+    if (const auto next = timeline_.next_scene(shown)) return seek(*next);
+    // Not made yet: the seek runs on until the scene changes.
+    scene_seek_ = SceneSeek{shown, timeline_.chapter_at(shown)};
+    seek(shown + Viewer::frames_60s);
+}
+
+void Run::made(std::uint64_t frame, const std::string& chapter) {
+    if (!scene_seek_) return;
+    if (gate_.is_open()) {
+        scene_seek_.reset();  // landed (the target, or a key wait)
+        return;
+    }
+    if (frame <= scene_seek_->after || chapter.empty() || chapter == scene_seek_->scene) return;
+    // The next scene's first frame: the seek ends here.
+    scene_seek_.reset();
+    seek_replay_.retarget(frame);
+    split_keys_at(frame);
+    gate_.open();
+}
+
+std::vector<ScriptedKey> Run::split_keys_at(std::uint64_t target) {
+    std::vector<ScriptedKey> past, future;
+    for (const ScriptedKey& k : seek_keys_) (k.frame <= target ? past : future).push_back(k);
+    // The script gives its own keys after the target again.
+    for (const ScriptedKey& k : options_.keys) {
+        if (k.frame <= target) continue;
+        const auto given = std::find_if(future.begin(), future.end(),
+                                        [&](const ScriptedKey& f) { return same_key(f, k) && f.frame >= k.frame; });
+        if (given != future.end()) future.erase(given);
+    }
+    // A seek forward passes the script's keys on the way.
+    for (const ScriptedKey& k : options_.keys)
+        if (k.frame >= seek_from_ && k.frame <= target) past.push_back(k);
+    // The keys after the target are undone, as an editor's undo keeps them:
+    // they come again until the user gives a new one.
+    undone_keys_.undo(std::move(future));
+    key_log_.restart(past);
+    scripted_keys_.skip_through(target);
+    return past;
+}
+
 void Run::restart_for_seek() {
+    frame_sink_.restarted();
     const std::uint64_t target = seek_target_.value_or(0);
     seek_target_.reset();
     const std::uint64_t shown = machine_->frames_shown();
-    // The keys up to the target; later ones are dropped, as an edit would.
-    std::vector<ScriptedKey> past;
-    for (const ScriptedKey& k : key_log_.keys())
-        if (k.frame <= target) past.push_back(k);
-    // A seek forward passes the script's keys on the way.
-    for (const ScriptedKey& k : options_.keys)
-        if (k.frame >= shown && k.frame <= target) past.push_back(k);
-    key_log_.restart(past);
-    scripted_keys_.skip_through(target);
-    seek_replay_.replay(std::move(past), target);
+    // A key the user gave changed what comes after it: only what was shown
+    // since is known of the run as it stands.
+    watched_frames_ = undone_keys_.live_key_given() ? shown : std::max(watched_frames_, shown);
+    // Every key known: those that reached the machine, and those a seek
+    // before undid that are still to come.
+    seek_keys_ = key_log_.keys();
+    for (const ScriptedKey& k : undone_keys_.pending()) seek_keys_.push_back(k);
+    seek_from_ = shown;
+    seek_replay_.replay(split_keys_at(target), target, watched_frames_);
     gate_.close_until(target);
     frame_sink_.restart_pacing();
     outputs_.sound.restart();
@@ -174,7 +248,11 @@ int Run::finish(ProgramEnd end) {
 namespace {
 
 int run_once(Frontend& frontend, int argc, char** argv, const ProgramInfo& info, const Program& program) {
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The user's settings first: the command line overrides them.
+    const Settings settings = read_settings(info);
+    for (const std::string& warning : settings.warnings) print_error(info, warning);
+    std::vector<std::string> arguments = settings.arguments;
+    arguments.insert(arguments.end(), argv + (argc > 0 ? 1 : 0), argv + argc);
     ParsedCommandLine command_line = parse_command_line(arguments, info);
     if (command_line.error.empty()) command_line.error = frontend.refusal(command_line.options);
     if (const auto answered = answer_command_line(command_line, info, DEMOS_VERSION)) return *answered;

@@ -32,6 +32,7 @@
 #include "host/core/scripted_keys.h"
 #include "host/core/sound_sink.h"
 #include "host/core/timeline.h"
+#include "host/core/undone_keys.h"
 #include "host/core/seek_replay.h"
 #include "host/core/viewer_step.h"
 #include "host/outputs/run_outputs.h"
@@ -85,6 +86,11 @@ public:
     // seek there. Every frame and sample from there on is the one an
     // uninterrupted run with those keys shows.
     void seek(std::uint64_t target);
+    // Seeks to the first frame of the scene after the one at `shown`
+    // (forward), where the run has not been yet too: the seek runs on until
+    // the program names another scene, up to 60 s; or back to the start of
+    // the scene at `shown`, or of the one before within 2 s of that start.
+    void seek_to_scene(std::uint64_t shown, bool forward);
     // The keys that lead to `frame` (Viewer::keys_to): every key logged up to
     // it and the script's after it; replayed as --keys, they give the same
     // frames up to it and the same script after it.
@@ -101,6 +107,11 @@ private:
     void start_machine();
     // Starts again for the seek asked for.
     void restart_for_seek();
+    // The keys of the seek's new past up to `target` (for the replay); those
+    // after it undone; the log and the script set to go on from it.
+    std::vector<ScriptedKey> split_keys_at(std::uint64_t target);
+    // A frame made on the way to a seek's target.
+    void made(std::uint64_t frame, const std::string& chapter);
     // What the outputs have to say of how they finished (a recording not
     // written, a WAV file that filled up).
     void say_notes() const;
@@ -121,14 +132,31 @@ private:
     RunOutputs outputs_;
     ScriptedKeys scripted_keys_;
     FrontendParts parts_;
-    pc::KeySources keys_;
+    pc::KeySources live_keys_;  // the frontend's
+    UndoneKeys undone_keys_{live_keys_};
+    pc::KeySources keys_;  // the live and undone ones, then the script's
     KeyLog key_log_{keys_};
     ClipGate gate_;
     SeekReplay seek_replay_{key_log_, gate_};
     std::optional<std::uint64_t> seek_target_;
+    // How many frames of the run, as its keys now stand, have been shown:
+    // a key wait the log has no key for lasted at least that long.
+    std::uint64_t watched_frames_ = 0;
+    // What a seek split into its past and future: every key known when it
+    // was asked for, and the frames shown then.
+    std::vector<ScriptedKey> seek_keys_;
+    std::uint64_t seek_from_ = 0;
+    // A seek on to the next scene: it ends at the first frame after `after`
+    // of a scene other than `scene`.
+    struct SceneSeek {
+        std::uint64_t after;
+        std::string scene;
+    };
+    std::optional<SceneSeek> scene_seek_;
     FrameSink frame_sink_;
     SoundSink sound_sink_;
     std::optional<ViewerStep> viewer_step_;
+    AudibleSound* audible_ = nullptr;  // in outputs_.sound
     std::unique_ptr<pc::Machine> machine_;
     std::optional<pc::BiosTeletype> teletype_;
 };

@@ -1,5 +1,7 @@
 #include "host/core/scripted_keys.h"
 
+#include <algorithm>
+
 #include "pc/scan_codes.h"
 
 namespace host {
@@ -45,6 +47,17 @@ void ScriptedKeys::skip_through(std::uint64_t frame) {
     for (const ScriptedKey* k; (k = next_at_wait()) && k->frame <= frame;) pass_at_wait();
     frames_shown_ = frame + 1;
     waits_ = 0;
+}
+
+std::vector<ScriptedKey> ScriptedKeys::remaining() const {
+    std::vector<ScriptedKey> keys = held_;
+    for (std::size_t i = std::min(next_, next_at_wait_); i < keys_.size(); ++i)
+        if (i >= (keys_[i].at_wait ? next_at_wait_ : next_)) keys.push_back(keys_[i]);
+    // `@12w` comes after 12 frames, `@12` after the thirteenth.
+    std::stable_sort(keys.begin(), keys.end(), [](const ScriptedKey& a, const ScriptedKey& b) {
+        return a.frame != b.frame ? a.frame < b.frame : a.at_wait && !b.at_wait;
+    });
+    return keys;
 }
 
 pc::KeyWait ScriptedKeys::key_wanted(pc::KeyQueue& queue) {

@@ -27,6 +27,8 @@ public:
     // Keys still to give; a release held for the program to read its key
     // is none (no BIOS wait waits for it).
     bool keys_left() const { return next_ < keys_.size() || next_at_wait_ < keys_.size(); }
+    // The keys not given yet, by the moment they come (a wait's before its frame's).
+    std::vector<ScriptedKey> remaining() const;
 
 private:
     // The next key at a frame and the next at a wait: each kind is given in

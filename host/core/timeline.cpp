@@ -70,10 +70,39 @@ std::string Timeline::speed_text(int speed) {
     return "1/" + std::to_string(1 << std::min(-speed, 30)) + "x";
 }
 
+std::vector<std::string> Timeline::label_items() const {
+    std::vector<std::string> items = {time_text(shown_), "frame " + std::to_string(shown_), speed_text(speed())};
+    if (viewer_ && viewer_->at_end()) items.push_back("end");
+    else if (paused()) items.push_back("paused");
+    if (std::string name = chapter_at(shown_); !name.empty()) items.push_back(std::move(name));
+    if (viewer_ && viewer_->loop_a())
+        items.push_back("loop " + time_text(*viewer_->loop_a()) + "-" +
+                        (viewer_->loop_b() ? time_text(*viewer_->loop_b()) : std::string("B?")));
+    if (viewer_ && viewer_->muted()) items.push_back("muted");
+    else if (viewer_ && viewer_->volume() != 100) items.push_back("volume " + std::to_string(viewer_->volume()) + "%");
+    return items;
+}
+
+std::optional<std::uint64_t> Timeline::next_scene(std::uint64_t frame) const {
+    for (const TimelineChapter& c : chapters())
+        if (c.start > frame) return c.start;
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> Timeline::previous_scene(std::uint64_t frame, std::uint64_t near) const {
+    std::optional<std::uint64_t> current, before;
+    for (const TimelineChapter& c : chapters()) {
+        if (c.start > frame) break;
+        before = current;
+        current = c.start;
+    }
+    if (current && frame - *current >= near) return current;
+    return before ? before : current;
+}
+
 std::string Timeline::label() const {
-    std::string text = time_text(shown_) + "  frame " + std::to_string(shown_) + "  " + speed_text(speed());
-    if (paused()) text += "  paused";
-    if (const std::string name = chapter_at(shown_); !name.empty()) text += "  " + name;
+    std::string text;
+    for (const std::string& item : label_items()) text += (text.empty() ? "" : "  ") + item;
     return text;
 }
 

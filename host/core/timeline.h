@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,14 +43,26 @@ public:
     std::uint64_t extent() const;
     // The scenes with a name, in order of their start.
     std::vector<TimelineChapter> chapters() const;
+    // The first frame of the scene after the one at `frame`, when the run
+    // has made it.
+    std::optional<std::uint64_t> next_scene(std::uint64_t frame) const;
+    // The first frame of the scene at `frame`, or of the one before when
+    // `frame` is within `near` frames of that start (as a media player's
+    // previous chapter).
+    std::optional<std::uint64_t> previous_scene(std::uint64_t frame, std::uint64_t near) const;
     // The name of the scene at `frame` (empty: none).
     std::string chapter_at(std::uint64_t frame) const;
     int speed() const { return viewer_ ? viewer_->speed() : 0; }
     bool paused() const { return viewer_ && viewer_->paused(); }
+    // The volume the user hears, 0 when muted.
+    int heard_volume() const { return !viewer_ ? 100 : viewer_->muted() ? 0 : viewer_->volume(); }
 
     // "1:23.5  frame 5843  1/2x  paused  page 3": the time and number of the
     // frame shown, the speed, whether paused, the scene's name.
     std::string label() const;
+    // The label's parts (time, frame, speed, paused, scene), which a narrow
+    // bar may lay out on more than one line.
+    std::vector<std::string> label_items() const;
     // The x of `frame` on a bar of `width` pixels (0 .. width - 1).
     int x_of(std::uint64_t frame, int width) const;
     // The frame shown's x.

@@ -11,21 +11,21 @@ namespace {
 
 // A field of a register. `meanings` names its values in order, separated by
 // '|'; empty: the number says it. A one-bit field without names is off|on.
-struct FieldSpec {
+struct FieldLayout {
     const char* name;
     int first_bit;
     int bits;
     const char* meanings = "";
 };
 
-struct RegisterSpec {
+struct RegisterLayout {
     std::uint8_t index;
     const char* name;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldLayout> fields;
 };
 
-const std::vector<RegisterSpec>& crtc_specs() {
-    static const std::vector<RegisterSpec> specs = {
+const std::vector<RegisterLayout>& crtc_layouts() {
+    static const std::vector<RegisterLayout> layouts = {
         {0x00, "Horizontal Total", {}},
         {0x01, "End Horizontal Display", {}},
         {0x02, "Start Horizontal Blanking", {}},
@@ -80,11 +80,11 @@ const std::vector<RegisterSpec>& crtc_specs() {
           {"sync enable", 7, 1}}},
         {0x18, "Line Compare", {}},
     };
-    return specs;
+    return layouts;
 }
 
-const std::vector<RegisterSpec>& sequencer_specs() {
-    static const std::vector<RegisterSpec> specs = {
+const std::vector<RegisterLayout>& sequencer_layouts() {
+    static const std::vector<RegisterLayout> layouts = {
         {0x00,
          "Reset",
          {{"asynchronous reset", 0, 1, "resetting|running"}, {"synchronous reset", 1, 1, "resetting|running"}}},
@@ -101,11 +101,11 @@ const std::vector<RegisterSpec>& sequencer_specs() {
          {{"map B low bits", 0, 2}, {"map A low bits", 2, 2}, {"map B high bit", 4, 1}, {"map A high bit", 5, 1}}},
         {0x04, "Memory Mode", {{"extended memory", 1, 1}, {"odd/even host memory disable", 2, 1}, {"chain 4", 3, 1}}},
     };
-    return specs;
+    return layouts;
 }
 
-const std::vector<RegisterSpec>& graphics_specs() {
-    static const std::vector<RegisterSpec> specs = {
+const std::vector<RegisterLayout>& graphics_layouts() {
+    static const std::vector<RegisterLayout> layouts = {
         {0x00, "Set/Reset", {{"set/reset planes", 0, 4}}},
         {0x01, "Enable Set/Reset", {{"enabled planes", 0, 4}}},
         {0x02, "Color Compare", {{"compare planes", 0, 4}}},
@@ -126,12 +126,12 @@ const std::vector<RegisterSpec>& graphics_specs() {
         {0x07, "Color Don't Care", {{"planes compared", 0, 4}}},
         {0x08, "Bit Mask", {}},
     };
-    return specs;
+    return layouts;
 }
 
-const std::vector<RegisterSpec>& attribute_specs() {
-    static const std::vector<RegisterSpec> specs = [] {
-        std::vector<RegisterSpec> s;
+const std::vector<RegisterLayout>& attribute_layouts() {
+    static const std::vector<RegisterLayout> layouts = [] {
+        std::vector<RegisterLayout> s;
         static const char* const palette_names[16] = {"Palette 0",  "Palette 1",  "Palette 2",  "Palette 3",
                                                       "Palette 4",  "Palette 5",  "Palette 6",  "Palette 7",
                                                       "Palette 8",  "Palette 9",  "Palette 10", "Palette 11",
@@ -152,7 +152,7 @@ const std::vector<RegisterSpec>& attribute_specs() {
         s.push_back({0x14, "Color Select", {{"colour bits 5-4", 0, 2}, {"colour bits 7-6", 2, 2}}});
         return s;
     }();
-    return specs;
+    return layouts;
 }
 
 std::string nth_meaning(std::string_view meanings, unsigned n) {
@@ -164,9 +164,9 @@ std::string nth_meaning(std::string_view meanings, unsigned n) {
     return std::string(meanings.substr(0, meanings.find('|')));
 }
 
-InspectedRegister inspect(const RegisterSpec& spec, std::uint8_t value, std::optional<std::uint8_t> before) {
-    InspectedRegister r{spec.index, spec.name, value, before && *before != value, {}};
-    for (const FieldSpec& f : spec.fields) {
+InspectedRegister inspect(const RegisterLayout& layout, std::uint8_t value, std::optional<std::uint8_t> before) {
+    InspectedRegister r{layout.index, layout.name, value, before && *before != value, {}};
+    for (const FieldLayout& f : layout.fields) {
         const unsigned v = (value >> f.first_bit) & ((1u << f.bits) - 1);
         std::string meaning = nth_meaning(f.meanings, v);
         if (meaning.empty() && f.bits == 1 && *f.meanings == 0) meaning = v ? "on" : "off";
@@ -176,12 +176,13 @@ InspectedRegister inspect(const RegisterSpec& spec, std::uint8_t value, std::opt
 }
 
 template <std::size_t N>
-std::vector<InspectedRegister> inspect_unit(const std::vector<RegisterSpec>& specs,
+std::vector<InspectedRegister> inspect_unit(const std::vector<RegisterLayout>& layouts,
                                             const std::array<std::uint8_t, N>& now,
                                             const std::array<std::uint8_t, N>* before) {
     std::vector<InspectedRegister> out;
-    for (const RegisterSpec& spec : specs)
-        out.push_back(inspect(spec, now[spec.index], before ? std::optional((*before)[spec.index]) : std::nullopt));
+    for (const RegisterLayout& layout : layouts)
+        out.push_back(
+            inspect(layout, now[layout.index], before ? std::optional((*before)[layout.index]) : std::nullopt));
     return out;
 }
 
@@ -201,9 +202,9 @@ unsigned vertical_total(const VgaRegisterValues& v) {
     return v.crtc[0x06] | (v.crtc[0x07] & 1u) << 8 | ((v.crtc[0x07] >> 5) & 1u) << 9;
 }
 
-std::string name_in(const std::vector<RegisterSpec>& specs, std::uint8_t index) {
-    for (const RegisterSpec& spec : specs)
-        if (spec.index == index) return spec.name;
+std::string name_in(const std::vector<RegisterLayout>& layouts, std::uint8_t index) {
+    for (const RegisterLayout& layout : layouts)
+        if (layout.index == index) return layout.name;
     return {};
 }
 
@@ -229,17 +230,17 @@ std::string VgaIndexState::follow(std::uint16_t port, std::uint16_t value, std::
     using namespace pc::port;
     const auto low = static_cast<std::uint8_t>(value);
     // An index port written 16 bits wide takes the index, then the data at once.
-    const auto indexed = [&](std::uint8_t& index, std::uint8_t mask, const std::vector<RegisterSpec>& specs) {
+    const auto indexed = [&](std::uint8_t& index, std::uint8_t mask, const std::vector<RegisterLayout>& layouts) {
         if (write) index = low;
-        return write && width == 16 ? name_in(specs, index & mask) : std::string();
+        return write && width == 16 ? name_in(layouts, index & mask) : std::string();
     };
     switch (port) {
-    case sequencer_address: return indexed(sequencer, 0x07, sequencer_specs());
-    case sequencer_data: return name_in(sequencer_specs(), sequencer & 0x07);
-    case graphics_address: return indexed(graphics, 0x0F, graphics_specs());
-    case graphics_data: return name_in(graphics_specs(), graphics & 0x0F);
-    case crtc_address: return indexed(crtc, 0x1F, crtc_specs());
-    case crtc_data: return name_in(crtc_specs(), crtc & 0x1F);
+    case sequencer_address: return indexed(sequencer, 0x07, sequencer_layouts());
+    case sequencer_data: return name_in(sequencer_layouts(), sequencer & 0x07);
+    case graphics_address: return indexed(graphics, 0x0F, graphics_layouts());
+    case graphics_data: return name_in(graphics_layouts(), graphics & 0x0F);
+    case crtc_address: return indexed(crtc, 0x1F, crtc_layouts());
+    case crtc_data: return name_in(crtc_layouts(), crtc & 0x1F);
     case dac_write_address:
         if (write) {
             dac_write = low;
@@ -287,7 +288,8 @@ std::vector<RegisterUnit> inspect_registers(const VgaRegisterValues& now, const 
     const auto was = [&](auto value_of) { return before ? std::optional<unsigned>(value_of(*before)) : std::nullopt; };
     std::vector<RegisterUnit> units;
 
-    RegisterUnit crtc{"CRTC", "3D4h/3D5h", inspect_unit(crtc_specs(), now.crtc, before ? &before->crtc : nullptr), {}};
+    RegisterUnit crtc{
+        "CRTC", "3D4h/3D5h", inspect_unit(crtc_layouts(), now.crtc, before ? &before->crtc : nullptr), {}};
     crtc.derived = {
         derived("start address", start_address(now), was(start_address)),
         derived("cursor location", cursor_location(now), was(cursor_location)),
@@ -301,42 +303,43 @@ std::vector<RegisterUnit> inspect_registers(const VgaRegisterValues& now, const 
 
     units.push_back({"Sequencer",
                      "3C4h/3C5h",
-                     inspect_unit(sequencer_specs(), now.sequencer, before ? &before->sequencer : nullptr),
+                     inspect_unit(sequencer_layouts(), now.sequencer, before ? &before->sequencer : nullptr),
                      {}});
     units.push_back({"Graphics Controller",
                      "3CEh/3CFh",
-                     inspect_unit(graphics_specs(), now.graphics, before ? &before->graphics : nullptr),
+                     inspect_unit(graphics_layouts(), now.graphics, before ? &before->graphics : nullptr),
                      {}});
     units.push_back({"Attribute Controller",
                      "3C0h/3C1h",
-                     inspect_unit(attribute_specs(), now.attribute, before ? &before->attribute : nullptr),
+                     inspect_unit(attribute_layouts(), now.attribute, before ? &before->attribute : nullptr),
                      {}});
 
     RegisterUnit dac{"DAC", "3C7h..3C9h", {}, {}};
-    static const RegisterSpec dac_specs[] = {
+    static const RegisterLayout dac_layouts[] = {
         {0, "DAC Address Write Mode", {}},
         {1, "DAC Address Read Mode", {}},
         {2, "DAC State", {{"state", 0, 2, "write|||read"}}},
         {3, "Write Component", {{"next component", 0, 2, "red|green|blue"}}},
         {4, "Read Component", {{"next component", 0, 2, "red|green|blue"}}},
     };
-    for (const RegisterSpec& spec : dac_specs)
+    for (const RegisterLayout& layout : dac_layouts)
         dac.registers.push_back(
-            inspect(spec, now.dac[spec.index], before ? std::optional(before->dac[spec.index]) : std::nullopt));
+            inspect(layout, now.dac[layout.index], before ? std::optional(before->dac[layout.index]) : std::nullopt));
     units.push_back(std::move(dac));
 
-    static const RegisterSpec misc_spec = {0,
-                                           "Miscellaneous Output",
-                                           {{"I/O address select", 0, 1, "3Bxh (mono)|3Dxh (colour)"},
-                                            {"RAM enable", 1, 1},
-                                            {"clock select", 2, 2, "25 MHz|28 MHz||"},
-                                            {"odd/even page select", 5, 1},
-                                            {"horizontal sync polarity", 6, 1, "positive|negative"},
-                                            {"vertical sync polarity", 7, 1, "positive|negative"}}};
-    units.push_back({"Miscellaneous Output",
-                     "3C2h (3CCh read)",
-                     {inspect(misc_spec, now.misc_output, before ? std::optional(before->misc_output) : std::nullopt)},
-                     {}});
+    static const RegisterLayout misc_layout = {0,
+                                               "Miscellaneous Output",
+                                               {{"I/O address select", 0, 1, "3Bxh (mono)|3Dxh (colour)"},
+                                                {"RAM enable", 1, 1},
+                                                {"clock select", 2, 2, "25 MHz|28 MHz||"},
+                                                {"odd/even page select", 5, 1},
+                                                {"horizontal sync polarity", 6, 1, "positive|negative"},
+                                                {"vertical sync polarity", 7, 1, "positive|negative"}}};
+    units.push_back(
+        {"Miscellaneous Output",
+         "3C2h (3CCh read)",
+         {inspect(misc_layout, now.misc_output, before ? std::optional(before->misc_output) : std::nullopt)},
+         {}});
     return units;
 }
 

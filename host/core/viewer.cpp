@@ -4,7 +4,19 @@
 
 namespace host {
 
+void Viewer::focus(bool has) {
+    if (!has && !paused_) {
+        paused_ = paused_by_blur_ = true;
+    } else if (has && paused_by_blur_ && paused_) {
+        paused_ = false;
+        schedule_changed_ = true;
+    }
+    if (has) paused_by_blur_ = false;
+}
+
 void Viewer::press(ViewerKey key, std::uint64_t shown) {
+    // A pause or step the user asks for is the user's, not the blur's.
+    paused_by_blur_ = false;
     switch (key) {
     case ViewerKey::pause:
         paused_ = !paused_;
@@ -34,7 +46,47 @@ void Viewer::press(ViewerKey key, std::uint64_t shown) {
         speed_ = next;
         break;
     }
+    case ViewerKey::previous_scene:
+    case ViewerKey::next_scene:
+        if (!scene_seek_) break;
+        seeking_ = true;
+        steps_ = 0;
+        scene_seek_(shown, key == ViewerKey::next_scene);
+        break;
+    case ViewerKey::volume_down: set_volume(volume_ - volume_step); break;
+    case ViewerKey::volume_up: set_volume(volume_ + volume_step); break;
+    case ViewerKey::mute: muted_ = !muted_; break;
+    case ViewerKey::help: help_shown_ = !help_shown_; break;
+    case ViewerKey::stats: stats_shown_ = !stats_shown_; break;
+    case ViewerKey::loop:
+        // As media players have it: A here, then B here, then no loop. A B
+        // before A is a new A.
+        if (!loop_a_ || loop_b_) {
+            loop_a_ = loop_b_ ? std::nullopt : std::optional<std::uint64_t>(shown);
+            loop_b_.reset();
+        } else if (shown > *loop_a_) {
+            loop_b_ = shown;
+        } else {
+            loop_a_ = shown;
+        }
+        break;
+    case ViewerKey::go_to:
+    case ViewerKey::next_look: break;  // the frontend's
+    case ViewerKey::fast_forward:
+    case ViewerKey::fast_forward_end: {
+        // Back to the speed it had: 1x unless another was chosen.
+        const bool held = key == ViewerKey::fast_forward;
+        if (held != held_fast_ && speed_ != fastest) schedule_changed_ = true;
+        held_fast_ = held;
+        break;
     }
+    }
+}
+
+void Viewer::set_volume(int volume) {
+    volume_ = std::clamp(volume, 0, 100);
+    // A volume asked for is heard.
+    muted_ = false;
 }
 
 bool Viewer::consume_step() {

@@ -19,7 +19,9 @@ struct ViewerAsks {
     std::vector<ViewerKey> keys;           // in the order pressed (host/core/viewer_keys.h)
     std::optional<std::uint64_t> seek_to;  // a frame, from a tap or drag on a timeline
     bool link_wanted = false;              // the keys and time that lead to the frame shown
-    bool let_run = false;                  // a paused run goes on (the window closed: ESC must get through)
+    std::optional<int> volume;             // a volume set (the page's slider), 0 to 100
+    std::optional<bool> focus;             // the window gained or lost focus (--pause-on-blur)
+    bool let_run = false;                  // a paused run goes on (ESC, the window closed: the program must get ESC)
 };
 
 class ViewerInput {

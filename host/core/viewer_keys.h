@@ -29,9 +29,10 @@ std::span<const ViewerKeyBinding> viewer_key_bindings();
 std::optional<ViewerKey> viewer_key_at(std::string_view position);
 
 // A key event by its position, sorted: a press of a viewer's key goes to
-// `asks`, its release nowhere; any other key of the PC keyboard goes to
+// `asks`, its release nowhere (but fast-forward's: it ends); any other key of the PC keyboard goes to
 // `program` as set 1 bytes (E0h before an extended key); a position that is
-// no key of the PC keyboard is ignored.
+// no key of the PC keyboard is ignored. A press of ESC also lets a paused
+// run go on, so that the program gets it.
 void sort_key_event(std::string_view position, bool down, ViewerAsks& asks, std::vector<std::uint8_t>& program);
 
 // The keys of the window as --help and the manual list them: the window's

@@ -24,6 +24,10 @@ public:
         : viewer_(viewer), timeline_(timeline), input_(input), display_(display), wait_(std::move(wait)), stop_(stop) {}
 
     void after_frame(std::uint64_t frame) override;
+    // The program has ended and the run is kept open (--keep-open): holds
+    // the last frame, the timeline usable, until a seek (true: the run
+    // starts again for it) or ESC or the window's close (false: it ends).
+    bool hold_at_end();
 
 private:
     // Hands the viewer what the user asked since the last read.
@@ -35,6 +39,7 @@ private:
     ViewerDisplay* display_;
     std::function<void()> wait_;
     void (*stop_)();
+    bool let_go_ = false;  // ESC or a close came
 };
 
 }  // namespace host

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <climits>
-#include <fstream>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -83,9 +83,15 @@ struct Destination {
 // The kernel's setting `name` under /proc/sys/fs; where it cannot be read,
 // the strictest one the rules below know of is assumed.
 int protection(const char* name, int strictest) {
-    std::ifstream sysctl(std::string("/proc/sys/fs/") + name);
+    // Read with stdio: a stream's number parsing would bring the whole of
+    // the C++ locales into the WebAssembly builds.
     int level = strictest;
-    if (!(sysctl >> level)) level = strictest;
+    if (std::FILE* sysctl = std::fopen((std::string("/proc/sys/fs/") + name).c_str(), "r")) {
+        char text[16];
+        const std::size_t size = std::fread(text, 1, sizeof text, sysctl);
+        std::fclose(sysctl);
+        if (std::from_chars(text, text + size, level).ec != std::errc()) level = strictest;
+    }
     return level;
 }
 

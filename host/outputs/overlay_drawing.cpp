@@ -46,4 +46,19 @@ void draw_text(const OverlayTarget& t, std::string_view text, int x, int y, int 
     }
 }
 
+void draw_short_text(const OverlayTarget& t, std::string_view text, int x, int y, std::uint32_t colour) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto& glyph = pc::code_page_437_font[static_cast<unsigned char>(text[i])];
+        const int left = x + static_cast<int>(i) * overlay_glyph_width;
+        for (int gy = 0; gy < overlay_short_glyph_rows; ++gy) {
+            if (y + gy < 0 || y + gy >= t.height) continue;
+            const auto bits = static_cast<std::uint8_t>(glyph[static_cast<std::size_t>(2 * gy)] |
+                                                        glyph[static_cast<std::size_t>(2 * gy + 1)]);
+            std::uint32_t* row = t.pixels + static_cast<std::ptrdiff_t>(y + gy) * t.stride;
+            for (int gx = 0; gx < overlay_glyph_width; ++gx)
+                if ((bits & (0x80 >> gx)) && left + gx >= 0 && left + gx < t.width) row[left + gx] = colour;
+        }
+    }
+}
+
 }  // namespace host

@@ -37,5 +37,9 @@ void darken_rows(const OverlayTarget& target, int top, int bottom);
 void fill_box(const OverlayTarget& target, int x, int y, int w, int h, std::uint32_t colour);
 // `text` (code page 437 bytes) from (x, y), glyphs `scale` times the font's size.
 void draw_text(const OverlayTarget& target, std::string_view text, int x, int y, int scale, std::uint32_t colour);
+// The same at half height, for small pictures: each row of a glyph two
+// rows of the font at once, so that no stroke is lost.
+inline constexpr int overlay_short_glyph_rows = 8;
+void draw_short_text(const OverlayTarget& target, std::string_view text, int x, int y, std::uint32_t colour);
 
 }  // namespace host

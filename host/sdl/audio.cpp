@@ -96,7 +96,7 @@ bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
         takes_.reserve(256);
         delivered_ = 0;
         filled_ = false;
-        burst_s_ = largest_burst_s_ = 0;
+        bursts_.emplace(buffer_s_);
         delays_.clear();
         next_delay_ = 0;
         device_delay_s_.reset();
@@ -116,16 +116,8 @@ void AudioOutput::fill(std::int16_t* out, std::uint64_t frames) {
     const std::uint64_t channels = static_cast<std::uint64_t>(channels_);
     const std::uint64_t room = ring_.size() / channels;
     const double step = 1 / (fade_s * rate_);
-    // Takes that come back to back (a server that asks for a deeper buffer
-    // in bigger pieces) are one burst, which the queue must hold at once.
     const double take_s = static_cast<double>(frames) / rate_;
-    if (!filled_) first_fill_at_ = now;
-    burst_s_ = filled_ && std::chrono::duration<double>(now - last_fill_at_).count() < buffer_s_ / 2 ? burst_s_ + take_s
-                                                                                                     : take_s;
-    // Not from the first second (a server filling its buffer), nor beyond
-    // half a second (a server catching up after a stall).
-    if (std::chrono::duration<double>(now - first_fill_at_).count() > 1 && burst_s_ < 0.5)
-        largest_burst_s_ = std::max(largest_burst_s_, burst_s_);
+    bursts_->take(std::chrono::duration<double>(now.time_since_epoch()).count(), take_s);
     last_fill_at_ = now;
     last_fill_s_ = take_s;
     filled_ = true;
@@ -261,7 +253,7 @@ void AudioOutput::samples(const pc::AudioFormat& format, std::span<const std::in
     double burst_s = 0;
     {
         const std::lock_guard hold(lock_);
-        burst_s = largest_burst_s_;
+        burst_s = bursts_->covered_s();
     }
     if (block_s > block_s_ || burst_s > burst_s_seen_) {
         block_s_ = std::max(block_s_, block_s);

@@ -40,6 +40,7 @@
 #include "host/sdl/rate_control.h"
 #include "host/sdl/resampler.h"
 #include "host/sdl/server_latency.h"
+#include "host/sdl/take_bursts.h"
 #include "pc/sinks.h"
 
 namespace host {
@@ -146,8 +147,7 @@ private:
     // Every frame handed to the device, silence too, and the last take's.
     std::uint64_t delivered_ = 0;
     double last_fill_s_ = 0;
-    double burst_s_ = 0, largest_burst_s_ = 0;  // takes back to back: this one's, the largest yet
-    std::chrono::steady_clock::time_point first_fill_at_;
+    std::optional<TakeBursts> bursts_;
     std::chrono::steady_clock::time_point last_fill_at_, last_sound_at_;
     bool filled_ = false;         // a take since the device opened
     std::vector<double> delays_;  // the server's last few, as delays from a take to its sound

@@ -30,6 +30,7 @@
 #include "host/sdl/audio.h"
 #include "host/sdl/window_events.h"
 #include "host/sdl/window_keys.h"
+#include "host/sdl/window_panel.h"
 #include "host/sdl/window_presenter.h"
 
 namespace host {
@@ -78,6 +79,7 @@ WindowOptions window_options(const Options& options, const ProgramInfo& info) {
     w.fullscreen = options.fullscreen;
     w.square_pixels = options.square_pixels;
     w.integer_scaling = options.integer_scaling;
+    w.look = look_named(options.look).value_or(Look::sharp);
     w.scale = options.scale;
     w.vsync = options.vsync;
     return w;
@@ -173,10 +175,14 @@ public:
             window_->draw_timeline(run.timeline);
             presenter_.emplace(*window_, console_window_, program_name_, screenshot_folder());
             events_.emplace(*presenter_);
+            events_->pause_on_blur(options.pause_on_blur);
             window_keys_.emplace(*events_);
             parts.presenting.emplace(
                 Presenting{*presenter_, pacer_, *stats_, options.vsync, device_ ? &*device_ : nullptr});
             parts.viewer_input = &*events_;
+            panel_.emplace(*window_, run.viewer, run.timeline, *stats_,
+                           [this] { return device_ ? device_->figures() : SoundFigures{}; });
+            parts.viewer_display = &*panel_;
             parts.wait = [] { std::this_thread::sleep_for(paused_poll); };
         }
         if (!console_window_) {
@@ -184,9 +190,10 @@ public:
             terminal_->set_other_keys([&script = run.script, this] {
                 return script.keys_left() || (window_keys_ && window_keys_->taking_keys());
             });
-            // Headless, nothing else can end the run.
-            if (!window_) terminal_->end_is_esc();
-            else terminal_->quiet_while_running();
+            // The end of piped input is ESC only at a key wait (the menu's):
+            // between waits, when a pipe's end is seen depends on its writer's
+            // timing, and the frames must not.
+            if (window_) terminal_->quiet_while_running();
             parts.keys.push_back(&*terminal_);
             parts.console = &*terminal_;
         }
@@ -200,6 +207,7 @@ public:
         if (console_window_ && end.program_ended && window_ && window_->shown())
             hold_text_screen(machine, *window_, *events_, *window_keys_, keys_scripted_);
         window_keys_.reset();
+        panel_.reset();
         events_.reset();
         presenter_.reset();
         window_.reset();
@@ -234,6 +242,7 @@ private:
     std::optional<WindowPresenter> presenter_;
     std::optional<WindowEvents> events_;
     std::optional<WindowKeys> window_keys_;
+    std::optional<WindowPanel> panel_;
 };
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include "host/sdl/notice_overlay.h"
 #include "host/sdl/scancodes.h"
 #include "host/outputs/sharp_scale.h"
+#include "host/sdl/look.h"
+#include "host/outputs/overlay_drawing.h"
+#include "host/sdl/panel_overlay.h"
 #include "host/sdl/timeline_bar.h"
 
 namespace host {
@@ -107,7 +110,7 @@ struct Window::Sdl {
     // Drawn into the surface and not yet on screen: the picture's place, or all of it.
     bool pending = false, pending_whole = false;
     Rect pending_rect;
-    SharpScaler scaler;
+    LookScaler scaler;
     std::vector<std::uint32_t> converted;  // for surfaces that are not 32-bit
     // With vsync: a renderer and a streaming texture the size of the window,
     // which the picture is scaled into on the CPU, drawn 1:1 at each present.
@@ -118,9 +121,10 @@ struct Window::Sdl {
     // Full screen as asked for: without a window manager SDL's own flag may
     // not follow.
     bool fullscreen = false;
-    std::string notice;       // drawn over the picture while not empty
-    Uint64 notice_until = 0;  // SDL_GetTicks64
-    Rect picture;             // where the picture was last drawn
+    std::string notice;              // drawn over the picture while not empty
+    std::vector<std::string> panel;  // the viewer's help and figures, at the top left
+    Uint64 notice_until = 0;         // SDL_GetTicks64
+    Rect picture;                    // where the picture was last drawn
     const Timeline* timeline = nullptr;
     bool bar = false;       // drawn over the picture
     Uint64 bar_until = 0;   // SDL_GetTicks64
@@ -132,7 +136,7 @@ struct Window::Sdl {
     std::size_t bar_ticks = 0;
 };
 
-Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()) {
+Window::Window(const WindowOptions& options) : options_(options), sdl_(std::make_unique<Sdl>()), look_(options.look) {
     SDL_Rect usable{0, 0, 1280, 960};
     sdl().SDL_GetDisplayUsableBounds(0, &usable);
     const Rect size = window_size(options.scale, options.square_pixels, usable.w, usable.h);
@@ -246,8 +250,8 @@ void Window::draw_texture() {
             std::memset(rows + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
         rows += static_cast<std::ptrdiff_t>(r.y) * pitch + static_cast<std::ptrdiff_t>(r.x) * 4;
     }
-    sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows),
-                       pitch / 4);
+    sdl_->scaler.scale(look_, last_, PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h,
+                       reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
     draw_overlays(PixelLayout{16, 8, 0, 0xFF000000u}, r.w, r.h, reinterpret_cast<std::uint32_t*>(rows), pitch / 4);
     sdl().SDL_UnlockTexture(sdl_->texture);
     sdl_->pending = true;
@@ -277,7 +281,7 @@ void Window::draw_surface() {
     if (f->BytesPerPixel == 4) {
         if (SDL_MUSTLOCK(surface)) sdl().SDL_LockSurface(surface);
         auto* pixels = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
-        sdl_->scaler.scale(last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
+        sdl_->scaler.scale(look_, last_, PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
                            reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
         draw_overlays(PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask}, r.w, r.h,
                       reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
@@ -285,7 +289,7 @@ void Window::draw_surface() {
     } else {
         // A surface of another depth: scaled as 32-bit, then converted by SDL.
         sdl_->converted.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
-        sdl_->scaler.scale(last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
+        sdl_->scaler.scale(look_, last_, PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         draw_overlays(PixelLayout{16, 8, 0, 0}, r.w, r.h, sdl_->converted.data(), r.w);
         if (SDL_Surface* tmp = sdl().SDL_CreateRGBSurfaceWithFormatFrom(sdl_->converted.data(), r.w, r.h, 32, r.w * 4,
                                                                         SDL_PIXELFORMAT_RGB888)) {
@@ -307,20 +311,23 @@ void Window::draw_overlays(PixelLayout layout, int width, int height, std::uint3
     int notice_h = height;
     if (sdl_->bar && sdl_->timeline) {
         const Timeline& t = *sdl_->timeline;
-        draw_timeline_bar(t, layout, width, height, pixels, stride);
-        const TimelineBarPlace place = timeline_bar_place(width, height);
-        if (place.band.h > 0) notice_h = place.band.y;  // the notice goes above the bar
+        draw_timeline_bar(t, layout, width, height, pixels, stride, over_text_screen());
+        const TimelineBarPlace place = timeline_bar_place(t, width, height, over_text_screen());
+        if (place.band.h > 0 && place.band.y > 0) notice_h = place.band.y;  // the notice goes above the bar
         sdl_->bar_label = t.label();
         sdl_->bar_shown_x = t.shown_x(place.track.w);
         sdl_->bar_reached_x = t.x_of(t.furthest(), place.track.w);
         sdl_->bar_ticks = t.chapter_xs(place.track.w).size();
     }
+    if (!sdl_->panel.empty()) draw_panel(sdl_->panel, layout, width, height, pixels, stride);
     if (!sdl_->notice.empty()) draw_notice(sdl_->notice, layout, width, notice_h, pixels, stride);
 }
 
 void Window::draw_timeline(const Timeline& timeline) { sdl_->timeline = &timeline; }
 
 bool Window::bar_shown() const { return sdl_->bar; }
+
+bool Window::over_text_screen() const { return last_.width == 640 && last_.height == 400; }
 
 void Window::wake_bar() {
     if (sdl_->timeline) sdl_->bar_until = sdl().SDL_GetTicks64() + bar_ms;
@@ -333,7 +340,7 @@ void Window::update_bar() {
         if (!show) return;
         // Drawn again only when what it says has moved on (a paused run, a still picture).
         const Timeline& t = *sdl_->timeline;
-        const int track_w = timeline_bar_place(sdl_->picture.w, sdl_->picture.h).track.w;
+        const int track_w = timeline_bar_place(t, sdl_->picture.w, sdl_->picture.h, over_text_screen()).track.w;
         if (t.label() == sdl_->bar_label && t.shown_x(track_w) == sdl_->bar_shown_x &&
             t.x_of(t.furthest(), track_w) == sdl_->bar_reached_x && t.chapter_xs(track_w).size() == sdl_->bar_ticks)
             return;
@@ -345,7 +352,7 @@ void Window::update_bar() {
 void Window::on_pointer(int x, int y, bool pressed, bool released, WindowInput& input) {
     if (!sdl_->timeline) return;
     const Rect& r = sdl_->picture;
-    const auto frame = timeline_bar_frame(*sdl_->timeline, r.w, r.h, x - r.x, y - r.y);
+    const auto frame = timeline_bar_frame(*sdl_->timeline, r.w, r.h, x - r.x, y - r.y, over_text_screen());
     if (pressed) {
         // A click where the bar is not shown (nor due, after a move) only brings it.
         if (sdl().SDL_GetTicks64() >= sdl_->bar_until || !frame) return;
@@ -355,10 +362,31 @@ void Window::on_pointer(int x, int y, bool pressed, bool released, WindowInput& 
     }
     if (released) sdl_->dragging = false;
     // Dragged off the band the pointer still drags along the track.
-    const Rect track = timeline_bar_place(r.w, r.h).track;
+    const Rect track = timeline_bar_place(*sdl_->timeline, r.w, r.h, over_text_screen()).track;
     const std::uint64_t to = frame.value_or(sdl_->timeline->frame_at(x - r.x - track.x, track.w));
     if (pressed || to != sdl_->dragged_to) input.seek_to = to;
     sdl_->dragged_to = to;
+}
+
+void Window::show_panel(std::vector<std::string> lines) {
+    if (lines == sdl_->panel) return;
+    sdl_->panel = std::move(lines);
+    redraw();
+}
+
+std::size_t Window::panel_columns() const {
+    const int w = sdl_->picture.w > 0 ? sdl_->picture.w : 640;
+    return static_cast<std::size_t>(std::max(20, (w - 16) / (overlay_glyph_width * overlay_text_scale(w))));
+}
+
+void Window::show_go_to() {
+    wake_bar();
+    if (go_to_.typing() || !go_to_.refused().empty()) {
+        show_notice(go_to_.text());
+        return;
+    }
+    sdl_->notice.clear();
+    redraw();
 }
 
 void Window::show_notice(std::string text) {
@@ -411,7 +439,11 @@ void Window::poll(WindowInput& input) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested = true;
             // A button let go elsewhere ends a drag all the same.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sdl_->dragging = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                sdl_->dragging = false;
+                input.focus = false;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.focus = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 sdl_->drawn_w = 0;
                 redraw();
@@ -429,18 +461,28 @@ void Window::poll(WindowInput& input) {
                 if (press && !e.key.repeat) input.screenshot_requested = true;
                 break;
             }
-            // The viewer's keys are the host's: they never reach the program.
             const std::optional<pc::Set1Key> key = set1_key(sc);
-            if (const auto viewer = key ? viewer_key_at(pc::set1_position(*key)) : std::nullopt) {
-                if (press) {
-                    input.viewer_keys.push_back(*viewer);
-                    input.key_pressed = true;
-                    wake_bar();
+            if (!key) {
+                if (press) input.key_pressed = true;
+                break;
+            }
+            // The viewer's keys are the host's: they never reach the program.
+            // Held keys repeat their make code, as the keyboard's typematic does.
+            const std::string_view position = pc::set1_position(*key);
+            // g opens the go-to entry, which takes every key while open.
+            if (sdl_->timeline && go_to_.key(position, press, input.viewer)) {
+                if (press) show_go_to();
+                break;
+            }
+            if (viewer_key_at(position) == ViewerKey::next_look) {
+                if (press && !e.key.repeat) {
+                    look_ = next_look(look_);
+                    show_notice("look: " + std::string(look_name(look_)));
                 }
                 break;
             }
-            // Held keys repeat their make code, as the keyboard's typematic does.
-            if (key) pc::send_set1(*key, press, [&](std::uint8_t b) { input.scan_bytes.push_back(b); });
+            if (press && viewer_key_at(position)) wake_bar();
+            sort_key_event(position, press, input.viewer, input.scan_bytes);
             if (press) input.key_pressed = true;
             break;
         }

@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "host/core/go_to_entry.h"
 #include "host/core/timeline.h"
 #include "host/core/viewer.h"
+#include "host/core/viewer_input.h"
+#include "host/sdl/look.h"
 #include "host/outputs/sharp_scale.h"
 #include "pc/vga.h"
 
@@ -30,6 +33,7 @@ struct WindowOptions {
     bool fullscreen = false;
     bool square_pixels = false;
     bool integer_scaling = false;
+    Look look = Look::sharp;
     int scale = 0;  // 0: fit the desktop
     // Present through a renderer that waits for the display's refresh
     // (no tearing), instead of the window's own surface.
@@ -53,10 +57,11 @@ Rect window_size(int scale, bool square_pixels, int usable_w, int usable_h);
 // What the user did since the last poll.
 struct WindowInput {
     std::vector<std::uint8_t> scan_bytes;  // set 1, E0h prefixes included
-    std::vector<ViewerKey> viewer_keys;    // the host's keys (Space, arrows, ...), pressed
+    ViewerAsks viewer;                     // the host's keys (Space, arrows, ...), pressed
     bool close_requested = false;
     bool screenshot_requested = false;
-    bool key_pressed = false;  // any key went down (F12 and Alt+Enter aside)
+    bool key_pressed = false;   // any key went down (F12 and Alt+Enter aside)
+    std::optional<bool> focus;  // the window gained (true) or lost (false) the keyboard's focus
     // The frame a click or a drag on the timeline's bar asks for.
     std::optional<std::uint64_t> seek_to;
 };
@@ -82,6 +87,11 @@ public:
     void poll(WindowInput& input);
     // Shows `text` over the picture for about two seconds (host/notice_overlay.h).
     void show_notice(std::string text);
+    // Lines over the top left of the picture until changed (the viewer's
+    // help and figures); none hides the panel. Drawn again only when they change.
+    void show_panel(std::vector<std::string> lines);
+    // The characters a line of the panel may have at the window's size.
+    std::size_t panel_columns() const;
     // The timeline the bar shows; without one there is no bar.
     void draw_timeline(const Timeline& timeline);
     // Whether the timeline's bar is over the picture.
@@ -108,8 +118,15 @@ private:
     // A press, move or release of the mouse's first button at (x, y) of the window.
     void on_pointer(int x, int y, bool pressed, bool released, WindowInput& input);
 
+    // The go-to entry's text while it is open, or what it refused.
+    void show_go_to();
+    // The picture shown is the text screen (80x25 cells of 8x16): the bar keeps off its last line.
+    bool over_text_screen() const;
+
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;
+    GoToEntry go_to_;
+    Look look_ = Look::sharp;
     pc::Picture last_;
 };
 

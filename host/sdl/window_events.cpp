@@ -6,8 +6,11 @@ bool WindowEvents::poll_once() {
     WindowInput input;
     presenter_.window().poll(input);
     program_bytes_.insert(program_bytes_.end(), input.scan_bytes.begin(), input.scan_bytes.end());
-    asks_.keys.insert(asks_.keys.end(), input.viewer_keys.begin(), input.viewer_keys.end());
+    asks_.keys.insert(asks_.keys.end(), input.viewer.keys.begin(), input.viewer.keys.end());
+    if (input.viewer.let_run) asks_.let_run = true;  // ESC
     if (input.seek_to) asks_.seek_to = input.seek_to;
+    if (input.viewer.seek_to) asks_.seek_to = input.viewer.seek_to;  // go to
+    if (input.focus && pause_on_blur_) asks_.focus = input.focus;
     if (input.close_requested) {
         closed_ = true;
         close_news_ = true;
@@ -25,6 +28,7 @@ void WindowEvents::read(ViewerAsks& asks) {
     if (asks_.seek_to) asks.seek_to = asks_.seek_to;
     asks.link_wanted = asks.link_wanted || asks_.link_wanted;
     asks.let_run = asks.let_run || asks_.let_run;
+    if (asks_.focus) asks.focus = asks_.focus;
     asks_ = {};
 }
 

@@ -30,6 +30,9 @@ public:
     bool key_or_close();
 
     WindowPresenter& presenter() { return presenter_; }
+    // --pause-on-blur: the window's focus goes to the viewer, which pauses
+    // while the window has it not.
+    void pause_on_blur(bool on) { pause_on_blur_ = on; }
 
 private:
     // One poll; true when a key went down.
@@ -39,6 +42,7 @@ private:
     std::vector<std::uint8_t> program_bytes_;
     ViewerAsks asks_;
     bool close_news_ = false;
+    bool pause_on_blur_ = false;
     bool closed_ = false;
 };
 

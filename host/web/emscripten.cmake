@@ -9,6 +9,12 @@ string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
 string(APPEND CMAKE_C_FLAGS " -mbulk-memory")
 string(APPEND CMAKE_CXX_FLAGS " -mbulk-memory")
 string(APPEND CMAKE_EXE_LINKER_FLAGS " -mbulk-memory")
+# 128-bit SIMD: the compiler's vectorised loops (the scan-out's portable
+# paths, the sharp scaler's blends, the sound's mixing) become wasm vector
+# instructions, which every browser the page supports runs.
+string(APPEND CMAKE_C_FLAGS " -msimd128")
+string(APPEND CMAKE_CXX_FLAGS " -msimd128")
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -msimd128")
 # Clang's -Wconversion also warns of every change of signedness, which GCC's
 # (the native build's) leaves out; the web build keeps to GCC's set.
 add_compile_options(-Wno-sign-conversion)

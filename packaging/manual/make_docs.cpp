@@ -59,6 +59,7 @@ std::string tagged_items(std::span<const host::DocumentedItem> items, const host
     std::string t;
     for (const host::DocumentedItem& item : items) {
         std::string meaning = roff(host::item_meaning(item, info));
+        if (meaning.empty()) continue;  // a row for a program with sound
         if (!meaning.empty() && meaning[0] >= 'a' && meaning[0] <= 'z')
             meaning[0] = static_cast<char>(meaning[0] - 'a' + 'A');
         t += ".TP\n.B " + roff(item.name) + "\n" + meaning + ".\n";

@@ -12,6 +12,7 @@
 
 #include "advert/advert.h"
 #include "host/core/run.h"
+#include "host/core/scripted_keys.h"
 #include "host/outputs/trace_writer.h"
 #include "invite/sequence/intro.h"
 #include "pc/exit.h"
@@ -35,8 +36,26 @@ struct Caught {
     std::vector<CaughtSound> sound;
 };
 
+// A user's keys, as a window gives them: at the frame after they are
+// pressed, and a key wait waits on for them.
+class LiveKeys final : public pc::KeySource {
+public:
+    void press(const host::ScriptedKey& key) { due_.push_back(key); }
+    void after_frame(std::uint64_t, pc::KeyQueue& queue) override {
+        for (const host::ScriptedKey& k : due_) host::put_key(k, queue);
+        due_.clear();
+    }
+    pc::KeyWait key_wanted(pc::KeyQueue&) override { return pc::KeyWait::keys_later; }
+
+private:
+    std::vector<host::ScriptedKey> due_;
+};
+
 class ReplayRig final : public host::Frontend {
 public:
+    // With a user's keys (live_keys), a run ends only when the hook stops it.
+    explicit ReplayRig(bool with_live_keys = false) : with_live_keys_(with_live_keys) {}
+
     // Called after each frame is caught, with its number.
     using Hook = std::function<void(host::Run&, std::uint64_t frame)>;
 
@@ -48,6 +67,8 @@ public:
         host::FrontendParts parts;
         parts.frame_outputs.push_back(std::make_unique<FrameCatcher>(*this));
         parts.sound_outputs.push_back(std::make_unique<SoundCatcher>(*this));
+        if (with_live_keys_) parts.keys.push_back(&live_keys);
+        if (more_parts) more_parts(parts);
         return parts;
     }
     void leave_screen(host::ProgramEnd&, const pc::Vga&) override {}
@@ -68,10 +89,14 @@ public:
     }
 
     Caught caught;
+    LiveKeys live_keys;
+    // Adds a frontend's parts of a test's own (a viewer input, an audio device).
+    std::function<void(host::FrontendParts&)> more_parts;
     // The intro's master volume for the trace lines, while the intro runs.
     const invite::Intro* intro = nullptr;
 
 private:
+    bool with_live_keys_ = false;
     static const host::ProgramInfo& info_of(const std::string& program) {
         static const host::ProgramInfo invite_info{"invite", "the intro", true},
             advert_info{"advert", "the advert", false};

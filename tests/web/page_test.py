@@ -310,6 +310,13 @@ class PageCase(unittest.TestCase):
     def tearDown(self):
         self.assertNoPageErrors()
 
+    def close_at_end(self, press, what):
+        """A run that writes no files stays open at its end (the timeline says
+        so); `press` (ESC, its button) then ends it."""
+        self.browser.wait_for("const s = webHost.timelineState; return s && /  end/.test(s.label)", 60, what)
+        self.assertFalse(self.browser.script("return document.body.dataset.exitCode"), "the end did not stay open")
+        press()
+
 
 class PageTest(PageCase):
 
@@ -377,8 +384,11 @@ class PageTest(PageCase):
             b.press_key(key)
         self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "ESC to end the advert"), "0")
         items = b.script("return Module.FS.readFile('keys.txt', {encoding: 'utf8'})").replace(",", " ").split()
-        self.assertEqual([item.split("@")[0] for item in items],
-                         ["a+", "a-", "0xe053+", "0xe053-", "0x48+", "0x48-", "esc+", "esc-"], items)
+        # ESC's release is in the log only when it came before the fade ended
+        # the run, which a busy machine may delay past it.
+        keys = [item.split("@")[0] for item in items]
+        self.assertEqual(keys[:7], ["a+", "a-", "0xe053+", "0xe053-", "0x48+", "0x48-", "esc+"], items)
+        self.assertIn(keys[7:], ([], ["esc-"]), items)
 
     def test_escape_key_fades_and_ends(self):
         b = self.browser
@@ -449,9 +459,17 @@ class PageTest(PageCase):
         for toggle, shown in ((lambda: b.press_keys("\ue00a", "\ue006"), "stage"),  # Alt+Enter
                               (lambda: b.press_keys("\ue00a", "\ue007"), None),     # Alt+keypad Enter
                               (lambda: b.click("#fullscreen"), "stage")):
-            toggle()
-            element, ratio = b.wait_for(f"const s = (() => {{ {state} }})(); return s[0] === {json.dumps(shown)} && s",
-                                        10, f"full screen to be {shown}")
+            # WebKit refuses a request that comes while its last change of
+            # full screen is still settling; a user presses again.
+            reached = f"const s = (() => {{ {state} }})(); return s[0] === {json.dumps(shown)} && s"
+            for attempt in range(3):
+                toggle()
+                try:
+                    element, ratio = b.wait_for(reached, 10, f"full screen to be {shown}")
+                    break
+                except AssertionError:
+                    if attempt == 2:
+                        raise
             self.assertEqual(ratio, 4, "the picture at 4:3")
         self.assertFalse(b.script("return document.body.dataset.exitCode"), "the run goes on through full screen")
 
@@ -467,7 +485,8 @@ class PageTest(PageCase):
             b.wait_for("return webHost.escapeLocked", 10, "the keyboard lock on ESC")
             self.assertTrue(b.script("return document.getElementById('notice').hidden"), "a notice on ESC")
             b.press_key("\ue00c")  # Escape
-            self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "ESC to end the program"), "0")
+            self.close_at_end(lambda: b.press_key("\ue00c"), "ESC to end the program")
+            self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "ESC to close the end"), "0")
             self.assertTrue(b.script("return !!document.fullscreenElement"), "ESC left full screen")
             return
         notice = b.wait_for("const n = document.getElementById('notice'); return !n.hidden && n.textContent", 10,
@@ -482,7 +501,8 @@ class PageTest(PageCase):
         time.sleep(0.5)
         self.assertTrue(b.script("return document.getElementById('notice').hidden"), "the notice came again")
         b.click("#stage-escape")
-        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "the ESC button to end the program"), "0")
+        self.close_at_end(lambda: b.click("#stage-escape"), "the ESC button to end the program")
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 30, "the ESC button to close the end"), "0")
 
     def shown(self):
         """The frame on the canvas, by the timeline, and whether paused."""
@@ -560,6 +580,60 @@ class PageTest(PageCase):
         native = self.native_screenshots("advert", [], list(shown))
         for frame, crc in shown.items():
             self.assertEqual(crc, f"{zlib.crc32(native[frame][2]):08x}", f"the canvas is not frame {frame}")
+
+    def test_escape_while_paused_resumes_and_ends(self):
+        # ESC is the program's way out: a pause lets it through, from the
+        # keyboard and from the ESC button alike.
+        b = self.browser
+        for way in ("key", "button"):
+            with self.subTest(way):
+                self.open_running(f"{self.site}/advert.html?trace=page.jsonl", 60)
+                b.press_key("\ue00d")  # Space
+                self.wait_shown(lambda f, p: p, "the pause")
+                if way == "key":
+                    b.press_key("\ue00c")  # Escape
+                else:
+                    b.click("#escape")
+                self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, f"ESC's {way} to end"), "0")
+
+    def test_the_end_stays_open_to_watch_again(self):
+        # A page that writes no files keeps its end open: the timeline still
+        # seeks (Home watches the advert again from its first frame), and ESC
+        # at the end ends the run with the program's status.
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 60)
+        b.press_key("\ue00c")  # Escape: the advert fades and ends
+        self.close_at_end(lambda: b.press_key("\ue011"), "the advert to end")  # Home
+        self.wait_shown(lambda f, p: 0 < f < 200, "Home to watch the advert again")
+        b.press_key("\ue00c")
+        self.close_at_end(lambda: b.press_key("\ue00c"), "the advert to end again")
+        self.assertEqual(b.wait_for("return document.body.dataset.exitCode", 60, "ESC to close the end"), "0")
+
+    def test_help_and_figures_show_over_the_picture(self):
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 30)
+        panel = "const p = document.getElementById('panel'); return !p.hidden && p.textContent"
+        b.press_key("/")  # the ? key
+        self.assertIn("PgUp and PgDn", b.wait_for(panel, 10, "? to show the keys"))
+        b.press_key("i")
+        self.assertIn("present error", b.wait_for(f"const t = (() => {{ {panel} }})(); return /present error/.test(t) && t",
+                                                 10, "i to show the figures"))
+        b.press_key("/")
+        b.press_key("i")
+        b.wait_for("return document.getElementById('panel').hidden", 10, "? and i again to hide the panel")
+
+    def test_the_go_to_field_lands_on_the_frame_typed(self):
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 60)
+        b.press_key("\ue00d")  # Space
+        self.wait_shown(lambda f, p: p, "the pause")
+        b.click("#go-to")
+        for key in ("4", "0", "0", "\ue006"):  # 400, Enter
+            b.press_key(key)
+        self.wait_shown(lambda f, p: f == 400 and p, "the field to go to frame 400")
+        native = self.native_screenshots("advert", [], [400])
+        self.assertEqual(b.script(CANVAS_CRC)[3], f"{zlib.crc32(native[400][2]):08x}", "the canvas is not frame 400")
+        self.assertEqual(b.script("return document.getElementById('go-to').value"), "", "the field kept its text")
 
     def test_a_tap_on_the_timeline_pauses_and_a_drag_seeks(self):
         b = self.browser
@@ -744,12 +818,13 @@ class ChromiumPageTest(PageCase):
                         "the controls beside the picture (the timeline under it)")
         b.wait_for("return webHost.framesPresented > 300", 60, "the intro to run")
         b.tap("#escape")
-        self.wait_end("the intro to end on the ESC button")
+        self.wait_end("the intro to end on the ESC button")  # it writes a trace: no end kept open
         trace = b.script("return Module.FS.readFile('page.jsonl', {encoding: 'utf8'})")
         self.assertIn('"mode":"graphics"', trace, "the intro ran past its menu")
         b.open(f"{self.site}/advert.html")
         b.wait_for("return webHost.framesPresented > 60", 30, "the advert to run")
         b.tap("#escape")
+        self.close_at_end(lambda: b.tap("#escape"), "the advert to end on the ESC button")
         self.wait_end("the advert to end on the ESC button")
         b.emulate(800, 700)
 

@@ -35,7 +35,8 @@ addEventListener('unhandledrejection', e =>
 # WebDriver's key values as the names puppeteer knows them by.
 KEY_NAMES = {"\ue00c": "Escape", "\ue03c": "F12", "\ue00a": "Alt", "\ue006": "Enter", "\ue007": "NumpadEnter",
              "\ue00d": " ", ".": ".", ",": ",", "\ue012": "ArrowLeft", "\ue014": "ArrowRight", "1": "1",
-             "a": "a", "\ue017": "Delete", "\ue022": "Numpad8"}
+             "a": "a", "\ue017": "Delete", "\ue022": "Numpad8", "\ue011": "Home",
+             "0": "0", "4": "4", "/": "/", "i": "i"}
 
 
 # The viewport points of a drag along an element: [x at start, x at end, y].

@@ -2,7 +2,7 @@
 //   page_address.js      the address as a command line, its #t=, a moment's link
 //   page_keyboard.js     key events, by key position, to the program
 //   page_audio.js        Web Audio: the samples scheduled, what the sound does
-//   page_screen.js       the frame, the canvas fitted and scaled (sharp_scale.js), PNGs
+//   page_screen.js       the frame, the canvas fitted and scaled (by the program's wasm), PNGs
 //   page_full_screen.js  full screen, and ESC in it
 //   page_timeline.js     the timeline under the picture
 //   page_controls.js     the buttons, the menu's choices, the status line, notices
@@ -88,6 +88,8 @@ controls.connect({
   screenshot: () => screen.saveScreenshot(),
   gesture: () => audio.resume(),
   link: () => program.linkWanted(),
+  volume: percent => program.volume(percent),
+  goTo: text => program.goTo(text),
 });
 // A tap on the timeline pauses or goes on (as Space does); a drag seeks.
 timeline.connect({

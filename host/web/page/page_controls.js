@@ -1,6 +1,6 @@
 // The page's controls beside the picture: an ESC button, the menu's choices
 // as buttons while a menu waits, full screen, a PNG, a link to the moment
-// shown, the status line, and a notice over the picture in full screen.
+// shown, the scene before and after, the volume heard, the status line, and a notice over the picture in full screen.
 // They give a touch screen what the keyboard gives; page.js tells them what
 // to do with a press.
 export function pageControls() {
@@ -10,19 +10,31 @@ export function pageControls() {
   const notice = $('notice');
   const escapes = [$('escape'), $('stage-escape')];
   const link = $('link');
+  const volume = $('volume');
+  const goTo = $('go-to');
   const messages = $('messages');
   let linkLine = null;
   let noticeTimer = 0;
 
   return {
     // actions: key(code) for a key's press and release (KeyboardEvent.code),
-    // fullScreen(), screenshot(), link() for a link to the moment shown, and
-    // gesture() for any touch or click.
+    // fullScreen(), screenshot(), link() for a link to the moment shown,
+    // volume(percent) for the slider, goTo(text) for the go-to field (false
+    // when the text is no frame nor time), and gesture() for any touch or click.
     connect(actions) {
       link.addEventListener('click', actions.link);
       for (const button of escapes) button.addEventListener('click', () => actions.key('Escape'));
       $('fullscreen').addEventListener('click', actions.fullScreen);
       $('screenshot').addEventListener('click', actions.screenshot);
+      $('scene-back').addEventListener('click', () => actions.key('PageUp'));
+      $('scene-next').addEventListener('click', () => actions.key('PageDown'));
+      volume.addEventListener('input', () => actions.volume(Number(volume.value)));
+      goTo.addEventListener('keydown', e => {
+        if (e.key !== 'Enter') return;
+        e.preventDefault();
+        if (actions.goTo(goTo.value.trim())) goTo.value = '';
+        else this.notice(`Go to: '${goTo.value}' is neither a frame nor a time as M:SS.s.`);
+      });
       choices.addEventListener('click', e => {
         const digit = e.target.dataset.digit;
         if (digit) actions.key('Digit' + digit);
@@ -59,6 +71,10 @@ export function pageControls() {
       a.textContent = url;
       linkLine.replaceChildren(`Link to ${what}${copied ? ' (copied)' : ''}: `, a);
     },
+    // The volume heard (0 when muted), as the keys leave it.
+    showVolume(percent) {
+      if (document.activeElement !== volume) volume.value = String(percent);
+    },
     say(text) {
       status.textContent = text;
     },
@@ -73,6 +89,8 @@ export function pageControls() {
     ended(text) {
       for (const button of escapes) button.hidden = true;
       link.hidden = true;
+      $('scenes').hidden = true;
+      volume.disabled = true;
       this.showChoices('');
       this.say(text);
     },

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/core/go_to_entry.h"
 #include "host/core/viewer_keys.h"
 
 namespace host::web {
@@ -29,10 +30,20 @@ void PageInput::timeline_seek(int at) {
 
 void PageInput::link_wanted() { asks_.link_wanted = true; }
 
+bool PageInput::go_to(std::string_view text) {
+    const auto frame = frame_of_typed(text);
+    if (frame) asks_.seek_to = *frame;
+    return frame.has_value();
+}
+
+void PageInput::volume(int percent) { asks_.volume = std::clamp(percent, 0, 100); }
+
 void PageInput::read(ViewerAsks& asks) {
     asks.keys.insert(asks.keys.end(), asks_.keys.begin(), asks_.keys.end());
     if (asks_.seek_to) asks.seek_to = asks_.seek_to;
+    if (asks_.volume) asks.volume = asks_.volume;
     asks.link_wanted = asks.link_wanted || asks_.link_wanted;
+    asks.let_run = asks.let_run || asks_.let_run;
     asks_ = {};
 }
 
@@ -53,6 +64,14 @@ EMSCRIPTEN_KEEPALIVE void page_key(const char* code, int down) {
 
 EMSCRIPTEN_KEEPALIVE void page_timeline_seek(int track_units) {
     if (host::web::listening) host::web::listening->timeline_seek(track_units);
+}
+
+EMSCRIPTEN_KEEPALIVE int page_go_to(const char* text) {
+    return host::web::listening && text && host::web::listening->go_to(text) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void page_volume(int percent) {
+    if (host::web::listening) host::web::listening->volume(percent);
 }
 
 EMSCRIPTEN_KEEPALIVE void page_link_wanted() {

@@ -32,6 +32,10 @@ public:
     // A tap or drag on the timeline, at `at` of timeline_track_units.
     void timeline_seek(int at);
     void link_wanted();
+    // The go-to field: true when `text` is a frame or a time, sought to.
+    bool go_to(std::string_view text);
+    // The volume slider, 0 to 100 (%).
+    void volume(int percent);
 
     void read(ViewerAsks& asks) override;
     // Moves the program's bytes typed since the last call onto `keys`; false when none.
@@ -53,4 +57,8 @@ void page_key(const char* code, int down);
 void page_timeline_seek(int track_units);
 // The link to the moment shown is asked for (answered through webHost.link).
 void page_link_wanted();
+// The go-to field: 1 when the text is a frame or a time, which the run goes to.
+int page_go_to(const char* text);
+// The volume slider: the volume heard, 0..100.
+void page_volume(int percent);
 }

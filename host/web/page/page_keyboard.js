@@ -40,6 +40,8 @@ export class PageKeyboard {
       return;
     }
     if (!this.#running || !event.code) return;
+    // Typing in a field of the page (go to) is the field's.
+    if (event.target instanceof HTMLInputElement && event.target.type === 'text') return;
     event.preventDefault();
     // A repeat of a key pressed before the page had focus is not the program's.
     if (down && event.repeat && !this.#held.has(event.code)) return;

@@ -4,6 +4,8 @@
 // C functions the program exports (host/web/page/page_input.h):
 //   page_key(code, down)          every key event, by its KeyboardEvent.code
 //   page_timeline_seek(units)     a tap or drag on the timeline, 0..10000
+//   page_volume(percent)          the volume slider, 0..100
+//   page_go_to(text)              the go-to field: 1 when it is a frame or a time
 //   page_link_wanted()            the link to the moment shown
 // What happens before the program runs waits for it; after its end, nothing
 // more goes to it.
@@ -58,6 +60,21 @@ export class PageProgram {
 
   timelineSeek(units) {
     this.#call(m => m._page_timeline_seek(units));
+  }
+
+  // True when `text` is a frame or a time the run goes to.
+  goTo(text) {
+    let went = false;
+    this.#call(m => {
+      const stack = m.stackSave();
+      went = m._page_go_to(m.allocateUTF8OnStack(text)) !== 0;
+      m.stackRestore(stack);
+    });
+    return went;
+  }
+
+  volume(percent) {
+    this.#call(m => m._page_volume(percent));
   }
 
   linkWanted() {

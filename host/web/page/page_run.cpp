@@ -25,6 +25,7 @@
 #include "host/web/page/page_clock.h"
 #include "host/web/page/page_input.h"
 #include "host/web/page/page_keys.h"
+#include "host/core/viewer_panel.h"
 #include "host/web/page/page_viewer.h"
 #include "host/web/page/web_audio.h"
 
@@ -67,13 +68,23 @@ public:
         }
         return {};
     }
-    std::optional<int> open(Options&, const ProgramInfo&) override { return std::nullopt; }
+    // A person watching the page keeps its end open, to seek back and watch
+    // again; a run that writes files ends, so that the page can offer them.
+    std::optional<int> open(Options& options, const ProgramInfo&) override {
+        if (!options.trace && !options.wav && options.screenshots.empty() && !options.save_keys)
+            options.keep_open = true;
+        return std::nullopt;
+    }
     // At each animation frame only the frame due then is drawn: a frame
     // whose successor is due already would never be seen.
     FrontendParts parts(const RunView& run) override {
         input_.emplace(run.timeline);
         page_keys_.emplace(*input_);
-        page_viewer_.emplace(run.timeline, presenter_);
+        page_viewer_.emplace(run.timeline, presenter_, [this, &viewer = run.viewer, &timeline = run.timeline] {
+            if (!viewer.help_shown() && !viewer.stats_shown()) return std::vector<std::string>{};
+            const SoundFigures sound = viewer.stats_shown() ? audio_.figures() : SoundFigures{};
+            return viewer_panel_lines(viewer, timeline, stats_, &sound, 80);
+        });
         FrontendParts parts;
         parts.presenting.emplace(Presenting{presenter_, pacer_, stats_, true, &audio_});
         parts.stats = &stats_;

@@ -18,9 +18,11 @@ namespace {
 EM_JS(void, page_link, (const char* time, const char* keys, const char* label), {
     webHost.link(UTF8ToString(time), UTF8ToString(keys), UTF8ToString(label));
 });
-EM_JS(void, page_timeline, (int shown, int reached, const char* label, int paused, int speed), {
-    webHost.timeline(shown, reached, UTF8ToString(label), paused !== 0, speed);
+EM_JS(void, page_timeline, (int shown, int reached, const char* label, int paused, int speed, int volume), {
+    webHost.timeline(shown, reached, UTF8ToString(label), paused !== 0, speed, volume);
 });
+// The viewer's panel over the picture: its lines, or "" for none.
+EM_JS(void, page_panel, (const char* text), { webHost.panel(UTF8ToString(text)); });
 // One line a scene: where it starts in track units, a tab, its name.
 EM_JS(void, page_timeline_chapters, (const char* lines), { webHost.timelineChapters(UTF8ToString(lines)); });
 // clang-format on
@@ -43,11 +45,25 @@ std::string link_time(std::uint64_t time_us) {
 
 void PageViewer::tell_page() {
     TimelineShown state{timeline_.shown_x(timeline_track_units),
-                        timeline_.x_of(timeline_.furthest(), timeline_track_units), timeline_.label(),
-                        timeline_.paused(), timeline_.speed()};
+                        timeline_.x_of(timeline_.furthest(), timeline_track_units),
+                        timeline_.label(),
+                        timeline_.paused(),
+                        timeline_.speed(),
+                        timeline_.heard_volume()};
     if (state != told_) {
-        page_timeline(state.shown, state.reached, state.label.c_str(), state.paused ? 1 : 0, state.speed);
+        page_timeline(state.shown, state.reached, state.label.c_str(), state.paused ? 1 : 0, state.speed, state.volume);
         told_ = std::move(state);
+    }
+    // The figures move at every frame; four looks a second are enough to read them.
+    if (panel_lines_ && emscripten_get_now() >= next_panel_ms_) {
+        next_panel_ms_ = emscripten_get_now() + 250;
+        std::vector<std::string> lines = panel_lines_();
+        if (lines != told_panel_) {
+            std::string text;
+            for (const std::string& line : lines) text += line + '\n';
+            page_panel(text.c_str());
+            told_panel_ = std::move(lines);
+        }
     }
     std::vector<ChapterShown> chapters;
     const auto xs = timeline_.chapter_xs(timeline_track_units);

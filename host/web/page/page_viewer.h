@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct TimelineShown {
     std::string label;
     bool paused = false;
     int speed = 0;
+    int volume = 100;  // heard, 0 when muted
     bool operator==(const TimelineShown&) const = default;
 };
 
@@ -33,7 +35,10 @@ struct ChapterShown {
 
 class PageViewer final : public ViewerDisplay {
 public:
-    PageViewer(const Timeline& timeline, CanvasPresenter& presenter) : timeline_(timeline), presenter_(presenter) {}
+    // `panel_lines` says what the viewer shows over the picture (help, figures).
+    PageViewer(const Timeline& timeline, CanvasPresenter& presenter,
+               std::function<std::vector<std::string>()> panel_lines = {})
+        : timeline_(timeline), presenter_(presenter), panel_lines_(std::move(panel_lines)) {}
 
     void update() override { tell_page(); }
     // The frame paused on is on the canvas, though the display's refresh had passed it by.
@@ -51,6 +56,9 @@ private:
     CanvasPresenter& presenter_;
     std::optional<TimelineShown> told_;
     std::vector<ChapterShown> told_chapters_;
+    std::function<std::vector<std::string>()> panel_lines_;
+    std::vector<std::string> told_panel_;
+    double next_panel_ms_ = 0;
 };
 
 // A frame's time as the `--from` it is given to: the whole milliseconds of

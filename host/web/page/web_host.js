@@ -2,6 +2,7 @@
 // `webHost`: each call goes on to the part of the page whose job it is. A
 // test reads the page's state back here too.
 export function createWebHost({ name, screen, audio, capture, timeline, controls, fullScreen, linkTo, ended }) {
+  const screenPanel = document.getElementById('panel');
   return {
     program: name,
     capture,
@@ -47,10 +48,17 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
       controls.showChoices(choices);
     },
     // What the timeline shows: the frame shown and the run's reach in track
-    // units, the label, whether paused, the speed as a power of two.
-    timeline(shown, reached, label, paused, speed) {
-      this.timelineState = { shown, reached, label, paused, speed };
+    // units, the label, whether paused, the speed as a power of two, the
+    // volume heard (0 muted).
+    timeline(shown, reached, label, paused, speed, volume) {
+      this.timelineState = { shown, reached, label, paused, speed, volume };
       timeline.show(this.timelineState);
+      controls.showVolume(volume);
+    },
+    // The viewer's panel over the picture (? or F1, i): its text, "" for none.
+    panel(text) {
+      screenPanel.textContent = text;
+      screenPanel.hidden = text === '';
     },
     // Where each scene starts: "units<TAB>name" lines.
     timelineChapters(lines) {

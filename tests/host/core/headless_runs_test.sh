@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Headless runs as the README shows them, ended by what a user gives them:
-#   - the end of piped input is ESC for the whole run: the intro answered
-#     from a pipe fades out and ends, a file of keys too; empty input (as a
-#     launcher's /dev/null) gives no ESC, and a script's keys come first;
+#   - empty input (as a launcher's /dev/null) gives no ESC, and a script's
+#     keys end a run answered from a pipe;
 #   - a scripted tap (`esc@N`) always reaches the program, at any N: while
 #     it loads, in the picture scene that polls only now and then, after;
 #   - --stats prints a headless run's own figures, no window's.
@@ -16,17 +15,8 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 frames_of() { grep -c '"frame"' "$1" || true; }
 
-# The end of input. A run that never ends is stopped by --frames (far more
-# than a fade needs) and fails.
+# Piped input: the end of input is ESC only at a key wait; a script's keys end the run.
 limit=5000
-echo 1 | "$invite" --dir "$data" --headless --frames $limit --trace piped.trace >/dev/null 2>&1 ||
-    fail "echo 1 | invite: exit $?"
-n=$(frames_of piped.trace)
-[ "$n" -lt 200 ] || fail "echo 1 | invite ran $n frames: the end of input did not end it"
-printf 1 >answer.txt
-"$invite" --dir "$data" --headless --frames $limit --trace file.trace <answer.txt >/dev/null 2>&1 || fail "invite <file: exit $?"
-n=$(frames_of file.trace)
-[ "$n" -lt 200 ] || fail "invite <file ran $n frames"
 "$advert" --dir "$data" --headless --frames 400 --trace empty.trace </dev/null >/dev/null 2>&1 || fail "advert </dev/null: exit $?"
 [ "$(frames_of empty.trace)" = 400 ] || fail "advert </dev/null ended before --frames: empty input is no ESC"
 echo 1 | "$invite" --dir "$data" --headless --frames $limit --keys esc@700 --trace scripted.trace >/dev/null 2>&1 ||

@@ -31,7 +31,7 @@ TEST(Seek, EverySeekLandsOnTheFramesAndSoundOfTheRunThatNeverSeeked) {
         {"forward, with a sound card", "invite", {"/s2222"}, 500, 6000, 6000},
         {"back to the start", "invite", {"/s2222"}, 900, 0, 0},
         {"back into the menu, after an answer", "invite", {"--keys", menu}, 2000, 30, 30},
-        {"back into the menu, before an answer: stops at the wait", "invite", {"--keys", menu}, 2000, 25, 21},
+        {"back into a key wait: it waited there as the run did", "invite", {"--keys", menu}, 2000, 27, 27},
         {"forward across the menu", "invite", {"--keys", menu}, 5, 900, 900},
         {"back into ESC's fade", "invite", {"/s2222", "--keys", "esc@1500"}, 1540, 1520, 1520},
         {"forward across ESC", "invite", {"/s2222", "--keys", "esc@1500"}, 1000, 1530, 1530},
@@ -153,6 +153,103 @@ TEST(Seek, TheKeysThatLeadToAFrameGiveItAgainFromTheStart) {
         EXPECT_GE(n, frames_after);
         EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(n),
                                opened.caught.frames.begin()));
+    }
+}
+
+// A user's keys and seeks: a seek back keeps the keys given after its
+// target as an editor's undo does (they come again until a new key is
+// given), and a key wait the user let pass is waited through again. After
+// the last seek the frames are those of the run with the keys as they stand,
+// never seeked.
+TEST(Seek, AUsersKeysAfterASeekBackComeAgainAndTheirWaitsAreWaitedThrough) {
+    struct Act {
+        std::uint64_t at;            // the frame on screen
+        char key = 0;                // a key pressed, released 3 frames later
+        std::int64_t seek_to = -1;   // or a seek
+        std::int64_t lands_on = -1;  // where it lands
+    };
+    struct UserCase {
+        const char* shows;
+        std::vector<Act> acts;
+        std::vector<std::pair<char, std::uint64_t>> as_they_stand;  // the keys of the run never seeked
+    };
+    auto answers = [](std::initializer_list<std::uint64_t> frames) {
+        std::vector<Act> acts;
+        for (std::uint64_t f : frames) acts.push_back({f, '2'});
+        return acts;
+    };
+    auto then = [](std::vector<Act> acts, std::initializer_list<Act> more) {
+        acts.insert(acts.end(), more);
+        return acts;
+    };
+    const std::vector<UserCase> cases = {
+        {"back to the start: the menu is answered again",
+         then(answers({10, 20, 30, 40, 50}), {{800, 0, 0, 0}}),
+         {{'2', 10}, {'2', 20}, {'2', 30}, {'2', 40}, {'2', 50}}},
+        {"back to the start, then on past the answers not given yet",
+         then(answers({10, 20, 30, 40, 50}), {{800, 0, 0, 0}, {2, 0, 600, 600}}),
+         {{'2', 10}, {'2', 20}, {'2', 30}, {'2', 40}, {'2', 50}}},
+        {"a new key drops the undone ones after it",
+         then(answers({10, 20, 30, 40, 50}), {{800, 0, 15, 15}, {34, '1'}}),
+         {{'2', 10}, {'2', 20}, {'2', 30}, {'1', 34}}},
+        // Forward past the watched frames (0-401: the seek came after 401) it stops at the wait.
+        {"back into a wait, on inside it, and forward past what was watched",
+         then(answers({10, 20}), {{400, 0, 200, 200}, {250, 0, 390, 390}, {395, 0, 2000, 402}}),
+         {{'2', 10}, {'2', 20}}},
+    };
+    auto key = [](char c, bool press) {
+        host::ScriptedKey k = *host::scripted_key_named(std::string(1, c));
+        k.press = press;
+        return k;
+    };
+    for (const UserCase& c : cases) {
+        SCOPED_TRACE(c.shows);
+        const std::vector<std::string> args = {"--dir", data};
+        ReplayRig watched(true);
+        std::size_t next = 0, landed_line = 0;
+        std::int64_t landing = -1;
+        std::vector<std::pair<std::uint64_t, char>> releases;
+        watched.run("invite", args, [&](host::Run& run, std::uint64_t frame) {
+            if (landing >= 0) {
+                EXPECT_EQ(static_cast<std::int64_t>(frame), landing);
+                landing = -1;
+                landed_line = watched.caught.frames.size() - 1;
+            }
+            std::erase_if(releases, [&](const auto& r) {
+                if (r.first != frame) return false;
+                watched.live_keys.press(key(r.second, false));
+                return true;
+            });
+            if (next == c.acts.size() && watched.caught.frames.size() > landed_line + frames_after)
+                throw pc::HostStop{0};
+            if (next == c.acts.size() || c.acts[next].at != frame) return;
+            const Act& act = c.acts[next++];
+            if (act.key) {
+                watched.live_keys.press(key(act.key, true));
+                releases.push_back({frame + 3, act.key});
+            } else {
+                run.seek(static_cast<std::uint64_t>(act.seek_to));
+                landing = act.lands_on;
+                releases.clear();
+            }
+        });
+        ASSERT_EQ(next, c.acts.size());
+
+        ReplayRig straight(true);
+        straight.run("invite", args, [&](host::Run&, std::uint64_t frame) {
+            for (const auto& [k, at] : c.as_they_stand) {
+                if (frame == at) straight.live_keys.press(key(k, true));
+                if (frame == at + 3) straight.live_keys.press(key(k, false));
+            }
+            if (frame > watched.caught.frames.back().number) throw pc::HostStop{0};
+        });
+        const std::vector<test_kit::CaughtFrame> got(
+            watched.caught.frames.begin() + static_cast<std::ptrdiff_t>(landed_line), watched.caught.frames.end());
+        ASSERT_GT(straight.caught.frames.size(), got.front().number + got.size() - 1);
+        const std::vector<test_kit::CaughtFrame> expected(
+            straight.caught.frames.begin() + static_cast<std::ptrdiff_t>(got.front().number),
+            straight.caught.frames.begin() + static_cast<std::ptrdiff_t>(got.front().number + got.size()));
+        EXPECT_EQ(got, expected);
     }
 }
 

@@ -123,4 +123,46 @@ TEST(ViewerStep, ALinkIsToTheFrameShown) {
     EXPECT_EQ(rig.display.links, (std::vector<std::uint64_t>{480}));
 }
 
+// Tab held: 8x (no sound) until let go, then the speed chosen before.
+TEST(Viewer, FastForwardHeldIs8xUntilLetGo) {
+    struct Case {
+        std::vector<host::ViewerKey> before;
+        int speed_after;
+    };
+    using K = host::ViewerKey;
+    const Case cases[] = {{{}, 0}, {{K::slower}, -1}, {{K::faster, K::faster, K::faster}, 3}};
+    for (const Case& c : cases) {
+        host::Viewer viewer([](std::uint64_t) {});
+        for (K k : c.before) viewer.press(k, 0);
+        viewer.consume_schedule_change();
+        viewer.press(K::fast_forward, 0);
+        viewer.press(K::fast_forward, 0);  // the key's repeat
+        EXPECT_EQ(viewer.speed(), host::Viewer::fastest);
+        EXPECT_FALSE(viewer.audible());
+        EXPECT_EQ(viewer.consume_schedule_change(), c.speed_after != host::Viewer::fastest);
+        viewer.press(K::fast_forward_end, 0);
+        EXPECT_EQ(viewer.speed(), c.speed_after);
+        EXPECT_EQ(viewer.audible(), c.speed_after == 0);
+    }
+}
+
+// --pause-on-blur: the lost focus pauses a playing run and the focus back
+// lets it go on; a pause of the user's own stays through both.
+TEST(Viewer, ALostFocusPausesUntilItComesBackButNotAPauseOfTheUsers) {
+    host::Viewer viewer([](std::uint64_t) {});
+    viewer.focus(false);
+    EXPECT_TRUE(viewer.paused());
+    viewer.focus(true);
+    EXPECT_FALSE(viewer.paused());
+    viewer.press(host::ViewerKey::pause, 0);
+    viewer.focus(false);
+    viewer.focus(true);
+    EXPECT_TRUE(viewer.paused()) << "the user's pause ended with the focus";
+    viewer.press(host::ViewerKey::pause, 0);
+    viewer.focus(false);
+    viewer.press(host::ViewerKey::step_forward, 0);  // stepped while away: the user's now
+    viewer.focus(true);
+    EXPECT_TRUE(viewer.paused());
+}
+
 }  // namespace

@@ -220,8 +220,10 @@ def main():
                 before = median(lags(steps, stalled[0] - 1.5, stalled[0] - 0.1))
                 after = median(lags(steps, stalled[0] + 1.5, 1e9))
                 if before is None or after is None or abs(after - before) > 0.1:
+                    by_second = [median(lags(steps, stalled[0] + k, stalled[0] + k + 1)) for k in range(-2, 8)]
                     failures.append(f"stall: the recording {before} s after the music before the stall, {after} s "
-                                    f"from a second after it ({stats['line']})")
+                                    f"from a second after it (by second from 2 s before: {by_second}; "
+                                    f"{stats['line']})")
                 check_end(failures, "stall", steps, seconds, 44100)
 
             # The card at 11025 Hz.

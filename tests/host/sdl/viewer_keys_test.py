@@ -5,7 +5,7 @@ trace stops growing for a second, the process takes little CPU) and resumes;
 what the window shows, which equals --screenshot of that frame from the run
 its saved keys give headless, and the trace shows the step and the seek; the
 frames after the seek are the uninterrupted run's; `]` and Backspace change
-the pace and the run goes on to its end.
+the pace and the run goes on; ESC while paused ends it.
 
     viewer_keys_test.py ADVERT
 """
@@ -68,6 +68,9 @@ def main():
                 xdotool(env, "key", key)
                 time.sleep(0.5)
             xdotool(env, "key", "BackSpace")
+            time.sleep(0.5)
+            # ESC while paused: the pause lets the program have it.
+            xdotool(env, "key", "space")
             time.sleep(0.5)
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)

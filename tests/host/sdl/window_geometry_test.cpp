@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/core/pacing.h"
+#include "host/outputs/overlay_drawing.h"
+#include "host/sdl/timeline_bar.h"
 #include "host/sdl/window.h"
 
 namespace {
@@ -74,6 +76,49 @@ TEST(Pacer, WaitsWhileAheadAndResynchronisesWhenFarBehind) {
     // 2 s behind (a blocking key read): the present becomes the reference.
     EXPECT_EQ(p.delay(1'070'000, t0 + seconds(2)), nanoseconds::zero());
     EXPECT_EQ(p.delay(1'080'000, t0 + seconds(2)), milliseconds(10));
+}
+
+// The bar at every window size: a small fraction of the picture, its label
+// whole however long (paused, 1/8x, a long scene name), and over the text
+// screen clear of its last line, where a prompt waits.
+TEST(TimelineBarPlace, LeavesThePictureAndTheTextScreensLastLineAndKeepsItsLabelWhole) {
+    host::Viewer viewer([](std::uint64_t) {});
+    for (int i = 0; i < 3; ++i) viewer.press(host::ViewerKey::slower, 0);
+    viewer.press(host::ViewerKey::pause, 0);
+    host::Timeline timeline(&viewer);
+    timeline.seen(0, "menu");
+    timeline.seen(123456, "message 12, cycle 3");
+    timeline.show(123456);
+    struct Row {
+        int width, height;
+        bool over_text;
+        int at_most_part;  // the band covers at most 1/this of the height
+    };
+    const Row rows[] = {
+        {320, 240, false, 7}, {320, 240, true, 7},     {640, 480, false, 10},
+        {640, 480, true, 10}, {1440, 1080, false, 10}, {400, 300, true, 7},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height) + (r.over_text ? " text" : ""));
+        const host::TimelineBarPlace place = host::timeline_bar_place(timeline, r.width, r.height, r.over_text);
+        ASSERT_GT(place.band.h, 0);
+        EXPECT_LE(place.band.h * r.at_most_part, r.height);
+        std::string said;
+        for (const std::string& line : place.lines) {
+            EXPECT_LE(static_cast<int>(line.size()) * host::overlay_glyph_width * host::overlay_text_scale(r.width),
+                      r.width - 2 * place.track.x);
+            said += (said.empty() ? "" : "  ") + line;
+        }
+        EXPECT_EQ(said, timeline.label());
+        const int last_line_top = r.height - r.height / 25;
+        if (r.over_text) EXPECT_LE(place.band.y + place.band.h, last_line_top);
+        else EXPECT_EQ(place.band.y + place.band.h, r.height);
+        // A click on the track finds a frame; one above the band none.
+        EXPECT_TRUE(
+            host::timeline_bar_frame(timeline, r.width, r.height, place.track.x + 1, place.track.y, r.over_text));
+        EXPECT_FALSE(host::timeline_bar_frame(timeline, r.width, r.height, 1,
+                                              r.over_text ? place.band.h : place.band.y - 1, r.over_text));
+    }
 }
 
 }  // namespace

@@ -548,7 +548,7 @@ TEST_F(WindowTest, TheTimelinesBarShowsAfterAViewersKeyOrAMoveAndGoesAfterAboutT
     const pc::Picture picture = blocks();
     show_and_grab(window, picture, title);
     ASSERT_EQ(grab.width(), 640);
-    const host::TimelineBarPlace place = host::timeline_bar_place(640, 480);
+    const host::TimelineBarPlace place = host::timeline_bar_place(timeline, 640, 480);
     ASSERT_GT(place.band.h, 0);
     // The bar's track, the part the run has not reached yet: its own grey.
     const auto bar_drawn = [&] {
@@ -608,7 +608,7 @@ TEST_F(WindowTest, AClickOrADragOnTheBarSeeksToTheFrameUnderThePointer) {
         viewer, timeline, events, nullptr, [] {}, nullptr);
     show_and_grab(window, blocks(), title);
     ASSERT_EQ(grab.width(), 640);
-    const host::TimelineBarPlace place = host::timeline_bar_place(640, 480);
+    const host::TimelineBarPlace place = host::timeline_bar_place(timeline, 640, 480);
     const int y = place.track.y + 1;
     const std::string pointer = "xdotool mousemove --window " + std::to_string(grab.find(title)) + " ";
     const auto at = [&](int track_x) { return std::to_string(place.track.x + track_x) + " " + std::to_string(y); };
