@@ -19,8 +19,7 @@ double covered_after(double end_s, const std::vector<std::pair<double, double>>&
     std::size_t next = 0;
     while (t < end_s) {
         if (next < bursts.size() && t >= bursts[next].first) {
-            for (double left = bursts[next].second; left > 1e-9; left -= buffer_s, t += 0.0005)
-                watch.take(t, buffer_s);
+            for (double left = bursts[next].second; left > 1e-9; left -= buffer_s, t += 0.0005) watch.take(t, buffer_s);
             t += bursts[next].second;  // the server plays what it took
             ++next;
         } else {
