@@ -22,7 +22,7 @@ import threading
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "host", "sdl"))
-from sound_server_test import SKIP, Server, wait_for  # noqa: E402
+from sound_servers import SKIP, PulseAudio, wait_for  # noqa: E402
 from webdriver import open_browser  # noqa: E402
 
 
@@ -62,7 +62,7 @@ def main():
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        server = Server(work, os.environ)
+        server = PulseAudio(work, os.environ)
         saved = dict(os.environ)
         os.environ.update(server.env)  # the browsers' drivers hand it on
         try:

@@ -14,7 +14,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import start_xvfb, stop  # noqa: E402
-from sound_server_test import SKIP, wait_for  # noqa: E402
+from sound_servers import SKIP, wait_for  # noqa: E402
 
 
 def main():
