@@ -40,11 +40,12 @@ class Recording:
     """The sink's monitor recorded by parec, each piece stamped on the wall
     clock as it arrives. A server that stalls may or may not make up the
     stalled time in silence afterwards (PulseAudio's null sink does,
-    PipeWire's does not), so a moment of the recording is placed where a
-    person would have heard it: its sample's time at the earliest its
-    piece could have been made, over the pieces of the two seconds around
-    it (a piece read late by a busy machine comes after others read on
-    time)."""
+    PipeWire's does not), so across a stall a moment of the recording is
+    placed where a person would have heard it: its sample's time at the
+    earliest its piece could have been made, over the pieces of the two
+    seconds around it (a piece read late by a busy machine comes after
+    others read on time). Elsewhere the recording's own clock is the
+    steadier one."""
 
     def __init__(self, server, path, rate):
         self.rate, self.arrivals = rate, []  # (samples so far, monotonic time)
@@ -71,22 +72,29 @@ class Recording:
         self.reader.join()
         self.file.close()
 
+    def started(self):
+        return self.arrivals[0][1] - self.arrivals[0][0] / self.rate
+
+    def now(self):
+        """Seconds since the recording's first sample was made."""
+        return time.monotonic() - self.started()
+
     def heard_at(self, second):
-        """When the recording's `second` was heard, in seconds from the
-        recording's first piece."""
+        """When the recording's `second` was heard, on the clock of now()."""
         counts = [n for n, _ in self.arrivals]
         n = second * self.rate
         lo, hi = bisect.bisect_left(counts, n - self.rate), bisect.bisect_right(counts, n + self.rate)
-        start = self.arrivals[0][1] - self.arrivals[0][0] / self.rate
-        return second + min(t - k / self.rate for k, t in self.arrivals[lo:hi]) - start if hi > lo else second
+        if hi <= lo:
+            return second
+        return second + min(t - k / self.rate for k, t in self.arrivals[lo:hi]) - self.started()
 
 
 def run(server, invite, data, work, name, card, frames, rate, during=None, warm=False):
     """Runs invite in the window with the monitor recorded (on a warm
     server, from before the run: the recording keeps the sink awake);
-    returns its --stats figures and the map of the recording onto its
-    --wav, each step (moment in the WAV, when it was heard in seconds
-    from the recording's start, correlation)."""
+    returns its --stats figures, the map of the recording onto its --wav
+    (each step: moment in the WAV, in the recording, correlation), the
+    WAV's length and the recording."""
     wav, raw = os.path.join(work, f"{name}.wav"), os.path.join(work, f"{name}.raw")
     recording = Recording(server, raw, rate)
     try:
@@ -112,7 +120,7 @@ def run(server, invite, data, work, name, card, frames, rate, during=None, warm=
         recording.stop()
     matched = subprocess.run([SOUND_MATCH, "--map", wav, raw], capture_output=True, text=True)
     steps = [tuple(float(v) for v in l.split()[1:]) for l in matched.stdout.splitlines() if l.startswith("step ")]
-    return stats_of(stderr), [(p, recording.heard_at(d), c) for p, d, c in steps], wav_seconds(wav)
+    return stats_of(stderr), steps, wav_seconds(wav), recording
 
 
 def wav_seconds(path):
@@ -186,7 +194,7 @@ def main():
 
             # An idle start: the sink suspended.
             wait_for("the sink to suspend", lambda: server.sink_state() == "SUSPENDED", 20)
-            stats, steps, seconds = run(server, invite, data, work, "idle", "/s2333", 560, 44100)
+            stats, steps, seconds, _ = run(server, invite, data, work, "idle", "/s2333", 560, 44100)
             if not steps:
                 failures.append("idle: no music found in the recording")
             else:
@@ -207,24 +215,26 @@ def main():
 
             def stall(recording):
                 wait_for("4 s of the recording", lambda: recording.seconds() > 4, 30)
-                stalled.append(recording.heard_at(recording.seconds()))
+                stalled.append(recording.now())
                 server.stall(0.5)
-            stats, steps, seconds = run(server, invite, data, work, "stall", "/s2333", 840, 44100, stall, warm=True)
+            stats, steps, seconds, recording = run(server, invite, data, work, "stall", "/s2333", 840, 44100, stall,
+                                                   warm=True)
             if not steps:
                 failures.append("stall: no music found in the recording")
             else:
+                heard = [(p, recording.heard_at(d), c) for p, d, c in steps]
                 # Just before the stall; from a second after it.
-                before = median(lags(steps, stalled[0] - 1.5, stalled[0] - 0.1))
-                after = median(lags(steps, stalled[0] + 1.5, 1e9))
+                before = median(lags(heard, stalled[0] - 1.5, stalled[0] - 0.1))
+                after = median(lags(heard, stalled[0] + 1.5, 1e9))
                 if before is None or after is None or abs(after - before) > 0.1:
-                    by_second = [median(lags(steps, stalled[0] + k, stalled[0] + k + 1)) for k in range(-2, 8)]
+                    by_second = [median(lags(heard, stalled[0] + k, stalled[0] + k + 1)) for k in range(-2, 8)]
                     failures.append(f"stall: the recording {before} s after the music before the stall, {after} s "
                                     f"from a second after it (by second from 2 s before: {by_second}; "
                                     f"{stats['line']})")
                 check_end(failures, "stall", steps, seconds, 44100)
 
             # The card at 11025 Hz.
-            stats, steps, seconds = run(server, invite, data, work, "s2331", "/s2331", 560, 11025)
+            stats, steps, seconds, _ = run(server, invite, data, work, "s2331", "/s2331", 560, 11025)
             if not steps:
                 failures.append("s2331: no music found in the recording")
             else:
