@@ -160,19 +160,22 @@ def jumps(steps, after):
 
 
 # Near the end, at a low card rate, the resampled music matches less well:
-# a step at the run's own lag counts from this much on.
+# a step at the lag the music ends at counts from this much on.
 MATCHED_AT_LAG = 0.7
 
 
-def check_end(failures, name, steps, seconds, rate):
-    lag = median(lags(steps))
+def check_end(failures, name, steps, seconds, rate, stats):
+    # The lag the music ends at: that of the last two seconds' well-matched
+    # steps (a loaded machine may have moved it earlier in the run).
+    near_end = [d - p for p, d, c in steps if p > seconds - 2 and c > MATCHED]
+    lag = median(near_end) if near_end else median(lags(steps))
     heard = max((p for p, d, c in steps
                  if c > MATCHED or (lag is not None and c > MATCHED_AT_LAG and abs(d - p - lag) < 0.02)), default=0)
     # The map's last step starts a window (2048 samples) and a step (50 ms) before the end.
     if heard < seconds - 2048 / rate - 0.1:
         last = [f"{p:.2f}:{d - p:+.3f}:{c:.2f}" for p, d, c in steps[-8:]]
         failures.append(f"{name}: the music heard up to {heard:.2f} s of {seconds:.2f} s (last steps, "
-                        f"moment:lag:correlation, {' '.join(last)})")
+                        f"moment:lag:correlation, {' '.join(last)}; {stats['line']})")
 
 
 def main():
@@ -205,8 +208,9 @@ def main():
                 if stats["dropped"] != 0:
                     failures.append(f"idle: samples dropped ({stats['line']})")
                 if found := jumps(steps, 1.0):
-                    failures.append(f"idle: the map jumps after the first second of sound at {', '.join(found)}")
-                check_end(failures, "idle", steps, seconds, 44100)
+                    failures.append(f"idle: the map jumps after the first second of sound at {', '.join(found)} "
+                                    f"({stats['line']})")
+                check_end(failures, "idle", steps, seconds, 44100, stats)
 
             # A stall of the server mid-run, on a warm server, judged by
             # when each moment was heard (the recording's clock may skip
@@ -231,7 +235,7 @@ def main():
                     failures.append(f"stall: the recording {before} s after the music before the stall, {after} s "
                                     f"from a second after it (by second from 2 s before: {by_second}; "
                                     f"{stats['line']})")
-                check_end(failures, "stall", steps, seconds, 44100)
+                check_end(failures, "stall", steps, seconds, 44100, stats)
 
             # The card at 11025 Hz.
             stats, steps, seconds, _ = run(server, invite, data, work, "s2331", "/s2331", 560, 11025)
@@ -241,8 +245,8 @@ def main():
                 if stats["underruns"] != 0:
                     failures.append(f"s2331: underruns ({stats['line']})")
                 if found := jumps(steps, 1.0):
-                    failures.append(f"s2331: the map jumps at {', '.join(found)}")
-                check_end(failures, "s2331", steps, seconds, 11025)
+                    failures.append(f"s2331: the map jumps at {', '.join(found)} ({stats['line']})")
+                check_end(failures, "s2331", steps, seconds, 11025, stats)
         except Exception as e:  # the servers must not outlive the test
             failures.append(f"{type(e).__name__}: {e}")
         finally:
