@@ -36,6 +36,22 @@ constexpr ViewerKeyBinding bindings[] = {
     {"KeyC", ViewerKey::next_look},
 };
 
+// The keys that act again while held, as a media player's seek and volume
+// keys do; a held toggle (pause, mute, a panel) acts once.
+constexpr bool steps(ViewerKey key) {
+    switch (key) {
+    case ViewerKey::step_forward:
+    case ViewerKey::step_back:
+    case ViewerKey::back_5s:
+    case ViewerKey::forward_5s:
+    case ViewerKey::back_60s:
+    case ViewerKey::forward_60s:
+    case ViewerKey::volume_down:
+    case ViewerKey::volume_up: return true;
+    default: return false;
+    }
+}
+
 // Every position named is a key of the PC keyboard.
 consteval bool all_are_keys() {
     for (const ViewerKeyBinding& b : bindings) (void)pc::set1(b.position);
@@ -128,12 +144,14 @@ std::string keycap_of(ViewerKey key) {
 
 std::span<const ViewerKeyBinding> viewer_key_bindings() { return bindings; }
 
-void sort_key_event(std::string_view position, bool down, ViewerAsks& asks, std::vector<std::uint8_t>& program) {
+void sort_key_event(std::string_view position, KeyMotion motion, ViewerAsks& asks, std::vector<std::uint8_t>& program) {
+    const bool down = motion != KeyMotion::release;
     // The viewer's keys are the host's: they never reach the program.
     if (const auto viewer = viewer_key_at(position)) {
-        if (down) asks.keys.push_back(*viewer);
+        if (motion == KeyMotion::press || (motion == KeyMotion::repeat && steps(*viewer))) asks.keys.push_back(*viewer);
         // A key held for as long as it is down.
-        else if (*viewer == ViewerKey::fast_forward) asks.keys.push_back(ViewerKey::fast_forward_end);
+        else if (motion == KeyMotion::release && *viewer == ViewerKey::fast_forward)
+            asks.keys.push_back(ViewerKey::fast_forward_end);
         return;
     }
     // ESC is the program's way out: a pause must not keep it from it.

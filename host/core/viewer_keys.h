@@ -28,12 +28,19 @@ std::span<const ViewerKeyBinding> viewer_key_bindings();
 // The viewer's key at `position`; none for a key that goes to the program.
 std::optional<ViewerKey> viewer_key_at(std::string_view position);
 
+// What a key did: went down, repeated while held (the host's key repeat),
+// or came up.
+enum class KeyMotion { press, repeat, release };
+
 // A key event by its position, sorted: a press of a viewer's key goes to
-// `asks`, its release nowhere (but fast-forward's: it ends); any other key of the PC keyboard goes to
-// `program` as set 1 bytes (E0h before an extended key); a position that is
-// no key of the PC keyboard is ignored. A press of ESC also lets a paused
-// run go on, so that the program gets it.
-void sort_key_event(std::string_view position, bool down, ViewerAsks& asks, std::vector<std::uint8_t>& program);
+// `asks`, its release nowhere (but fast-forward's: it ends), its repeat only
+// for a key that steps (a frame, a seek, the volume), not one that toggles;
+// any other key of the PC keyboard goes to `program` as set 1 bytes (E0h
+// before an extended key; a repeat is the make code again, as the
+// keyboard's typematic sends it); a position that is no key of the PC
+// keyboard is ignored. A press of ESC also lets a paused run go on, so that
+// the program gets it.
+void sort_key_event(std::string_view position, KeyMotion motion, ViewerAsks& asks, std::vector<std::uint8_t>& program);
 
 // The keys of the window as --help and the manual list them: the window's
 // own (full screen, screenshot, close), then the viewer's, named by the

@@ -482,7 +482,11 @@ void Window::poll(WindowInput& input) {
                 break;
             }
             if (press && viewer_key_at(position)) wake_bar();
-            sort_key_event(position, press, input.viewer, input.scan_bytes);
+            sort_key_event(position,
+                           !press         ? KeyMotion::release
+                           : e.key.repeat ? KeyMotion::repeat
+                                          : KeyMotion::press,
+                           input.viewer, input.scan_bytes);
             if (press) input.key_pressed = true;
             break;
         }

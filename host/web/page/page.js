@@ -56,7 +56,7 @@ function showStatus() {
 }
 
 const keyboard = new PageKeyboard({
-  key: (code, down) => program.key(code, down),
+  key: (code, down, repeat) => program.key(code, down, repeat),
   fullScreen: () => fullScreen.toggle(),
   screenshot: () => screen.saveScreenshot(),
   gesture: () => audio.resume(),

@@ -22,7 +22,7 @@ PageInput::~PageInput() {
     if (listening == this) listening = nullptr;
 }
 
-void PageInput::key(std::string_view code, bool down) { sort_key_event(code, down, asks_, program_bytes_); }
+void PageInput::key(std::string_view code, KeyMotion motion) { sort_key_event(code, motion, asks_, program_bytes_); }
 
 void PageInput::timeline_seek(int at) {
     asks_.seek_to = timeline_.frame_at(std::clamp(at, 0, timeline_track_units), timeline_track_units);
@@ -58,8 +58,12 @@ bool PageInput::pass_program_keys(pc::KeyQueue& keys) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void page_key(const char* code, int down) {
-    if (host::web::listening && code) host::web::listening->key(code, down != 0);
+EMSCRIPTEN_KEEPALIVE void page_key(const char* code, int motion) {
+    using host::KeyMotion;
+    if (host::web::listening && code)
+        host::web::listening->key(code, motion == 2 ? KeyMotion::repeat
+                                        : motion    ? KeyMotion::press
+                                                    : KeyMotion::release);
 }
 
 EMSCRIPTEN_KEEPALIVE void page_timeline_seek(int track_units) {

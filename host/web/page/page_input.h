@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/core/timeline.h"
+#include "host/core/viewer_keys.h"
 #include "host/core/viewer_input.h"
 #include "pc/key_source.h"
 
@@ -27,8 +28,8 @@ public:
     PageInput(const PageInput&) = delete;
     PageInput& operator=(const PageInput&) = delete;
 
-    // A key went down (a repeat is another press) or up; an unknown code is ignored.
-    void key(std::string_view code, bool down);
+    // A key went down, repeated or came up; an unknown code is ignored.
+    void key(std::string_view code, KeyMotion motion);
     // A tap or drag on the timeline, at `at` of timeline_track_units.
     void timeline_seek(int at);
     void link_wanted();
@@ -51,8 +52,8 @@ private:
 
 // The script's calls, exported from the program.
 extern "C" {
-// A key event: its KeyboardEvent.code, 1 for a press (or a repeat), 0 for a release.
-void page_key(const char* code, int down);
+// A key event: its KeyboardEvent.code, 1 for a press, 2 for a repeat of a held key, 0 for a release.
+void page_key(const char* code, int motion);
 // A tap or drag on the timeline, 0..10000 across its track.
 void page_timeline_seek(int track_units);
 // The link to the moment shown is asked for (answered through webHost.link).

@@ -47,7 +47,7 @@ export class PageKeyboard {
     if (down && event.repeat && !this.#held.has(event.code)) return;
     if (down) this.#held.add(event.code);
     else if (!this.#held.delete(event.code)) return;
-    a.key(event.code, down);
+    a.key(event.code, down, down && event.repeat);
     if (down) a.pressed();
   }
 

@@ -2,7 +2,7 @@
 // calls into it. The program calls the page through `webHost` (web_host.js)
 // as it runs; the page tells the program what happens as it happens, by the
 // C functions the program exports (host/web/page/page_input.h):
-//   page_key(code, down)          every key event, by its KeyboardEvent.code
+//   page_key(code, motion)        every key event, by its KeyboardEvent.code
 //   page_timeline_seek(units)     a tap or drag on the timeline, 0..10000
 //   page_volume(percent)          the volume slider, 0..100
 //   page_go_to(text)              the go-to field: 1 when it is a frame or a time
@@ -40,12 +40,12 @@ export class PageProgram {
     return window.Module && window.Module.FS;
   }
 
-  // A key went down (a held key repeats it) or up.
-  key(code, down) {
+  // A key went down, repeated while held (`repeat`) or came up.
+  key(code, down, repeat = false) {
     this.#call(m => {
       const stack = m.stackSave();
       try {
-        m._page_key(m.allocateUTF8OnStack(code), down ? 1 : 0);
+        m._page_key(m.allocateUTF8OnStack(code), down ? (repeat ? 2 : 1) : 0);
       } finally {
         m.stackRestore(stack);
       }

@@ -14,41 +14,53 @@ namespace {
 
 TEST(ViewerKeys, AKeyEventGoesToTheViewerOrToTheProgramByItsPosition) {
     using host::ViewerKey;
+    constexpr auto down = host::KeyMotion::press, up = host::KeyMotion::release, held = host::KeyMotion::repeat;
     struct Row {
         const char* position;
-        bool down;
+        host::KeyMotion motion;
         std::vector<ViewerKey> viewer;
         std::vector<std::uint8_t> program;
         bool lets_run = false;  // a pause lets the program have it
     };
     const Row rows[] = {
-        {"KeyA", true, {}, {0x1E}},
-        {"KeyA", false, {}, {0x9E}},
-        {"Delete", true, {}, {0xE0, 0x53}},  // an extended key: E0h first
-        {"Delete", false, {}, {0xE0, 0xD3}},
-        {"NumpadEnter", true, {}, {0xE0, 0x1C}},
-        {"Escape", true, {}, {0x01}, true},
-        {"Escape", false, {}, {0x81}},
-        {"Space", true, {ViewerKey::pause}, {}},
-        {"Space", false, {}, {}},  // a viewer's key's release goes nowhere
-        {"ArrowLeft", true, {ViewerKey::back_5s}, {}},
-        {"BracketRight", true, {ViewerKey::faster}, {}},
-        {"Backspace", true, {ViewerKey::normal_speed}, {}},
-        {"Tab", true, {ViewerKey::fast_forward}, {}},
-        {"Tab", false, {ViewerKey::fast_forward_end}, {}},  // held: its release ends it
-        {"Digit0", true, {ViewerKey::volume_up}, {}},
-        {"Digit1", true, {}, {0x02}},  // the menu's digits are the program's
-        {"F13", true, {}, {}},         // no key of the PC keyboard
-        {"", true, {}, {}},
-        {"keya", true, {}, {}},  // positions are case-sensitive
+        {"KeyA", down, {}, {0x1E}},
+        {"KeyA", up, {}, {0x9E}},
+        {"Delete", down, {}, {0xE0, 0x53}},  // an extended key: E0h first
+        {"Delete", up, {}, {0xE0, 0xD3}},
+        {"NumpadEnter", down, {}, {0xE0, 0x1C}},
+        {"Escape", down, {}, {0x01}, true},
+        {"Escape", up, {}, {0x81}},
+        {"Space", down, {ViewerKey::pause}, {}},
+        {"Space", up, {}, {}},  // a viewer's key's release goes nowhere
+        {"ArrowLeft", down, {ViewerKey::back_5s}, {}},
+        {"BracketRight", down, {ViewerKey::faster}, {}},
+        {"Backspace", down, {ViewerKey::normal_speed}, {}},
+        {"Tab", down, {ViewerKey::fast_forward}, {}},
+        {"Tab", up, {ViewerKey::fast_forward_end}, {}},  // held: its release ends it
+        {"Digit0", down, {ViewerKey::volume_up}, {}},
+        {"Digit1", down, {}, {0x02}},  // the menu's digits are the program's
+        {"F13", down, {}, {}},         // no key of the PC keyboard
+        {"", down, {}, {}},
+        {"keya", down, {}, {}},  // positions are case-sensitive
+        // Held: a key that steps acts again, a toggle once; the program's
+        // keys repeat their make code.
+        {"ArrowRight", held, {ViewerKey::forward_5s}, {}},
+        {"Comma", held, {ViewerKey::step_back}, {}},
+        {"Digit9", held, {ViewerKey::volume_down}, {}},
+        {"Space", held, {}, {}},
+        {"KeyM", held, {}, {}},
+        {"Tab", held, {}, {}},
+        {"KeyL", held, {}, {}},
+        {"KeyA", held, {}, {0x1E}},
+        {"Escape", held, {}, {0x01}, true},
     };
     for (const Row& r : rows) {
         host::ViewerAsks asks;
         std::vector<std::uint8_t> program;
-        host::sort_key_event(r.position, r.down, asks, program);
-        EXPECT_EQ(asks.keys, r.viewer) << r.position << (r.down ? " down" : " up");
-        EXPECT_EQ(program, r.program) << r.position << (r.down ? " down" : " up");
-        EXPECT_EQ(asks.let_run, r.lets_run) << r.position << (r.down ? " down" : " up");
+        host::sort_key_event(r.position, r.motion, asks, program);
+        EXPECT_EQ(asks.keys, r.viewer) << r.position << " motion " << static_cast<int>(r.motion);
+        EXPECT_EQ(program, r.program) << r.position << " motion " << static_cast<int>(r.motion);
+        EXPECT_EQ(asks.let_run, r.lets_run) << r.position << " motion " << static_cast<int>(r.motion);
     }
 }
 
