@@ -147,15 +147,19 @@ def median(values):
 def jumps(steps, after):
     """Steps from `after` seconds into the recording on whose lag moved by
     more than 60 ms from the last one: a loss or a late start, not the cut
-    of a short stall on a loaded machine."""
+    of a short stall on a loaded machine. A lone step off the lag of the
+    steps on both sides of it is the music found at a repeat of itself,
+    not a move: music lost or played late moves every step after it."""
+    kept = [(p, d - p) for p, d, c in steps if c >= MATCHED]
+    first = min((p + lag for p, lag in kept), default=0)
+    kept = [(p, lag) for p, lag in kept if p + lag >= first + after]
     out, last = [], None
-    first = min((d for p, d, c in steps if c > MATCHED), default=0)
-    for p, d, c in steps:
-        if d < first + after or c < MATCHED:
-            continue
-        if last is not None and abs((d - p) - last) > 0.06:
-            out.append(f"{p:.2f} s ({((d - p) - last) * 1000:+.0f} ms)")
-        last = d - p
+    for i, (p, lag) in enumerate(kept):
+        if last is not None and abs(lag - last) > 0.06:
+            if i + 1 < len(kept) and abs(kept[i + 1][1] - last) <= 0.06:
+                continue  # a lone step off the lag
+            out.append(f"{p:.2f} s ({(lag - last) * 1000:+.0f} ms)")
+        last = lag
     return out
 
 
