@@ -164,17 +164,17 @@ def jumps(steps, after):
 
 
 # Near the end, at a low card rate, the resampled music matches less well:
-# a step at the lag the music ends at counts from this much on.
+# a step that goes on from the lag of the one before counts from this much on.
 MATCHED_AT_LAG = 0.7
 
 
 def check_end(failures, name, steps, seconds, rate, stats):
-    # The lag the music ends at: that of the last two seconds' well-matched
-    # steps (a loaded machine may have moved it earlier in the run).
-    near_end = [d - p for p, d, c in steps if p > seconds - 2 and c > MATCHED]
-    lag = median(near_end) if near_end else median(lags(steps))
-    heard = max((p for p, d, c in steps
-                 if c > MATCHED or (lag is not None and c > MATCHED_AT_LAG and abs(d - p - lag) < 0.02)), default=0)
+    # The music heard: well-matched steps, and the less well matched ones
+    # that follow on from the lag of the step before (within 20 ms).
+    heard, lag = 0, None
+    for p, d, c in steps:
+        if c > MATCHED or (lag is not None and c > MATCHED_AT_LAG and abs(d - p - lag) < 0.02):
+            heard, lag = max(heard, p), d - p
     # The map's last step starts a window (2048 samples) and a step (50 ms) before the end.
     if heard < seconds - 2048 / rate - 0.1:
         last = [f"{p:.2f}:{d - p:+.3f}:{c:.2f}" for p, d, c in steps[-8:]]
