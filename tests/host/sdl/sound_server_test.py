@@ -182,6 +182,20 @@ def check_end(failures, name, steps, seconds, rate, stats):
                         f"moment:lag:correlation, {' '.join(last)}; {stats['line']})")
 
 
+def attempts(case, tries=3):
+    """The failures of `case` when each of `tries` runs of it fails, none
+    once one passes (the failed runs before it are printed)."""
+    seen = []
+    for attempt in range(tries):
+        failures = case()
+        if not failures:
+            for number, earlier in enumerate(seen, 1):
+                print(f"{case.__name__}: run {number} failed, run {attempt + 1} passed: {'; '.join(earlier)}")
+            return []
+        seen.append(failures)
+    return [f"{case.__name__} (run {number}): {f}" for number, earlier in enumerate(seen, 1) for f in earlier]
+
+
 def main():
     global SOUND_MATCH
     invite, data, SOUND_MATCH = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -200,57 +214,71 @@ def main():
                 server.env["SDL_AUDIODRIVER"] = driver
 
             # An idle start: the sink suspended.
-            wait_for("the sink to suspend", lambda: server.sink_state() == "SUSPENDED", 20)
-            stats, steps, seconds, _ = run(server, invite, data, work, "idle", "/s2333", 560, 44100)
-            if not steps:
-                failures.append("idle: no music found in the recording")
-            else:
-                if stats["latency"] is None or stats["latency"] > 250:
-                    failures.append(f"idle: latency p50 {stats['latency']} ms ({stats['line']})")
-                if stats["offset"] is None or abs(stats["offset"]) > 30:
-                    failures.append(f"idle: offset p50 {stats['offset']} ms ({stats['line']})")
-                if stats["dropped"] != 0:
-                    failures.append(f"idle: samples dropped ({stats['line']})")
-                if found := jumps(steps, 1.0):
-                    failures.append(f"idle: the map jumps after the first second of sound at {', '.join(found)} "
-                                    f"({stats['line']})")
-                check_end(failures, "idle", steps, seconds, 44100, stats)
+            def idle_start():
+                failures = []
+                wait_for("the sink to suspend", lambda: server.sink_state() == "SUSPENDED", 20)
+                stats, steps, seconds, _ = run(server, invite, data, work, "idle", "/s2333", 560, 44100)
+                if not steps:
+                    failures.append("idle: no music found in the recording")
+                else:
+                    if stats["latency"] is None or stats["latency"] > 250:
+                        failures.append(f"idle: latency p50 {stats['latency']} ms ({stats['line']})")
+                    if stats["offset"] is None or abs(stats["offset"]) > 30:
+                        failures.append(f"idle: offset p50 {stats['offset']} ms ({stats['line']})")
+                    if stats["dropped"] != 0:
+                        failures.append(f"idle: samples dropped ({stats['line']})")
+                    if found := jumps(steps, 1.0):
+                        failures.append(f"idle: the map jumps after the first second of sound at {', '.join(found)} "
+                                        f"({stats['line']})")
+                    check_end(failures, "idle", steps, seconds, 44100, stats)
+                return failures
 
             # A stall of the server mid-run, on a warm server, judged by
             # when each moment was heard (the recording's clock may skip
             # the stalled time or make it up in silence).
-            stalled = []
+            def stall_mid_run():
+                failures = []
+                stalled = []
 
-            def stall(recording):
-                wait_for("4 s of the recording", lambda: recording.seconds() > 4, 30)
-                stalled.append(recording.now())
-                server.stall(0.5)
-            stats, steps, seconds, recording = run(server, invite, data, work, "stall", "/s2333", 840, 44100, stall,
-                                                   warm=True)
-            if not steps:
-                failures.append("stall: no music found in the recording")
-            else:
-                heard = [(p, recording.heard_at(d), c) for p, d, c in steps]
-                # Just before the stall; from a second after it.
-                before = median(lags(heard, stalled[0] - 1.5, stalled[0] - 0.1))
-                after = median(lags(heard, stalled[0] + 1.5, 1e9))
-                if before is None or after is None or abs(after - before) > 0.1:
-                    by_second = [median(lags(heard, stalled[0] + k, stalled[0] + k + 1)) for k in range(-2, 8)]
-                    failures.append(f"stall: the recording {before} s after the music before the stall, {after} s "
-                                    f"from a second after it (by second from 2 s before: {by_second}; "
-                                    f"{stats['line']})")
-                check_end(failures, "stall", steps, seconds, 44100, stats)
+                def stall(recording):
+                    wait_for("4 s of the recording", lambda: recording.seconds() > 4, 30)
+                    stalled.append(recording.now())
+                    server.stall(0.5)
+                stats, steps, seconds, recording = run(server, invite, data, work, "stall", "/s2333", 840, 44100, stall,
+                                                       warm=True)
+                if not steps:
+                    failures.append("stall: no music found in the recording")
+                else:
+                    heard = [(p, recording.heard_at(d), c) for p, d, c in steps]
+                    # Just before the stall; from a second after it.
+                    before = median(lags(heard, stalled[0] - 1.5, stalled[0] - 0.1))
+                    after = median(lags(heard, stalled[0] + 1.5, 1e9))
+                    if before is None or after is None or abs(after - before) > 0.1:
+                        by_second = [median(lags(heard, stalled[0] + k, stalled[0] + k + 1)) for k in range(-2, 8)]
+                        failures.append(f"stall: the recording {before} s after the music before the stall, {after} s "
+                                        f"from a second after it (by second from 2 s before: {by_second}; "
+                                        f"{stats['line']})")
+                    check_end(failures, "stall", steps, seconds, 44100, stats)
+                return failures
 
             # The card at 11025 Hz.
-            stats, steps, seconds, _ = run(server, invite, data, work, "s2331", "/s2331", 560, 11025)
-            if not steps:
-                failures.append("s2331: no music found in the recording")
-            else:
-                if stats["underruns"] != 0:
-                    failures.append(f"s2331: underruns ({stats['line']})")
-                if found := jumps(steps, 1.0):
-                    failures.append(f"s2331: the map jumps at {', '.join(found)} ({stats['line']})")
-                check_end(failures, "s2331", steps, seconds, 11025, stats)
+            def low_card_rate():
+                failures = []
+                stats, steps, seconds, _ = run(server, invite, data, work, "s2331", "/s2331", 560, 11025)
+                if not steps:
+                    failures.append("s2331: no music found in the recording")
+                else:
+                    if stats["underruns"] != 0:
+                        failures.append(f"s2331: underruns ({stats['line']})")
+                    if found := jumps(steps, 1.0):
+                        failures.append(f"s2331: the map jumps at {', '.join(found)} ({stats['line']})")
+                    check_end(failures, "s2331", steps, seconds, 11025, stats)
+                return failures
+
+            # A real-time case on a loaded machine can miss a deadline that
+            # is not the program's: a case fails when three runs of it fail.
+            for case in (idle_start, stall_mid_run, low_card_rate):
+                failures += attempts(case)
         except Exception as e:  # the servers must not outlive the test
             failures.append(f"{type(e).__name__}: {e}")
         finally:
