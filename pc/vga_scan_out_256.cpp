@@ -87,6 +87,24 @@ private:
     std::array<std::array<std::uint32_t, 256>, block_bytes> at_;
 };
 
+// a * b mod P, both bit-reflected (x^0 at bit 31).
+constexpr std::uint32_t reflected_product_mod(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t product = 0;
+    for (std::uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
+        if (a & bit) product ^= b;
+        b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+    }
+    return product;
+}
+
+// The CRC register moved on over `bytes` zero bytes: times x^(8 bytes) mod P.
+constexpr std::uint32_t crc_register_moved_on(std::uint32_t r, std::uint64_t bytes) {
+    std::uint32_t power = 1u << 23;  // x^8
+    for (; bytes != 0; bytes >>= 1, power = reflected_product_mod(power, power))
+        if (bytes & 1) r = reflected_product_mod(r, power);
+    return r;
+}
+
 std::uint32_t crc_of_lines_by_tables(const std::uint8_t* const planes[4], std::uint32_t start, std::uint32_t pitch,
                                      int lines, const ShownColours& colours) {
     const CrcBlockTables& blocks = CrcBlockTables::get();
@@ -106,17 +124,29 @@ std::uint32_t crc_of_lines_by_tables(const std::uint8_t* const planes[4], std::u
                (*register_at[3])[r >> 24] ^ pixel_at[0][a[0]] ^ pixel_at[1][a[1]] ^ pixel_at[2][a[2]] ^
                pixel_at[3][a[3]] ^ pixel_at[4][b[0]] ^ pixel_at[5][b[1]] ^ pixel_at[6][b[2]] ^ pixel_at[7][b[3]];
     };
-    std::uint32_t r = 0xFFFFFFFF;
-    for (int y = 0; y < lines; ++y) {
+    // The register moved on over line y's blocks.
+    const auto line_on = [&](std::uint32_t r, int y, std::uint32_t c) {
         const std::uint32_t line = (start + pitch * static_cast<std::uint32_t>(y)) & 0xFFFF;
+        const std::uint32_t at = (line + c) & 0xFFFF, next = (line + c + 1) & 0xFFFF;
+        const std::uint8_t a[4] = {planes[0][at], planes[1][at], planes[2][at], planes[3][at]};
+        const std::uint8_t b[4] = {planes[0][next], planes[1][next], planes[2][next], planes[3][next]};
+        return block(r, a, b);
+    };
+    // Two runs side by side, each waiting on its own register: the first
+    // half of the lines from the CRC's start, the second from zero. The
+    // first's register is then moved on over the second's bytes and the
+    // two added (the register is linear in where it starts).
+    const int first = lines / 2;
+    std::uint32_t r = 0xFFFFFFFF, later = 0;
+    for (int y = 0; y < first; ++y)
         for (std::uint32_t c = 0; c < line_bytes; c += 2) {
-            const std::uint32_t at = (line + c) & 0xFFFF, next = (line + c + 1) & 0xFFFF;
-            const std::uint8_t a[4] = {planes[0][at], planes[1][at], planes[2][at], planes[3][at]};
-            const std::uint8_t b[4] = {planes[0][next], planes[1][next], planes[2][next], planes[3][next]};
-            r = block(r, a, b);
+            r = line_on(r, y, c);
+            later = line_on(later, first + y, c);
         }
-    }
-    return ~r;
+    if (lines > 2 * first)
+        for (std::uint32_t c = 0; c < line_bytes; c += 2) later = line_on(later, lines - 1, c);
+    const auto second_bytes = static_cast<std::uint64_t>(lines - first) * line_rgb_bytes;
+    return ~(crc_register_moved_on(r, second_bytes) ^ later);
 }
 
 #if PC_VECTOR_SCAN
