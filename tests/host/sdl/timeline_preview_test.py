@@ -17,7 +17,9 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
 from timeline_bar_test import (HEIGHT, MARGIN, RATE_DEN, RATE_NUM, TRACK_H, TRACK_W, TRACK_Y, WIDTH,  # noqa: E402
-                               Screen, frame_at, last_frame, partial, screenshot, wait_for)
+                               Screen, frame_at, last_frame, partial)
+from window_rig import saved_screenshot, wait_until  # noqa: E402
+
 
 # The preview's box over a 640x480 picture (host/sdl/timeline_preview_box.cpp):
 # the bar's band is 40 rows tall; the picture 160x120 inside a one-pixel
@@ -93,8 +95,8 @@ def main():
             window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
             xdotool(env, "windowfocus", "--sync", window)
             screen = Screen(env, window)
-            wait_for("the advert never reached frame 700", lambda: partial(work) and last_frame(partial(work)) >= 700,
-                     120)
+            wait_until(lambda: partial(work) and last_frame(partial(work)) >= 700, 120,
+                       "the advert never reached frame 700")
             # Running on (a Space could be lost to the server's key repeat on
             # a busy machine): until the run passes a minute the bar's extent
             # stays, and with it the frame under each x.
@@ -111,21 +113,21 @@ def main():
                         f"{frame * RATE_DEN * 10 // RATE_NUM // 10 % 60:02d}.x"
             x, y, w, h = box_place(pointer, len(time_text), True)
             # The box's border, then its picture.
-            wait_for("no preview over the bar", lambda: (r := screen.row(y)) and
-                     r[x * 3:(x + w) * 3] == b"\xc0" * (w * 3), 30)
+            wait_until(lambda: (r := screen.row(y)) and r[x * 3:(x + w) * 3] == b"\xc0" * (w * 3), 30,
+                       "no preview over the bar")
             grabbed["picture"] = screen.rect(x + 1 + (w - 2 - PW) // 2, y + 1, PW, PH)
             if grabbed["picture"] is None:
                 raise RuntimeError("the preview's picture could not be read")
             xdotool(env, "key", "F12")
-            grabbed["shot"] = screenshot(work, 1)
+            grabbed["shot"] = saved_screenshot(work, 1)
             # Past the furthest frame: a box with the words, no picture.
             far_x = TRACK_W - 60
             far_frame = -(-far_x * frame_of_second(60) // (TRACK_W - 1))
             far_text = f"0:{far_frame * RATE_DEN // RATE_NUM:02d}.x  not played yet"
             fx, fy, fw, fh = box_place(MARGIN + far_x, len(far_text), False)
             xdotool(env, "mousemove", "--window", window, str(MARGIN + far_x), str(TRACK_Y + TRACK_H // 2))
-            wait_for("no box with words past the furthest frame", lambda: (r := screen.row(fy)) and
-                     r[fx * 3:(fx + fw) * 3] == b"\xc0" * (fw * 3), 30)
+            wait_until(lambda: (r := screen.row(fy)) and r[fx * 3:(fx + fw) * 3] == b"\xc0" * (fw * 3), 30,
+                       "no box with words past the furthest frame")
             text_row = screen.row(fy + 1 + 2 + 8)
             if b"\xff\xff\xff" not in text_row[(fx + 2) * 3:(fx + fw - 2) * 3]:
                 failures.append("no words in the box past the furthest frame")
