@@ -12,7 +12,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
-from timeline_bar_test import HEIGHT, MARGIN, TRACK_H, TRACK_W, TRACK_Y, WIDTH, Screen, last_frame, partial  # noqa: E402
+from timeline_bar_test import (HEIGHT, MARGIN, TRACK_H, TRACK_W, TRACK_Y, WIDTH, Screen, last_frame,  # noqa: E402
+                               partial)
 from window_rig import (as_from_desktop, focused_window, kept_in_bounds, report, settled_grab,  # noqa: E402
                         start_window_run, wait_until)
 
@@ -66,7 +67,8 @@ def main():
             paused(work)
             reached, mark = reach_and_mark(track(screen))
             if reached - mark > AHEAD_PX:
-                failures.append(f"paused at the furthest frame, the track is lighter to x {reached}, the mark at {mark}")
+                failures.append(f"paused at the furthest frame, the track is lighter to x {reached}, "
+                                f"the mark at {mark}")
 
             # 5 s back, still paused: the lighter part stays.
             xdotool(env, "key", "Left")
