@@ -11,41 +11,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import start_xvfb, xdotool  # noqa: E402
+from running_trace import TraceReader, settled_lines  # noqa: E402
 from window_rig import focused_window, kept_in_bounds, report, start_window_run, wait_until  # noqa: E402
-
-
-class TraceReader:
-    """The trace through a FIFO, as the run writes it: a file's trace goes
-    out in blocks of many lines, a stream's a line at a time."""
-
-    def __init__(self, path):
-        os.mkfifo(path)
-        self.path, self.lines = path, []
-        self.thread = threading.Thread(target=self.read, daemon=True)
-        self.thread.start()
-
-    def read(self):
-        with open(self.path) as f:
-            for line in f:
-                self.lines.append(line.rstrip("\n"))
-
-
-def settled_lines(reader, run):
-    """The trace's lines once they stop growing (the end holds), the run still there."""
-    last, since = -1, time.monotonic()
-    while time.monotonic() - since < 1.0:
-        if run.poll() is not None:
-            raise RuntimeError(f"the run ended: exit {run.returncode}")
-        n = len(reader.lines)
-        if n != last:
-            last, since = n, time.monotonic()
-        time.sleep(0.05)
-    return last
 
 
 def main():
@@ -83,4 +53,5 @@ def main():
     report(failures, "kept open, the end seeks back, plays again and closes on ESC")
 
 
-main()
+if __name__ == "__main__":
+    main()

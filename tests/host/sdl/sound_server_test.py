@@ -24,17 +24,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import start_xvfb, stop  # noqa: E402
+from live_keys_test import start_xvfb  # noqa: E402
+from window_rig import wait_until  # noqa: E402
 
 SKIP = 77
-
-
-def wait_for(what, condition, seconds):
-    give_up = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > give_up:
-            raise RuntimeError(f"timed out waiting for {what}")
-        time.sleep(0.02)
 
 
 class Server:
@@ -59,7 +52,7 @@ class Server:
             ["pulseaudio", "-n", "-F", os.path.join(folder, "default.pa"), "--daemonize=no", "--exit-idle-time=-1",
              "--use-pid-file=no", "--system=no", "--disallow-module-loading=no"],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, env=self.env)
-        wait_for("the sound server", lambda: self.sink_state() is not None, 20)
+        wait_until(lambda: self.sink_state() is not None, 20, "the sound server", every=0.02)
 
     def sink_state(self):
         if self.process.poll() is not None:
@@ -95,8 +88,8 @@ def run(server, invite, data, work, name, card, frames, rate, during=None, warm=
                                      "--format=s16le", "--latency-msec=10"],
                                     stdout=out, stderr=subprocess.DEVNULL, env=server.env)
         if warm:
-            wait_for("the sink to wake", lambda: server.sink_state() in ("IDLE", "RUNNING"), 20)
-            wait_for("the recording to start", lambda: os.path.getsize(raw) > 0, 20)
+            wait_until(lambda: server.sink_state() in ("IDLE", "RUNNING"), 20, "the sink to wake", every=0.02)
+            wait_until(lambda: os.path.getsize(raw) > 0, 20, "the recording to start", every=0.02)
         program = subprocess.Popen([invite, "--dir", data, "--frames", str(frames), "--stats", "--wav", wav, card],
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                    text=True, env=server.env)
@@ -111,7 +104,7 @@ def run(server, invite, data, work, name, card, frames, rate, during=None, warm=
             # The last of the music reaches the monitor a moment after the
             # run; a second more of the recording holds it on a busy machine.
             size = os.path.getsize(raw)
-            wait_for("the recording to take the end", lambda: os.path.getsize(raw) > size + 2 * rate, 30)
+            wait_until(lambda: os.path.getsize(raw) > size + 2 * rate, 30, "the recording to take the end", every=0.02)
             recorder.terminate()
             recorder.wait()
     matched = subprocess.run([SOUND_MATCH, "--map", wav, raw], capture_output=True, text=True)
@@ -186,7 +179,7 @@ def main():
             server = Server(work, env)
 
             # An idle start: the sink suspended.
-            wait_for("the sink to suspend", lambda: server.sink_state() == "SUSPENDED", 20)
+            wait_until(lambda: server.sink_state() == "SUSPENDED", 20, "the sink to suspend", every=0.02)
             stats, steps, seconds = run(server, invite, data, work, "idle", "/s2333", 560, 44100)
             if not steps:
                 failures.append("idle: no music found in the recording")
@@ -207,7 +200,7 @@ def main():
             stalled = []
 
             def stall(raw):
-                wait_for("4 s of the recording", lambda: os.path.getsize(raw) > 4 * 2 * 44100, 30)
+                wait_until(lambda: os.path.getsize(raw) > 4 * 2 * 44100, 30, "4 s of the recording", every=0.02)
                 stalled.append(os.path.getsize(raw) / 2 / 44100)
                 os.kill(server.process.pid, signal.SIGSTOP)
                 time.sleep(0.5)  # the stall itself
