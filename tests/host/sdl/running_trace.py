@@ -20,6 +20,15 @@ def partial_size(work, name="window.trace"):
     return sum(os.path.getsize(p) for p in glob.glob(os.path.join(work, f".{name}.partial-*")))
 
 
+def partial_lines(work, name="window.trace"):
+    """The whole lines of trace written so far."""
+    lines = []
+    for path in glob.glob(os.path.join(work, f".{name}.partial-*")):
+        with open(path) as f:
+            lines += f.read().split("\n")[:-1]
+    return lines
+
+
 def last_frame(path):
     """The frame of the last whole line of a file still being written; -1
     before the first."""
