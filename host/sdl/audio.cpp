@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/posix/quiet_stderr.h"
+#include "host/sdl/device_open.h"
 
 namespace host {
 
@@ -25,6 +26,9 @@ int buffer_frames(int rate, bool sleeping_driver) {
         if (rate * ms % 1000 == 0) return std::clamp(rate * ms / 1000, 64, 8192);
     return std::clamp(rate * ms_wanted / 1000, 64, 8192);
 }
+
+// A device that has not started in this long will not (device_open.h).
+constexpr std::chrono::seconds open_limit{5};
 
 }  // namespace
 
@@ -50,7 +54,7 @@ bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {
     want.callback = &AudioOutput::callback;
     want.userdata = this;
     // No changes allowed: SDL converts to what the device takes.
-    device_ = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = open_audio_device_within(want, have, open_limit, error);
     if (!device_) return false;
     channels_ = format.channels;
     rate_ = format.rate;

@@ -1,6 +1,12 @@
 // Sound: the machine's samples, scheduled back to back on Web Audio's clock.
-// A chunk that would start more than maxAhead past the clock is dropped;
-// after a gap (a pause, a hidden tab) playback starts again lead seconds
+// The pictures go on while the output does not take the sound, and sound
+// kept back then would be late for the rest of the run, so it is cut: a
+// context says it runs before its output has started (a sound server takes
+// a few hundred ms to seconds to start it), and until its clock moves the
+// chunks are cut; a chunk that would start more than maxAhead past the clock
+// (an output that stalled) is cut, and what is queued ends with a short fade.
+// The sound then goes on, faded in, with the music of the moment. After a
+// gap (a pause, a hidden tab, the start) playback starts again lead seconds
 // ahead. Browsers let a context run only after a click, a tap or a key.
 
 // What the page says of the sound: 'none' (no sound yet), 'blocked' (the
@@ -9,20 +15,24 @@
 export class PageAudio {
   lead = 0.05;
   maxAhead = 0.15;
-  // The sound stops (a pause, another speed than 1x, a seek): what is
-  // queued fades out over `fade` seconds and is dropped.
+  // The sound stops (a pause, another speed than 1x, a seek) or is cut:
+  // what is queued fades out over `fade` seconds, and the next fades in.
   fade = 0.01;
   state = 'none';
   // Times the queue ran dry while the context ran (a gap in the sound), and
-  // samples left out because the queue was full.
+  // samples cut because the output had not started or taken the queue in time.
   underruns = 0;
-  dropped = 0;
+  cut = 0;
   context = null;
   #output = null;
   #next = 0;
   #gesture = false;
   #startTimer = 0;
   #muted = false;
+  #fadeIn = false;
+  // A browser whose output timestamps stay empty this far into the context's
+  // clock gives none: its clock moving says its output has started.
+  #stampWait = 0.05;
   #queued = new Set();
   #onState;
 
@@ -60,6 +70,7 @@ export class PageAudio {
     for (const source of this.#queued) source.stop(now + this.fade);
     this.#queued.clear();
     this.#next = 0;
+    this.#fadeIn = true;
   }
 
   // Schedules a chunk of interleaved 16-bit samples; returns when its first
@@ -67,24 +78,38 @@ export class PageAudio {
   play(samples, rate, channels) {
     const c = this.#ensure(rate);
     if (!c || c.state !== 'running') return -1;
+    if (!this.#outputStarted(c)) {
+      this.cut += samples.length;
+      this.#fadeIn = true;
+      return -1;
+    }
     const frames = samples.length / channels;
     const now = c.currentTime;
     // A chunk that comes a little late follows on at once; after a real gap
     // the queue starts again `lead` ahead.
     if (this.#next < now - 0.002) {
-      if (this.#next > 0) this.underruns++;
+      if (this.#next > 0 && !this.#fadeIn) this.underruns++;  // not after a cut
       this.#next = now + this.lead;
     } else if (this.#next < now) {
       this.#next = now;
     }
     if (this.#next + frames / rate - now > this.maxAhead) {
-      this.dropped += samples.length;
+      if (!this.#fadeIn) {
+        // The end of what is queued fades out: the music then jumps.
+        const gain = this.#output.gain, end = this.#next, from = Math.max(now, end - this.fade);
+        gain.cancelScheduledValues(from);
+        gain.setValueAtTime(1, from);
+        gain.linearRampToValueAtTime(0, end);
+        this.#fadeIn = true;
+      }
+      this.cut += samples.length;
       return -1;
     }
     const start = this.#next;
-    if (this.#muted) {
-      // After a mute the sound fades in, as it faded out: no click.
-      this.#muted = false;
+    this.#muted = false;
+    if (this.#fadeIn) {
+      // After a mute or a cut the sound fades in, as it faded out: no click.
+      this.#fadeIn = false;
       const gain = this.#output.gain;
       gain.cancelScheduledValues(start);
       gain.setValueAtTime(0, start);
@@ -138,6 +163,13 @@ export class PageAudio {
     if (state === this.state) return;
     this.state = state;
     this.#onState(state);
+  }
+
+  // Whether the context's output plays: its first output timestamp, where the
+  // browser gives them, says so.
+  #outputStarted(c) {
+    if (!c.getOutputTimestamp || c.currentTime >= this.#stampWait) return true;
+    return c.getOutputTimestamp().performanceTime > 0;
   }
 
   // When a moment of the context's clock is heard, in ms on the performance

@@ -17,7 +17,7 @@ EM_JS(double, page_samples, (const std::int16_t* pcm, int count, int rate, int c
 // clang-format off
 EM_JS(void, page_audio_mute, (), { webHost.audioMute(); });
 EM_JS(int, page_audio_underruns, (), { return webHost.audioUnderruns; });
-EM_JS(double, page_audio_dropped, (), { return webHost.audioDropped; });
+EM_JS(double, page_audio_cut, (), { return webHost.audioCut; });
 // clang-format on
 
 // A block's sound stands for the moments up to this far past its start.
@@ -67,7 +67,7 @@ SoundFigures WebAudioOutput::figures() const {
     SoundFigures f;
     f.latencies_ms = latencies_ms_;
     f.offsets_ms = offsets_ms_;
-    f.dropped = static_cast<std::uint64_t>(page_audio_dropped());
+    f.cut = static_cast<std::uint64_t>(page_audio_cut());  // nothing is dropped: the page cuts a late queue
     f.underruns = static_cast<std::uint64_t>(page_audio_underruns());
     return f;
 }

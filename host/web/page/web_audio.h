@@ -1,7 +1,8 @@
 // The machine's sound to the page's Web Audio output, which schedules it on
-// the audio clock (at most 150 ms ahead; see page_audio.js). The page tells
-// when each block is heard (the browser's output timestamp, or the latency
-// it reports), and the pictures are shown then.
+// the audio clock (at most 150 ms ahead: beyond that the output is late, and
+// the page cuts; see page_audio.js). The page tells when each block is heard
+// (the browser's output timestamp, or the latency it reports), and the
+// pictures are shown then.
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,7 @@ export function createWebHost({ name, screen, audio, capture, timeline, controls
     get soundState() { return audio.state; },
     get audioContextState() { return audio.context ? audio.context.state : null; },
     get audioUnderruns() { return audio.underruns; },
-    get audioDropped() { return audio.dropped; },
+    get audioCut() { return audio.cut; },
 
     // A frame goes on screen: RGB bytes, width x height.
     present(rgb, width, height) {

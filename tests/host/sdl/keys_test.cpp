@@ -186,7 +186,8 @@ TEST(TerminalConsole, PipedInputGivesOneKeyAByteThenEnds) {
 
 // Headless, piped keys are typed ahead and their end is ESC: the frames
 // follow from the bytes alone, so a writer slow to write or to close (a
-// thread here) changes only how long the calls block.
+// thread here) changes only how long the calls block; only while a script
+// has keys to come does a silent pipe let the run go on.
 TEST(TerminalConsole, PipedKeysAndTheirEndComeWhereTheBytesSayHoweverSlowTheWriter) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -199,6 +200,10 @@ TEST(TerminalConsole, PipedKeysAndTheirEndComeWhereTheBytesSayHoweverSlowTheWrit
         pc::KeyQueue q;
         t.after_frame(0, q);  // no key given yet: no end looked for
         EXPECT_TRUE(q.empty());
+        // A script still has keys and the pipe is silent: the script may
+        // answer (an open pipe nobody writes to must not hold the run).
+        EXPECT_EQ(t.key_wanted(q), pc::KeyWait::keys_later);
+        script_keys_left = false;
         std::thread writer([fd = fds[1]] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             EXPECT_EQ(write(fd, "3", 1), 1);
@@ -207,9 +212,10 @@ TEST(TerminalConsole, PipedKeysAndTheirEndComeWhereTheBytesSayHoweverSlowTheWrit
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             close(fd);
         });
-        // A script still has keys: the wait takes the pipe's key all the same.
+        // With no other keys to come the wait takes the pipe's, however late.
         EXPECT_EQ(t.key_wanted(q), pc::KeyWait::key_given);
         EXPECT_EQ(q.pop(), (pc::KeyEvent{pc::KeyEvent::Kind::keystroke, 0, {'3', 0x04}}));
+        script_keys_left = true;
         t.after_frame(1, q);  // the script's keys first
         EXPECT_TRUE(q.empty());
         script_keys_left = false;
