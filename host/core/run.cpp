@@ -58,6 +58,10 @@ Run::Run(Frontend& frontend, const Options& options, const ProgramInfo& info, st
     frame_sink_.schedule_by(&viewer_);
     frame_sink_.mark_on(&timeline_, &chapters_);
     frame_sink_.preview_on(&previews_);
+    // A new key makes the run's future anew: the timeline forgets what it
+    // had seen from the next frame on, and the previews follow it.
+    undone_keys_.on_new_key([this] { timeline_.forget_from(machine_->frames_shown()); });
+    timeline_.on_forget([this](std::uint64_t frame) { previews_.forget_from(frame); });
     if (parts_.viewer_input) {
         viewer_step_.emplace(viewer_, timeline_, *parts_.viewer_input, parts_.viewer_display, parts_.wait,
                              parts_.stop_check);

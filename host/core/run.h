@@ -32,6 +32,7 @@
 #include "host/core/scripted_keys.h"
 #include "host/core/sound_sink.h"
 #include "host/core/timeline.h"
+#include "host/core/timeline_previews.h"
 #include "host/core/undone_keys.h"
 #include "host/core/seek_replay.h"
 #include "host/core/viewer_step.h"
@@ -101,6 +102,8 @@ public:
     RunOutputs& outputs() { return outputs_; }
     // What a timeline of the run shows (kept only while frames are presented).
     const Timeline& timeline() const { return timeline_; }
+    // The small pictures the timeline's preview shows (kept as the timeline).
+    const TimelinePreviews& previews() const { return previews_; }
 
 private:
     // The machine, its keys and console, afresh.

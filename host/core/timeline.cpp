@@ -31,6 +31,12 @@ void Timeline::seen(std::uint64_t frame, std::string_view chapter) {
     if (chapter != before) marks_.insert(after, TimelineChapter{frame, std::string(chapter)});
 }
 
+void Timeline::forget_from(std::uint64_t frame) {
+    if (frame <= furthest_) furthest_ = frame > 0 ? frame - 1 : 0;
+    std::erase_if(marks_, [frame](const TimelineChapter& m) { return m.start >= frame; });
+    if (on_forget_) on_forget_(frame);
+}
+
 std::uint64_t Timeline::frame_of_minute(std::uint64_t minutes) {
     // The first frame whose time is at least that: ceil(t * rate).
     return (minutes * 60 * rate_num + rate_den - 1) / rate_den;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ public:
     void seen(std::uint64_t frame, std::string_view chapter);
     // `frame` is on screen.
     void show(std::uint64_t frame) { shown_ = frame; }
+    // The run has gone otherwise from `frame` on (a new key after a seek
+    // back): what it had made there is no longer its future. The furthest
+    // frame becomes the one before, the scenes from `frame` on go, and
+    // whoever follows the timeline (on_forget) forgets them too.
+    void forget_from(std::uint64_t frame);
+    // Tells `forget` of every forget_from().
+    void on_forget(std::function<void(std::uint64_t frame)> forget) { on_forget_ = std::move(forget); }
 
     std::uint64_t shown() const { return shown_; }
     // The furthest frame the run has made.
@@ -86,6 +94,7 @@ private:
     std::uint64_t furthest_ = 0;
     // Every change of scene, named or not, by its first frame.
     std::vector<TimelineChapter> marks_;
+    std::function<void(std::uint64_t)> on_forget_;
 };
 
 }  // namespace host

@@ -69,6 +69,10 @@ void TimelinePreviews::thin() {
     std::erase_if(pictures_, [this](const TimelinePreview& p) { return second_of(p.frame) % step_ != 0; });
 }
 
+void TimelinePreviews::forget_from(std::uint64_t frame) {
+    std::erase_if(pictures_, [frame](const TimelinePreview& p) { return p.frame >= frame; });
+}
+
 bool TimelinePreviews::has(std::uint64_t frame) const {
     return std::binary_search(pictures_.begin(), pictures_.end(), frame,
                               [](const auto& a, const auto& b) { return frame_key(a) < frame_key(b); });

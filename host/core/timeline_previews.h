@@ -4,7 +4,9 @@
 // kept beside the timeline's model for every frontend to draw. A frame
 // shown again takes its picture anew (the run may have gone otherwise since
 // a new key); a seek's unseen replay only fills in the pictures not yet
-// kept, which it makes exactly as before.
+// kept, which it makes exactly as before. When the run goes otherwise
+// after a seek back (a new key), the pictures past that point go with the
+// timeline's memory of it.
 //
 // Memory is bounded for a run of any length: 80x50 RGB is 12,000 bytes, and
 // at most `capacity` (3600: an hour at one a second) are kept, 43.2 MB in
@@ -42,6 +44,9 @@ public:
     void take(std::uint64_t frame, const pc::Picture& picture);
     // Whether `frame`'s picture is kept.
     bool has(std::uint64_t frame) const;
+    // Drops the pictures from `frame` on: the run has gone otherwise there
+    // (Timeline::forget_from, which the previews follow).
+    void forget_from(std::uint64_t frame);
     // The picture nearest in time to `frame`; none before the first is taken.
     const TimelinePreview* nearest(std::uint64_t frame) const;
 

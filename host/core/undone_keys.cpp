@@ -12,6 +12,7 @@ bool UndoneKeys::pass_live(pc::KeyQueue& given, pc::KeyQueue& queue) {
     undone_.reset();
     keys_.clear();
     live_key_given_ = true;
+    if (new_key_) new_key_();
     return true;
 }
 

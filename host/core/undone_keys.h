@@ -2,10 +2,12 @@
 // an editor's undo keeps them: after a seek back, the keys the user gave
 // after the place sought to are given again at their moments, so that
 // watching on (or seeking forward again) sees what was seen before, until
-// the user gives a new key: from then on the undone keys are gone.
+// the user gives a new key: from then on the undone keys are gone, and so
+// is the run's future past it, which whoever listens (on_new_key) forgets.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
     std::vector<ScriptedKey> pending() const;
     // Whether the user gave a key since the last undo().
     bool live_key_given() const { return live_key_given_; }
+    // Tells `given` of every key the user gives, as it passes to the
+    // machine: what the run makes from then on is new.
+    void on_new_key(std::function<void()> given) { new_key_ = std::move(given); }
 
 private:
     // Moves what the live sources put in `given` to `queue`; true when there was any.
@@ -38,6 +43,7 @@ private:
     std::vector<ScriptedKey> keys_;
     std::optional<ScriptedKeys> undone_;
     bool live_key_given_ = false;
+    std::function<void()> new_key_;
 };
 
 }  // namespace host

@@ -35,7 +35,7 @@ constexpr std::chrono::seconds open_limit{5};
 AudioOutput::~AudioOutput() {
     stop();
     server_.reset();  // its thread reports under lock_: gone before the lock is
-    if (subsystem_) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (subsystem_ && !audio_open_abandoned()) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool AudioOutput::open(const pc::AudioFormat& format, std::string& error) {

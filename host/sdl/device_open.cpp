@@ -1,5 +1,6 @@
 #include "host/sdl/device_open.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,12 @@ struct Opening {
     std::string error;
 };
 
+// SDL's audio is the process's, and so is a thread left inside it.
+std::atomic<bool> abandoned_in_process{false};
+
 }  // namespace
+
+bool audio_open_abandoned() { return abandoned_in_process.load(); }
 
 SDL_AudioDeviceID open_audio_device_within(const SDL_AudioSpec& want, SDL_AudioSpec& have,
                                            std::chrono::milliseconds limit, std::string& error) {
@@ -45,6 +51,7 @@ SDL_AudioDeviceID open_audio_device_within(const SDL_AudioSpec& want, SDL_AudioS
     std::unique_lock hold(opening->lock);
     if (!opening->done_cv.wait_for(hold, limit, [&] { return opening->done; })) {
         opening->abandoned = true;
+        abandoned_in_process = true;
         const char* driver = sdl().SDL_GetCurrentAudioDriver();
         error = std::string("the ") + (driver ? driver : "audio") + " driver did not start a stream in " +
                 std::to_string(limit.count() / 1000) + " s; is the sound server's session manager running?";

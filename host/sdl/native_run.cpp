@@ -4,6 +4,7 @@
 #include "host/core/run.h"
 
 #include "host/sdl/sdl_library.h"
+#include "host/sdl/device_open.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -62,7 +63,11 @@ public:
         }
     }
     ~SdlVideo() {
-        if (loaded_) sdl().SDL_Quit();
+        if (!loaded_) return;
+        // A device open given up on is still inside the audio driver: quit
+        // all but the audio, which the process's end takes down.
+        if (audio_open_abandoned()) sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+        else sdl().SDL_Quit();
     }
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }

@@ -1,6 +1,7 @@
 // Whole runs of either program in process over the run assembled by the
 // host's core, headless, with what they show caught in memory: each frame's
-// facts, picture CRC, DAC and volume, and each block of sound with its time.
+// facts, picture CRC, DAC and volume, and each block of sound with its time;
+// each program names its scenes, as it does for a frontend's timeline.
 // A hook at every frame may seek the run or end it.
 #pragma once
 
@@ -105,6 +106,7 @@ private:
     host::Program invite_program() {
         return [this](host::Session& s) {
             invite::Intro program(s.machine, s.command_tail);
+            const host::Chapters::Shown chapters(s.chapters, [&program] { return program.chapter(); });
             intro = &program;
             struct Reset {
                 const invite::Intro*& p;
@@ -116,6 +118,7 @@ private:
     static host::Program advert_program() {
         return [](host::Session& s) {
             advert::Advert program;
+            const host::Chapters::Shown chapters(s.chapters, [&program] { return program.chapter(); });
             program.run(s.machine);
         };
     }

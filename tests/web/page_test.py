@@ -576,6 +576,29 @@ class PageTest(PageCase):
         for frame, crc in shown.items():
             self.assertEqual(crc, f"{zlib.crc32(native[frame][2]):08x}", f"the canvas is not frame {frame}")
 
+    def test_a_new_key_after_a_seek_back_forgets_the_reach_past_it(self):
+        # The timeline's reach (in track units) stays where the run had been
+        # after a seek back; a key for the program there makes the run's
+        # future anew, and the reach comes back to the frame shown.
+        b = self.browser
+        self.open_running(f"{self.site}/advert.html", 700)
+        b.press_key("\ue00d")  # Space
+        paused = self.wait_shown(lambda f, p: p, "the pause")
+        reach = "return [webHost.timelineState.shown, webHost.timelineState.reached]"
+        shown, reached = b.script(reach)
+        b.press_key("\ue012")  # Left: 5 s back, still paused
+        self.wait_shown(lambda f, p: f == paused - 350 and p, "the seek back")
+        back_shown, back_reached = b.script(reach)
+        self.assertLess(back_shown, shown - 500)
+        self.assertEqual(back_reached, reached, "a seek back alone moved the reach")
+        b.press_key("\ue00d")
+        self.wait_shown(lambda f, p: f > paused - 350 and not p, "the advert to go on")
+        b.press_key("a")
+        # A few frames' units (2.4 each) ahead of the frame shown at most, long before it gets back there.
+        b.wait_for(f"const s = webHost.timelineState; return s.shown < {reached - 300} && s.reached - s.shown < 50",
+                   30, "the reach to come back to the frame shown after a new key")
+        self.assertNoPageErrors()
+
     def test_the_inspector_shows_what_inspect_says_for_the_frame(self):
         b = self.browser
         self.open_running(f"{self.site}/advert.html", 300)

@@ -253,4 +253,95 @@ TEST(Seek, AUsersKeysAfterASeekBackComeAgainAndTheirWaitsAreWaitedThrough) {
     }
 }
 
+// A run that presents its frames (at once, on a clock of its own) keeps a
+// timeline and its previews. A seek back keeps what the run had made past
+// its target: watched on with the same keys, the run goes there again. A new
+// key there makes the future anew: the furthest frame, the scenes and the
+// pictures past it are forgotten, and come again as the new run makes them.
+TEST(Seek, ANewKeyAfterASeekBackForgetsTheFutureTheTimelineHadSeen) {
+    struct Clock final : host::WallClock {
+        time_point t{};
+        time_point now() const override { return t; }
+        void sleep_until(time_point until) override { t = std::max(t, until); }
+    } clock;
+    struct Screen final : host::Presenter {
+        bool prepare(const host::ShownFrame&) override { return true; }
+        void show() override {}
+    } screen;
+    host::Pacer pacer{clock};
+    host::PresentStats stats;
+    auto key = [](char c, bool press) {
+        host::ScriptedKey k = *host::scripted_key_named(std::string(1, c));
+        k.press = press;
+        return k;
+    };
+    struct Facts {
+        std::uint64_t furthest;
+        std::vector<host::TimelineChapter> chapters;
+        std::size_t previews;
+        std::uint64_t last_preview;
+    };
+    auto facts = [](const host::Run& run) {
+        const host::TimelinePreview* last = run.previews().nearest(~0ULL);
+        return Facts{run.timeline().furthest(), run.timeline().chapters(), run.previews().size(),
+                     last ? last->frame : 0};
+    };
+    constexpr std::uint64_t watched = 1500, target = 15, key_at = 34, checked_at = 40, on_to = 900;
+    for (const bool new_key : {true, false}) {
+        SCOPED_TRACE(new_key ? "a seek back, then a new key" : "a seek back alone");
+        ReplayRig rig(true);
+        rig.more_parts = [&](host::FrontendParts& parts) {
+            parts.presenting.emplace(host::Presenting{screen, pacer, stats});
+        };
+        std::optional<Facts> before, after, later;
+        bool seeked = false;
+        rig.run("invite", {"--dir", data}, [&](host::Run& run, std::uint64_t frame) {
+            const std::pair<char, std::uint64_t> answers[] = {{'2', 10}, {'2', 20}, {'2', 30}, {'2', 40}, {'2', 50}};
+            for (const auto& [k, at] : answers) {
+                if (!seeked && frame == at) rig.live_keys.press(key(k, true));
+                if (!seeked && frame == at + 3) rig.live_keys.press(key(k, false));
+            }
+            if (!seeked && frame == watched) {
+                before = facts(run);
+                run.seek(target);
+                seeked = true;
+            } else if (seeked && new_key && frame == key_at) {
+                rig.live_keys.press(key('1', true));
+            } else if (seeked && new_key && frame == key_at + 3) {
+                rig.live_keys.press(key('1', false));
+            } else if (seeked && frame == checked_at) {
+                after = facts(run);
+            } else if (seeked && frame == on_to) {
+                later = facts(run);
+                throw pc::HostStop{0};
+            }
+        });
+        ASSERT_TRUE(before && after && later);
+        ASSERT_GE(before->furthest, watched);
+        ASSERT_GT(before->chapters.back().start, on_to) << "scenes past the key, to forget";
+        ASSERT_GT(before->last_preview, on_to);
+        if (!new_key) {
+            EXPECT_EQ(after->furthest, before->furthest);
+            EXPECT_EQ(after->chapters, before->chapters);
+            EXPECT_EQ(after->previews, before->previews);
+            continue;
+        }
+        // Forgotten from the frame after the key's on; made again since.
+        EXPECT_EQ(after->furthest, checked_at);
+        std::vector<host::TimelineChapter> kept;
+        for (const host::TimelineChapter& c : before->chapters)
+            if (c.start <= key_at) kept.push_back(c);
+        ASSERT_GE(after->chapters.size(), kept.size());
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), after->chapters.begin()));
+        for (const host::TimelineChapter& c : after->chapters) EXPECT_LE(c.start, checked_at) << c.name;
+        EXPECT_EQ(after->last_preview, 0u);
+        EXPECT_EQ(after->previews, 1u);
+        EXPECT_EQ(later->furthest, on_to);
+        EXPECT_LE(later->chapters.back().start, on_to);
+        EXPECT_GT(later->chapters.size(), after->chapters.size()) << "the new run's own scenes";
+        EXPECT_LE(later->last_preview, on_to);
+        EXPECT_EQ(later->previews, host::TimelinePreviews::second_of(on_to) + 1);
+    }
+}
+
 }  // namespace

@@ -66,6 +66,14 @@ TEST(TimelinePreviews, GivesTheNearestInTimeAndTakesAReplayAnew) {
     previews.take(71, ramp(320, 200, 200));
     EXPECT_EQ(previews.size(), 3u);
     EXPECT_EQ(previews.nearest(71)->picture.rgb[2], 200);
+
+    // The run went otherwise from frame 71 on (a new key): those pictures go,
+    // and a seek's replay takes them anew.
+    previews.forget_from(71);
+    EXPECT_EQ(previews.size(), 1u);
+    EXPECT_FALSE(previews.has(71));
+    EXPECT_FALSE(previews.has(141));
+    EXPECT_EQ(previews.nearest(500)->frame, 0u);
 }
 
 TEST(TimelinePreviews, KeepsAtMostAnHourOfPicturesForAnyLength) {

@@ -140,4 +140,34 @@ TEST(Timeline, ScenesAsTheyAreSeenAndSeenAgain) {
     EXPECT_EQ(t.chapter_at(7), "logo");
 }
 
+// A new key after a seek back: what the run had made from the next frame on
+// is forgotten (the furthest frame, the scenes that start there, the bar's
+// reach), the scene in force stays, and whoever follows hears of it.
+TEST(Timeline, ForgetsTheFutureAfterANewKey) {
+    Timeline t;
+    const char* names[] = {"menu", "menu", "logo", "logo", "page 1", "page 1", "page 2"};
+    for (std::uint64_t f = 0; f < std::size(names); ++f) t.seen(f * 1000, names[f]);
+    t.seen(9000, "page 2");
+    std::vector<std::uint64_t> told;
+    t.on_forget([&](std::uint64_t frame) { told.push_back(frame); });
+    t.seen(2500, "logo");  // a seek back to here: nothing forgotten
+    EXPECT_EQ(t.furthest(), 9000u);
+    EXPECT_EQ(t.chapters().size(), 4u);
+
+    t.forget_from(2501);
+    EXPECT_EQ(told, (std::vector<std::uint64_t>{2501}));
+    EXPECT_EQ(t.furthest(), 2500u);
+    EXPECT_EQ(t.chapters(), (std::vector<TimelineChapter>{{0, "menu"}, {2000, "logo"}}));
+    EXPECT_EQ(t.chapter_at(8000), "logo");
+    EXPECT_EQ(t.extent(), Timeline::frame_of_minute(1));
+    EXPECT_EQ(t.frame_at(1000, 1001), 2500u) << "no further than the run has been";
+    EXPECT_EQ(t.next_scene(2500), std::nullopt);
+
+    // The run goes on anew: its own scenes come.
+    t.seen(2501, "logo");
+    t.seen(3200, "page 1");
+    EXPECT_EQ(t.chapters().back(), (TimelineChapter{3200, "page 1"}));
+    EXPECT_EQ(t.furthest(), 3200u);
+}
+
 }  // namespace

@@ -174,6 +174,8 @@ def escape_in_the_menu():
     # The menu's prompt is left open; the end of the run closes the line.
     run = Run()
     run.wait_for_raw_mode()
+    # The prompt read back first: the menu's own lines end in new lines too.
+    run.wait_until("the prompt", lambda: run.output.endswith(b"> "))
     run.type(b"\x1b")
     run.wait_until("the end of the output", lambda: run.output.endswith(b"\n"))
     if not run.output.rstrip(b"\r\n").endswith(b"> "):
