@@ -5,9 +5,13 @@ import zlib
 
 
 def png_rgb(path):
-    """(width, height, RGB bytes) of an 8-bit RGB or RGBA PNG."""
+    """(width, height, RGB bytes) of an 8-bit RGB or RGBA PNG file."""
     with open(path, "rb") as f:
-        blob = f.read()
+        return png_blob_rgb(f.read(), path)
+
+
+def png_blob_rgb(blob, path="the PNG"):
+    """(width, height, RGB bytes) of an 8-bit RGB or RGBA PNG's bytes."""
     at, idat = 8, b""
     while at < len(blob):
         size, kind = struct.unpack(">I4s", blob[at:at + 8])

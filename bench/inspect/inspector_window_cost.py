@@ -14,22 +14,16 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "host", "sdl"))
-from live_keys_test import start_xvfb, stop, xdotool  # noqa: E402
+from live_keys_test import start_xvfb, xdotool  # noqa: E402
 from inspector_test import tab_centre  # noqa: E402
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+from window_rig import cpu_seconds, focused_window  # noqa: E402
 
 
 def share(advert, env, inspector, seconds, view=None):
     run = subprocess.Popen([advert, "--console", "terminal", "--scale", "1"], stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     try:
-        window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^advert$").split("\n")[0]
-        xdotool(env, "windowfocus", "--sync", window)
+        focused_window(env, "^advert$")
         time.sleep(1)
         if inspector:
             xdotool(env, "key", "F2")
@@ -63,7 +57,8 @@ def main():
             print(f"mean: without {mean(without) * 100:.1f}%, open {mean(with_open) * 100:.1f}%, "
                   f"difference {(mean(with_open) - mean(without)) * 100:+.1f}% of a core")
         finally:
-            stop(subprocess.Popen(["true"]), server)
+            server.terminate()
+            server.wait()
 
 
 if __name__ == "__main__":

@@ -11,14 +11,12 @@ usage: page_run_ahead.py [MOMENT] [ENGINE] SITE_DIR...
        (default 60:00, chromium, build-web/site; or firefox, webkit)
 """
 
-import functools
-import http.server
 import os
 import sys
-import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "web"))
 from webdriver import open_browser  # noqa: E402
+from site_server import serve  # noqa: E402
 
 moment = sys.argv[1] if len(sys.argv) > 1 else "60:00"
 engine = sys.argv[2] if len(sys.argv) > 2 else "chromium"
@@ -41,29 +39,10 @@ requestAnimationFrame(frameGap);
 </script>"""
 
 
-class WatchedPages(http.server.SimpleHTTPRequestHandler):
-    def do_GET(self):
-        path = self.path.split("?")[0]
-        if not path.endswith(".html"):
-            return super().do_GET()
-        with open(os.path.join(self.directory, path.lstrip("/")), "rb") as f:
-            page = f.read().replace(b"<head>", b"<head>" + WATCH, 1)
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
-        self.send_header("Content-Length", str(len(page)))
-        self.end_headers()
-        self.wfile.write(page)
-
-    def log_message(self, *args):
-        pass
-
-
 browser = open_browser(engine)
 try:
     for site in sites:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(WatchedPages, directory=site))
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        base = f"http://127.0.0.1:{server.server_address[1]}"
+        server, base = serve(site, WATCH)
         for program, query in (("advert", ""), ("invite", "?s=1")):
             browser.open("about:blank")
             browser.open(f"{base}/{program}.html{query}#t={moment}")

@@ -20,8 +20,10 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "host", "sdl"))
-from live_keys_test import start_xvfb, stop, xdotool  # noqa: E402
-from timeline_bar_test import MARGIN, TRACK_H, TRACK_Y, partial, last_frame, wait_for  # noqa: E402
+from live_keys_test import start_xvfb, stop  # noqa: E402
+from running_trace import wait_for_frame  # noqa: E402
+from timeline_bar_test import MARGIN, TRACK_H, TRACK_Y  # noqa: E402
+from window_rig import focused_window, window_geometry  # noqa: E402
 
 # The preview's box for a pointer at x over the 640x480 picture: 162 wide,
 # its top border at row 294 (tests/host/sdl/timeline_preview_test.py).
@@ -54,12 +56,10 @@ def main():
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                env=env)
         try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            geometry = dict(line.split("=") for line in xdotool(env, "getwindowgeometry", "--shell", window).split())
-            wx, wy = int(geometry["X"]), int(geometry["Y"])
+            geometry = window_geometry(env, focused_window(env))
+            wx, wy = geometry["X"], geometry["Y"]
             # Far enough that both places are frames the run has made.
-            wait_for("the advert never reached frame 2100", lambda: partial(work) and last_frame(partial(work)) >= 2100,
-                     120)
+            wait_for_frame(work, 2100)
             display = x11.XOpenDisplay(env["DISPLAY"].encode())
             root = x11.XDefaultRootWindow(display)
 

@@ -65,4 +65,9 @@ std::string GoToEntry::text() const {
     return "go to: " + typed_ + "_  (a frame, or a time as M:SS.s; Enter goes, ESC leaves)";
 }
 
+std::optional<std::string> GoToEntry::shown() const {
+    if (typing_ || !refused_.empty()) return text();
+    return std::nullopt;
+}
+
 }  // namespace host

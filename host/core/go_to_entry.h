@@ -3,7 +3,7 @@
 // Backspace takes one back, Enter goes there (a seek), ESC leaves it. While
 // it is open every key is its own and none reaches the program. A frontend
 // gives it each key event first (by position, as the viewer's keys) and
-// shows text() while typing().
+// shows what shown() holds.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,9 @@ public:
     std::string text() const;
     // What the last Enter said when it was not a time nor a frame; cleared by the next key.
     const std::string& refused() const { return refused_; }
+    // What the picture shows of it: text() while typing or after a refusal;
+    // none once it is gone (left, or gone to).
+    std::optional<std::string> shown() const;
 
 private:
     bool typing_ = false;

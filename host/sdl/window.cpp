@@ -458,8 +458,8 @@ std::size_t Window::panel_columns() const {
 
 void Window::show_go_to() {
     wake_bar();
-    if (go_to_.typing() || !go_to_.refused().empty()) {
-        show_notice(go_to_.text());
+    if (auto shown = go_to_.shown()) {
+        show_notice(std::move(*shown));
         return;
     }
     sdl_->notice.clear();

@@ -41,6 +41,7 @@ from webdriver import ENGINES, ERROR_WATCH, open_browser  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from png_rgb import png_rgb  # noqa: E402
+from preview_means import reduced  # noqa: E402
 
 ENGINE = sys.argv[1] if len(sys.argv) > 1 else None
 SITE, NATIVE, DATA, REFERENCES = sys.argv[2:6] if len(sys.argv) >= 6 else (None, None, None, None)
@@ -178,18 +179,6 @@ def played(data, size):
     lead is not silence, so that the comparison fails."""
     lead = len(data) - size
     return data[lead:] if 0 < lead < len(data) and not data[:lead].strip(b"\0") else data
-
-
-def reduced(rgb, width, height):
-    """80x50 RGB of block means, rounded half up, as the timeline's previews are taken."""
-    bx, by = width // 80, height // 50
-    out = bytearray()
-    for ty in range(50):
-        for tx in range(80):
-            for c in range(3):
-                total = sum(rgb[((ty * by + y) * width + tx * bx) * 3 + c + 3 * x] for y in range(by) for x in range(bx))
-                out.append((total + bx * by // 2) // (bx * by))
-    return bytes(out)
 
 
 # The native runs the cases are held to: a name, the program, its arguments.

@@ -33,9 +33,7 @@ void PageInput::key(std::string_view code, KeyMotion motion) {
     // g opens the go-to entry, which takes every key while open, as the window's does.
     const bool down = motion != KeyMotion::release;
     if (go_to_entry_.key(code, down, asks_)) {
-        if (!down) return;
-        const bool shown = go_to_entry_.typing() || !go_to_entry_.refused().empty();
-        page_go_to_entry(shown ? go_to_entry_.text().c_str() : "", go_to_entry_.typing() ? 1 : 0);
+        if (down) page_go_to_entry(go_to_entry_.shown().value_or("").c_str(), go_to_entry_.typing() ? 1 : 0);
         return;
     }
     sort_key_event(code, motion, asks_, program_bytes_);

@@ -45,4 +45,22 @@ TEST(GoToEntry, TakesEveryKeyWhileOpenAndSeeksOnEnter) {
     EXPECT_FALSE(left.let_run);
 }
 
+TEST(GoToEntry, ShowsItsLineWhileTypingAndARefusalUntilTheNextKey) {
+    host::GoToEntry entry;
+    host::ViewerAsks asks;
+    EXPECT_FALSE(entry.shown()) << "closed, nothing on the picture";
+    entry.key("KeyG", true, asks);
+    EXPECT_EQ(entry.shown(), entry.text());
+    entry.key("KeyA", true, asks);
+    entry.key("Semicolon", true, asks);
+    entry.key("Semicolon", true, asks);
+    entry.key("Enter", true, asks);
+    EXPECT_FALSE(entry.typing());
+    EXPECT_EQ(entry.shown(), entry.refused()) << "the refusal stays shown";
+    EXPECT_FALSE(entry.key("KeyX", true, asks)) << "closed again, a letter is the program's";
+    entry.key("KeyG", true, asks);
+    entry.key("Escape", true, asks);
+    EXPECT_FALSE(entry.shown()) << "left, nothing on the picture";
+}
+
 }  // namespace

@@ -7,7 +7,6 @@ loop and the advert goes on to ESC.
 
     ab_loop_test.py ADVERT
 """
-import glob
 import os
 import subprocess
 import sys
@@ -15,19 +14,12 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from running_trace import partial_lines  # noqa: E402
 from window_rig import focused_window, kept_in_bounds, report, start_window_run, wait_until  # noqa: E402
 
 
 def frames_of(lines):
     return [int(line.split(",")[0].split(":")[1]) for line in lines]
-
-
-def partial_lines(work):
-    lines = []
-    for path in glob.glob(os.path.join(work, ".window.trace.partial-*")):
-        with open(path) as f:
-            lines += [line for line in f.read().split("\n")[:-1]]
-    return lines
 
 
 def seeks_back(frames):

@@ -10,32 +10,19 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
-from window_rig import focused_window, kept_in_bounds, wait_until  # noqa: E402
-
-
-class Trace:
-    """The run's trace read from a pipe (a stream takes a line a frame)."""
-
-    def __init__(self, run):
-        self.lines = 0
-        threading.Thread(target=self._read, args=(run.stdout,), daemon=True).start()
-
-    def _read(self, pipe):
-        for line in pipe:
-            if line.startswith(b'{"frame"'):
-                self.lines += 1
+from running_trace import TraceReader  # noqa: E402
+from window_rig import focused_window, kept_in_bounds, report, start_window_run, wait_until  # noqa: E402
 
 
 def still(trace, seconds=0.6):
     """True when the trace did not grow for `seconds`."""
-    lines = trace.lines
+    lines = len(trace.lines)
     time.sleep(seconds)
-    return trace.lines == lines
+    return len(trace.lines) == lines
 
 
 def hold(env, key, repeats_seconds=0.6):
@@ -51,29 +38,27 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
         subprocess.run(["xset", "r", "on", "r", "rate", "100", "40"], env=env, check=True)
-        run = subprocess.Popen([advert, "--console", "terminal", "--trace", "/dev/stdout"], cwd=work, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        trace = Trace(run)
+        # A stream: the trace takes a line a frame.
+        trace = TraceReader(os.path.join(work, "window.trace"))
+        run = start_window_run(advert, ["--trace", trace.path], work, env)
         with kept_in_bounds(failures, run, server):
             focused_window(env)
-            wait_until(lambda: trace.lines > 70, 30, "the run to go", every=0.02)
+            wait_until(lambda: len(trace.lines) > 70, 30, "the run to go", every=0.02)
             hold(env, "space")
             # Paused once, however often it repeated: the run stays still.
-            wait_until(lambda: still(trace), 10, f"the run to pause (at {trace.lines} lines)", every=0.02)
+            wait_until(lambda: still(trace), 10, f"the run to pause (at {len(trace.lines)} lines)", every=0.02)
             if not still(trace, 1.0):
                 failures.append("a held Space left the run going")
             # A held `.` steps at each repeat: frames come while it is held, and stop after.
-            before = trace.lines
+            before = len(trace.lines)
             hold(env, "period")
             wait_until(lambda: still(trace), 10, "the steps to end", every=0.02)
-            if trace.lines - before < 3:
-                failures.append(f"a held . stepped {trace.lines - before} frames, not one a repeat")
+            if len(trace.lines) - before < 3:
+                failures.append(f"a held . stepped {len(trace.lines) - before} frames, not one a repeat")
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-    for f in failures:
-        print(f)
-    return 1 if failures else 0
+    report(failures, "a held Space pauses once, a held . steps at each repeat")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

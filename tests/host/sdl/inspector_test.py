@@ -19,8 +19,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
-import glob  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from running_trace import wait_for_frame, wait_for_pause  # noqa: E402
+from window_rig import (focused_window, grab, kept_in_bounds, report, start_window_run, wait_until,  # noqa: E402
+                        window_geometry)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 from png_rgb import png_rgb  # noqa: E402
@@ -46,61 +48,37 @@ def tab_centre(name):
     return x + 10, TABS_Y + 10
 
 
-def partial(work):
-    # The trace is written beside its name and renamed at the end.
-    paths = glob.glob(os.path.join(work, ".window.trace.partial-*"))
-    return paths[0] if paths else None
+def grab_bytes(env, x, y, w, h):
+    """The RGB bytes of w x h pixels at x, y of the screen; None when they
+    could not be read."""
+    out = grab(env, x, y, w, h)
+    return out if len(out) == w * h * 3 else None
 
 
-def last_frame(path):
-    # The last whole line of a file still being written.
-    with open(path, "rb") as f:
-        f.seek(max(0, os.path.getsize(path) - 8192))
-        lines = f.read().split(b"\n")[:-1]
-    return int(lines[-1].split(b",")[0].split(b":")[1]) if lines else -1
-
-
-def wait_for(what, condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return
-        time.sleep(0.05)
-    raise TimeoutError(what)
-
-
-def grab(env, x, y, w, h):
-    out = subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{w}x{h}", "-i",
-                          f"{env['DISPLAY']}+{x},{y}", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
-                         env=env, capture_output=True, timeout=30).stdout
-    if len(out) != w * h * 3:
+def grab_pixels(env, x, y, w, h):
+    """The pixel at px, py of a grab as (R, G, B)."""
+    out = grab_bytes(env, x, y, w, h)
+    if out is None:
         raise RuntimeError("no grab")
     return lambda px, py: tuple(out[(py * w + px) * 3:(py * w + px) * 3 + 3])
 
 
-def grab_bytes(env, x, y, w, h):
-    out = subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{w}x{h}", "-i",
-                          f"{env['DISPLAY']}+{x},{y}", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
-                         env=env, capture_output=True, timeout=30).stdout
-    return out if len(out) == w * h * 3 else None
-
-
 def geometry(env, window):
-    g = dict(line.split("=") for line in xdotool(env, "getwindowgeometry", "--shell", window).split())
-    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+    g = window_geometry(env, window)
+    return g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]
 
 
 def picture(env, window):
     x, y, w, h = geometry(env, window)
     if (w, h) != (WIDTH, HEIGHT):
         raise RuntimeError(f"the window is {w}x{h}")
-    at = grab(env, x, y, WIDTH, ROWS)
+    at = grab_pixels(env, x, y, WIDTH, ROWS)
     return [[at(px, py) for px in range(WIDTH)] for py in range(ROWS)]
 
 
 def swatches(env, inspector):
     x, y, _, _ = geometry(env, inspector)
-    at = grab(env, x, y, PALETTE_X + 16 * SWATCH, PALETTE_Y + 16 * SWATCH)
+    at = grab_pixels(env, x, y, PALETTE_X + 16 * SWATCH, PALETTE_Y + 16 * SWATCH)
     return [at(PALETTE_X + i % 16 * SWATCH + 6, PALETTE_Y + i // 16 * SWATCH + 6) for i in range(256)]
 
 
@@ -128,18 +106,13 @@ def main():
         server, env = start_xvfb(work)
         trace = os.path.join(work, "window.trace")
         keys = os.path.join(work, "window.keys")
-        run = subprocess.Popen([advert, "--console", "terminal", "--scale", "1", "--square-pixels", "--trace", trace,
-                                "--save-keys", keys], cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, env=env)
-        try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^advert$").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
-            wait_for("the advert never reached frame 1400",
-                     lambda: partial(work) and last_frame(partial(work)) >= 1400, 120)
+        run = start_window_run(advert, ["--scale", "1", "--square-pixels", "--trace", trace, "--save-keys", keys],
+                               work, env)
+        with kept_in_bounds(failures, run, server):
+            window = focused_window(env, "^advert$")
+            wait_for_frame(work, 1400)
             xdotool(env, "key", "space")
-            sizes = []
-            wait_for("the advert did not pause", lambda: sizes.append(os.path.getsize(partial(work))) or
-                     (len(sizes) > 30 and sizes[-1] == sizes[-31]), 30)
+            wait_for_pause(work)
 
             def inspector_frame():
                 found = xdotool(env, "search", "--onlyvisible", "--name", "^advert inspector")
@@ -150,7 +123,7 @@ def main():
                 return (found.split("\n")[0], int(m.group(1))) if m else None
 
             xdotool(env, "key", "F2")
-            wait_for("F2 opened no inspector on the paused frame", lambda: inspector_frame() is not None, 30)
+            wait_until(lambda: inspector_frame() is not None, 30, "F2 opened no inspector on the paused frame")
             inspector, paused_on = inspector_frame()
             ix, iy, _, _ = geometry(env, inspector)
             wx, wy, ww, _ = geometry(env, window)
@@ -160,8 +133,8 @@ def main():
             # A step forward, one back (a seek: a new machine), and forward again.
             for key, frame in (("period", paused_on + 1), ("comma", paused_on), ("period", paused_on + 1)):
                 xdotool(env, "key", key)
-                wait_for(f"the inspector did not follow {key} to frame {frame}",
-                         lambda want=frame: (inspector_frame() or (0, 0))[1] == want, 60)
+                wait_until(lambda want=frame: (inspector_frame() or (0, 0))[1] == want, 60,
+                           f"the inspector did not follow {key} to frame {frame}")
             shown = paused_on + 1
             time.sleep(0.2)  # drawn at most 50 ms after its title
             palette = swatches(env, inspector)
@@ -179,15 +152,15 @@ def main():
             ix, iy, _, _ = geometry(env, inspector)
             click = (PALETTE_X + entry % 16 * SWATCH + 6, PALETTE_Y + entry // 16 * SWATCH + 6)
             xdotool(env, "mousemove", "--window", inspector, str(click[0]), str(click[1]), "click", "1")
-            wait_for("a click on a palette entry lit nothing",
-                     lambda: any(LIT in row for row in picture(env, window)), 30)
+            wait_until(lambda: any(LIT in row for row in picture(env, window)), 30,
+                       "a click on a palette entry lit nothing")
             after = picture(env, window)
             wrong = [(x, y) for y in range(ROWS) for x in range(WIDTH // 2)
                      if (after[y][x] == LIT) != (before[y][x] == palette[entry])]
             if wrong:
                 failures.append(f"entry {entry}: {len(wrong)} pixels wrongly lit or not, first at {wrong[0]}")
             xdotool(env, "mousemove", "--window", inspector, str(click[0]), str(click[1]), "click", "1")
-            wait_for("a second click did not put the pixels out", lambda: picture(env, window) == before, 30)
+            wait_until(lambda: picture(env, window) == before, 30, "a second click did not put the pixels out")
 
             # Each picture's tab: the window grows to show the picture whole
             # (the screen has room); its pixels are kept until the PNGs are made.
@@ -203,7 +176,7 @@ def main():
                         return False
                     grabs.append(grab_bytes(env, ix + PICTURE_X, iy + PICTURE_Y, w, h))
                     return len(grabs) > 1 and grabs[-1] is not None and grabs[-1] == grabs[-2]
-                wait_for(f"the {name} tab showed no steady picture", steady, 60)
+                wait_until(steady, 60, f"the {name} tab showed no steady picture")
                 shown_pictures[name] = (w, h, grabs[-1])
 
             # Made shorter than the plane (plane 3, the last tab shown), the
@@ -220,21 +193,17 @@ def main():
                 grabs.append(grab_bytes(env, ix + PICTURE_X, iy + PICTURE_Y, 322, 400 - PICTURE_Y))
                 return len(grabs) > 1 and grabs[-1] is not None and grabs[-1] == grabs[-2] and \
                     grabs[-1] != shown_pictures["plane 3"][2][:len(grabs[-1])]
-            wait_for("the wheel did not scroll the plane", scrolled, 60)
+            wait_until(scrolled, 60, "the wheel did not scroll the plane")
             scrolled_plane = grabs[-1]
 
             xdotool(env, "key", "F2")
-            wait_for("F2 did not close the inspector", lambda: inspector_frame() is None, 30)
+            wait_until(lambda: inspector_frame() is None, 30, "F2 did not close the inspector")
             # No window manager here to give the focus back.
             xdotool(env, "windowfocus", "--sync", window)
             xdotool(env, "key", "space")
             time.sleep(0.5)
             if failure := end_with_escape(env, run, 30):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
 
         if not failures:
             if (dac := dac_of(trace, shown)) != palette:
@@ -263,10 +232,8 @@ def main():
             if any(replayed.get(frame_of(line)) != line for line in shown_lines):
                 failures.append("the trace with the inspector open differs from the headless replay's")
 
-    for f in failures:
-        print("FAIL:", f)
-    return 1 if failures else 0
+    report(failures, "the inspector shows the paused frame's palette, planes and beam, and follows the steps")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

@@ -11,76 +11,59 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import start_xvfb, xdotool  # noqa: E402
+from running_trace import TraceReader, settled_lines  # noqa: E402
 from window_rig import focused_window, kept_in_bounds, report, start_window_run, wait_until  # noqa: E402
 
-
-class TraceReader:
-    """The trace through a FIFO, as the run writes it: a file's trace goes
-    out in blocks of many lines, a stream's a line at a time."""
-
-    def __init__(self, path):
-        os.mkfifo(path)
-        self.path, self.lines = path, []
-        self.thread = threading.Thread(target=self.read, daemon=True)
-        self.thread.start()
-
-    def read(self):
-        with open(self.path) as f:
-            for line in f:
-                self.lines.append(line.rstrip("\n"))
+# The run's keys: ESC at frame 150 ends it.
+SCRIPT = "esc@150"
 
 
-def settled_lines(reader, run):
-    """The trace's lines once they stop growing (the end holds), the run still there."""
-    last, since = -1, time.monotonic()
-    while time.monotonic() - since < 1.0:
-        if run.poll() is not None:
-            raise RuntimeError(f"the run ended: exit {run.returncode}")
-        n = len(reader.lines)
-        if n != last:
-            last, since = n, time.monotonic()
-        time.sleep(0.05)
-    return last
+def watched_again(advert, work, failures, typed_at_end=(), more_args=()):
+    """The advert kept open in a window to its end, `typed_at_end` typed
+    there, then Home, the end again and ESC; a failure in `failures` unless
+    it closed well and its trace is the headless run's twice."""
+    server, env = start_xvfb(work)
+    trace = os.path.join(work, "window.trace")
+    reader = TraceReader(trace)
+    run = start_window_run(advert, ["--keep-open", "--keys", SCRIPT, "--trace", trace, *more_args], work, env)
+    with kept_in_bounds(failures, run, server):
+        focused_window(env)
+        first = settled_lines(reader, run)
+        if typed_at_end:
+            xdotool(env, "key", *typed_at_end)
+        xdotool(env, "key", "Home")
+        wait_until(lambda: len(reader.lines) > first, 30, "Home to watch again")
+        second = settled_lines(reader, run)
+        # The stream's last lines may still wait in its buffer while the
+        # end holds: the whole trace is judged once the run has closed.
+        if second <= first:
+            failures.append(f"{first} frames to the end, and none more after Home")
+        xdotool(env, "key", "Escape")
+        code = run.wait(timeout=30)
+        if code != 0:
+            failures.append(f"exit {code}: {run.stderr.read().decode()}")
+    if failures:
+        return
+    reader.thread.join(30)
+    headless = os.path.join(work, "headless.trace")
+    subprocess.run([advert, "--headless", "--keys", SCRIPT, "--trace", headless], cwd=work,
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60, check=True)
+    with open(headless) as f:
+        once = f.read().splitlines()
+    if reader.lines != once + once:
+        failures.append(f"{len(reader.lines)} frames in all, not the run's {len(once)} twice")
 
 
 def main():
     advert = os.path.abspath(sys.argv[1])
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        server, env = start_xvfb(work)
-        trace = os.path.join(work, "window.trace")
-        reader = TraceReader(trace)
-        run = start_window_run(advert, ["--keep-open", "--keys", "esc@150", "--trace", trace], work, env)
-        with kept_in_bounds(failures, run, server):
-            window = focused_window(env)
-            first = settled_lines(reader, run)
-            xdotool(env, "key", "Home")
-            wait_until(lambda: len(reader.lines) > first, 30, "Home to watch again")
-            second = settled_lines(reader, run)
-            # The stream's last lines may still wait in its buffer while the
-            # end holds: the whole trace is judged once the run has closed.
-            if second <= first:
-                failures.append(f"{first} frames to the end, and none more after Home")
-            xdotool(env, "key", "Escape")
-            code = run.wait(timeout=30)
-            if code != 0:
-                failures.append(f"exit {code}: {run.stderr.read().decode()}")
-        if not failures:
-            reader.thread.join(30)
-            lines = reader.lines
-            headless = os.path.join(work, "headless.trace")
-            subprocess.run([advert, "--headless", "--keys", "esc@150", "--trace", headless], cwd=work,
-                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60, check=True)
-            with open(headless) as f:
-                once = f.read().splitlines()
-            if lines != once + once:
-                failures.append(f"{len(lines)} frames in all, not the run's {len(once)} twice")
+        watched_again(advert, work, failures)
     report(failures, "kept open, the end seeks back, plays again and closes on ESC")
 
 
-main()
+if __name__ == "__main__":
+    main()

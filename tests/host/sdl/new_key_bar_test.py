@@ -12,8 +12,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
-from timeline_bar_test import (HEIGHT, MARGIN, TRACK_H, TRACK_W, TRACK_Y, WIDTH, Screen, last_frame,  # noqa: E402
-                               partial)
+from running_trace import wait_for_frame, wait_for_pause  # noqa: E402
+from timeline_bar_test import HEIGHT, MARGIN, TRACK_H, TRACK_W, TRACK_Y, WIDTH, Screen  # noqa: E402
 from window_rig import (as_from_desktop, focused_window, kept_in_bounds, report, settled_grab,  # noqa: E402
                         start_window_run, wait_until)
 
@@ -41,13 +41,6 @@ def reach_and_mark(pixels):
     return reached, sum(white) / len(white)
 
 
-def paused(work):
-    """Space, then the trace no longer grows (it is written some frames at a time)."""
-    sizes = []
-    wait_until(lambda: sizes.append(os.path.getsize(partial(work))) or
-               (len(sizes) > 30 and sizes[-1] == sizes[-31]), 30, "the advert did not pause")
-
-
 def main():
     advert = os.path.abspath(sys.argv[1])
     failures = []
@@ -58,13 +51,12 @@ def main():
         with kept_in_bounds(failures, run, server):
             window = focused_window(env)
             screen = Screen(env, window)
-            wait_until(lambda: partial(work) and last_frame(partial(work)) >= 700, 120,
-                       "the advert never reached frame 700")
+            wait_for_frame(work, 700)
             # The pointer resting on the bar's band keeps the bar, away from its track.
             xdotool(env, "mousemove", "--window", window, str(WIDTH - 4), str(HEIGHT - 38))
             wait_until(screen.bar_shown, 30, "no bar under the resting pointer")
             xdotool(env, "key", "space")
-            paused(work)
+            wait_for_pause(work)
             reached, mark = reach_and_mark(track(screen))
             if reached - mark > AHEAD_PX:
                 failures.append(f"paused at the furthest frame, the track is lighter to x {reached}, "
@@ -82,7 +74,7 @@ def main():
             xdotool(env, "key", "space")
             xdotool(env, "key", "x")
             xdotool(env, "key", "space")
-            paused(work)
+            wait_for_pause(work)
             new_reached, new_mark = reach_and_mark(track(screen))
             if new_mark >= back_reached - 10:
                 failures.append(f"the run played on to x {new_mark} before the pause, near the old reach")

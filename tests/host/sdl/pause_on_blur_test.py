@@ -13,8 +13,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
-from window_rig import (focused_window, kept_in_bounds, partial_size, report, start_window_run,  # noqa: E402
-                        wait_until)
+from running_trace import partial_size  # noqa: E402
+from window_rig import focused_window, kept_in_bounds, report, start_window_run, wait_until  # noqa: E402
 
 
 def still_for(work, seconds, within):

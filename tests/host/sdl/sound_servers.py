@@ -16,17 +16,18 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_rig import wait_until  # noqa: E402
 
 SKIP = 77
 
 
 def wait_for(what, condition, seconds):
-    give_up = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > give_up:
-            raise RuntimeError(f"timed out waiting for {what}")
-        time.sleep(0.02)
+    """The window tests' wait, every 20 ms, in the sound tests' order of words."""
+    wait_until(condition, seconds, f"timed out waiting for {what}", every=0.02)
 
 
 class _Server:

@@ -7,7 +7,6 @@ maths gives it, and F12 then saves that frame.
 
     timeline_bar_test.py ADVERT
 """
-import glob
 import os
 import subprocess
 import sys
@@ -16,6 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from running_trace import wait_for_frame, wait_for_pause  # noqa: E402
 from window_rig import (as_from_desktop, focused_window, grab, kept_in_bounds, report, saved_screenshot,  # noqa: E402
                         start_window_run, wait_until, window_geometry)
 
@@ -38,20 +38,6 @@ def frame_at(x, furthest):
 def frames_of(path):
     with open(path) as f:
         return [int(line.split(",")[0].split(":")[1]) for line in f]
-
-
-def partial(work):
-    # The trace is written beside its name and renamed at the end.
-    paths = glob.glob(os.path.join(work, ".window.trace.partial-*"))
-    return paths[0] if paths else None
-
-
-def last_frame(path):
-    # The last whole line of a file still being written.
-    with open(path, "rb") as f:
-        f.seek(max(0, os.path.getsize(path) - 8192))
-        lines = f.read().split(b"\n")[:-1]
-    return int(lines[-1].split(b",")[0].split(b":")[1]) if lines else -1
 
 
 class Screen:
@@ -90,13 +76,9 @@ def main():
         with kept_in_bounds(failures, run, server):
             window = focused_window(env)
             screen = Screen(env, window)
-            wait_until(lambda: partial(work) and last_frame(partial(work)) >= 700, 120,
-                       "the advert never reached frame 700")
+            wait_for_frame(work, 700)
             xdotool(env, "key", "space")
-            # Paused: the trace stops growing (it is written some frames at a time).
-            sizes = []
-            wait_until(lambda: sizes.append(os.path.getsize(partial(work))) or
-                       (len(sizes) > 30 and sizes[-1] == sizes[-31]), 30, "the advert did not pause")
+            wait_for_pause(work)
             # A move brings the bar; F12 in the same poll saves the frame under it.
             xdotool(env, "mousemove", "--window", window, "300", "200")
             wait_until(screen.bar_shown, 30, "no bar after a move of the mouse")

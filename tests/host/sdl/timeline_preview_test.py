@@ -9,17 +9,21 @@ furthest frame the box holds only the time and words, no picture.
     timeline_preview_test.py ADVERT
 """
 import os
-import subprocess
 import sys
 import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from live_keys_test import end_with_escape, start_xvfb, stop, xdotool  # noqa: E402
+from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
+from running_trace import last_frame, partial_trace, wait_for_frame  # noqa: E402
 from timeline_bar_test import (HEIGHT, MARGIN, RATE_DEN, RATE_NUM, TRACK_H, TRACK_W, TRACK_Y, WIDTH,  # noqa: E402
-                               Screen, frame_at, last_frame, partial)
-from window_rig import saved_screenshot, wait_until  # noqa: E402
+                               Screen, frame_at)
+from window_rig import (as_from_desktop, focused_window, kept_in_bounds, report, saved_screenshot,  # noqa: E402
+                        screenshots, start_window_run, wait_until)
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from png_rgb import png_blob_rgb  # noqa: E402
+from preview_means import reduced  # noqa: E402
 
 # The preview's box over a 640x480 picture (host/sdl/timeline_preview_box.cpp):
 # the bar's band is 40 rows tall; the picture 160x120 inside a one-pixel
@@ -46,29 +50,6 @@ def nearest_taken(frame):
     return before if frame - before <= after - frame else after
 
 
-def rgb_of_png(path, width, height):
-    return subprocess.run(["ffmpeg", "-loglevel", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
-                          capture_output=True, check=True, timeout=30).stdout[:width * height * 3]
-
-
-def reduced(rgb, width, height):
-    """80x50 block means, rounded half up (host/core/timeline_previews.cpp)."""
-    bx, by = width // 80, height // 50
-    out = []
-    for ty in range(50):
-        row = []
-        for tx in range(80):
-            sums = [0, 0, 0]
-            for y in range(ty * by, ty * by + by):
-                at = (y * width + tx * bx) * 3
-                for c in range(3):
-                    sums[c] += sum(rgb[at + c:at + bx * 3:3])
-            n = bx * by
-            row.append(tuple((s + n // 2) // n for s in sums))
-        out.append(row)
-    return out
-
-
 def pure_rows():
     """The preview's rows that show one row of the 80x50 picture unblended:
     the sharp scaler enlarges 50 rows 3 times, then reduces 150 to 120."""
@@ -85,22 +66,18 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         server, env = start_xvfb(work)
-        env["HOME"] = work
-        env.pop("XDG_CONFIG_HOME", None)
+        as_from_desktop(env, work)
         trace = os.path.join(work, "window.trace")
-        run = subprocess.Popen([advert, "--console", "terminal", "--scale", "2", "--trace", trace], cwd=work,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        run = start_window_run(advert, ["--scale", "2", "--trace", trace], work, env)
         grabbed = {}
-        try:
-            window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "advert").split("\n")[0]
-            xdotool(env, "windowfocus", "--sync", window)
+        with kept_in_bounds(failures, run, server):
+            window = focused_window(env)
             screen = Screen(env, window)
-            wait_until(lambda: partial(work) and last_frame(partial(work)) >= 700, 120,
-                       "the advert never reached frame 700")
+            wait_for_frame(work, 700)
             # Running on (a Space could be lost to the server's key repeat on
             # a busy machine): until the run passes a minute the bar's extent
             # stays, and with it the frame under each x.
-            shown = last_frame(partial(work))
+            shown = last_frame(partial_trace(work))
             # On the bar at track x 80: a frame the run has made. A move
             # there brings the bar, and the pointer resting on it keeps it
             # (however slowly a busy machine reads the screen back).
@@ -134,40 +111,27 @@ def main():
             top = screen.row(y)
             if top[x * 3:(x + w) * 3] == b"\xc0" * (w * 3):
                 failures.append("the picture's box stayed past the furthest frame")
-            if last_frame(partial(work)) >= frame_of_second(60):
+            if last_frame(partial_trace(work)) >= frame_of_second(60):
                 failures.append("the run passed a minute before the test was done: the bar's extent moved")
             if failure := end_with_escape(env, run, 60):
                 failures.append(failure)
-        except Exception as e:  # the run must not outlive the test
-            failures.append(f"{type(e).__name__}: {e}")
-        finally:
-            stop(run, server)
 
         if not failures:
             taken = nearest_taken(frame)
             # F12 saved a frame the run showed after the pointer came (the
             # trace's CRC of its pixels), not one with the preview over it.
-            shot = os.path.join(work, "f12.png")
-            with open(shot, "wb") as f:
-                f.write(grabbed["shot"])
-            crc = f'"crc":"{zlib.crc32(rgb_of_png(shot, 320, 200)):08x}"'
+            crc = f'"crc":"{zlib.crc32(png_blob_rgb(grabbed["shot"])[2]):08x}"'
             with open(trace) as f:
                 if not any(crc in line for line in f if int(line.split(",")[0].split(":")[1]) >= shown):
                     failures.append("F12 under the preview did not save a frame the run showed")
-            path = os.path.join(work, f"frame_{taken}.png")
-            subprocess.run([advert, "--headless", "--frames", str(taken + 1), "--screenshot", f"{taken}:{path}"],
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True, timeout=60)
-            small = reduced(rgb_of_png(path, 320, 200), 320, 200)
+            small = reduced(png_blob_rgb(screenshots(advert, work, [taken])[taken])[2], 320, 200)
             for t, source_row in pure_rows().items():
-                want = b"".join(bytes(small[source_row][px // 2]) for px in range(PW))
+                at = source_row * 80 * 3
+                want = b"".join(small[at + px // 2 * 3:at + px // 2 * 3 + 3] for px in range(PW))
                 if grabbed["picture"][t * PW * 3:(t + 1) * PW * 3] != want:
                     failures.append(f"the preview's row {t} is not row {source_row} of frame {taken} reduced")
                     break
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("the preview shows the picture of the second under the pointer, and words past the furthest frame")
+    report(failures, "the preview shows the picture of the second under the pointer, and words past the furthest frame")
 
 
 if __name__ == "__main__":

@@ -17,19 +17,14 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from live_keys_test import end_with_escape, start_xvfb, xdotool  # noqa: E402
-from window_rig import (as_from_desktop, focused_window, kept_in_bounds, partial_size, report,  # noqa: E402
+from running_trace import partial_size  # noqa: E402
+from window_rig import (as_from_desktop, cpu_seconds, focused_window, kept_in_bounds, report,  # noqa: E402
                         start_window_run)
 
 
 def frames_of(path):
     with open(path) as f:
         return [(int(line.split(",")[0].split(":")[1]), line) for line in f]
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def main():

@@ -1,9 +1,9 @@
 """What the window tests share beside live_keys_test's Xvfb and keys: a run
 in a window as from a desktop, its window found and given the focus, waits
 on conditions, F12's screenshots and --screenshot's frames, grabs of what the
-X server shows, and the test's verdict."""
+X server shows, the run's CPU time, and the test's verdict (the trace of a
+run still going: running_trace)."""
 import contextlib
-import glob
 import os
 import subprocess
 import sys
@@ -114,10 +114,11 @@ class F12:
                 raise RuntimeError(failure)
 
 
-def partial_size(work, name="window.trace"):
-    """The bytes of trace written so far: it is written beside its name and
-    renamed at the end."""
-    return sum(os.path.getsize(p) for p in glob.glob(os.path.join(work, f".{name}.partial-*")))
+def cpu_seconds(pid):
+    """The CPU time process `pid` has taken, all its threads, from /proc."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 @contextlib.contextmanager
