@@ -2,7 +2,8 @@
 # Scaled and re-timed recordings against ffmpeg alone encoding the same
 # frames at that size and rate with the same settings (from a Y4M the
 # program recorded with the same --record-size and --record-rate, and its
-# WAV), through farm-bench: the median ratio, program over ffmpeg.
+# WAV), each timed over RUNS runs pinned to CPUS: the ratio of the median
+# wall times, program over ffmpeg.
 #   shared_speed.sh ADVERT INVITE DATA_DIR
 # RUNS runs a row (default 3), pinned to CPUS (default 2,3), FRAMES frames
 # shown (default 600).
@@ -11,6 +12,20 @@ advert=$1 invite=$2 data=$3
 runs=${RUNS:-3} cpus=${CPUS:-2,3} frames=${FRAMES:-600}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The median wall time in seconds of RUNS runs of a command, pinned to CPUS.
+median_wall() {
+    python3 - "$runs" taskset -c "$cpus" "$@" <<'PY'
+import statistics, subprocess, sys, time
+runs, command = int(sys.argv[1]), sys.argv[2:]
+times = []
+for _ in range(runs):
+    start = time.monotonic()
+    subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    times.append(time.monotonic() - start)
+print(statistics.median(times))
+PY
+}
 
 args_of() { case "$(basename "$1")" in invite*) echo "/s2333" ;; *) echo "" ;; esac; }
 
@@ -33,10 +48,11 @@ for program in "$advert" "$invite"; do
         sound=()
         [ "$(stat -c %s "$work/same.wav")" -gt 44 ] && sound=(-i "$work/same.wav")
         # shellcheck disable=SC2046
-        ratio=$(farm-bench -n "$runs" --pin "$cpus" --timeout 1200 \
-            --vs "ffmpeg -v error -y -i $work/same.y4m ${sound[*]} $(settings "$ext") $work/alone.$ext" -- \
-            "$program" --dir "$data" --headless $(args_of "$program") --frames "$frames" "${shape[@]}" \
-            --record "$work/x.$ext" | awk '/^A\/B wall/ { print $4 }')
+        alone=$(median_wall ffmpeg -v error -y -i "$work/same.y4m" "${sound[@]}" $(settings "$ext") "$work/alone.$ext")
+        # shellcheck disable=SC2046
+        own=$(median_wall "$program" --dir "$data" --headless $(args_of "$program") --frames "$frames" "${shape[@]}" \
+            --record "$work/x.$ext")
+        ratio=$(awk -v a="$own" -v b="$alone" 'BEGIN { printf "%.2f", a / b }')
         printf '%-44s %s\n' "$(basename "$program") .$ext at $size, $rate fps" "${ratio:-?}"
         rm -f "$work"/same.* "$work"/x.* "$work"/alone.*
     done
