@@ -283,6 +283,7 @@ int Terminal::next_byte(int timeout_ms) {
         const ssize_t n = ::read(input_fd_, &byte, 1);
         if (n == 1) {
             had_input_ = true;
+            input_silent_ = false;
             return byte;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -304,11 +305,17 @@ std::optional<pc::KeyPress> Terminal::read_key() {
 pc::KeyWait Terminal::key_wanted(pc::KeyQueue& keys) {
     // While another source (a script) has keys to come, it may answer: an
     // input that is open but silent (a launcher's pipe nobody writes to)
-    // must not hold the run. The frames then follow the pipe's pace; with
-    // no other source a wait takes piped keys whenever they come.
+    // must not hold the run. Headless, piped keys are waited for a moment
+    // first, so that a writer a little slow to start (a busy machine) still
+    // answers the wait it was meant for; a pipe found silent that long is
+    // not waited for again until it speaks. With no other source a wait
+    // takes piped keys whenever they come.
     if (others_to_come_ && others_to_come_() && !pending_ && unread_.empty() && !ended_) {
-        pollfd p{input_fd_, POLLIN, 0};
-        if (poll(&p, 1, 0) == 0) return pc::KeyWait::keys_later;
+        const bool typed_ahead = end_is_esc_ && !input_is_terminal_ && !input_silent_;
+        if (!wait_for_input(typed_ahead ? typed_ahead_wait_ms : 0)) {
+            if (typed_ahead) input_silent_ = true;
+            return pc::KeyWait::keys_later;
+        }
     }
     const auto key = read_key();
     if (!key) return pc::KeyWait::no_more_keys;

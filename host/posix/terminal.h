@@ -62,8 +62,8 @@ public:
     // wait, with no other keys to come, waits for the input's end (keeping
     // what it reads for the next waits) and taps ESC, so that the frames
     // follow from the input's bytes alone, never from its writer's pace
-    // (while a script also has keys to come, piped keys are taken as they
-    // come: an open, silent input must not hold the run).
+    // (while a script also has keys to come, a key wait waits a second at
+    // most for piped keys: an open, silent input must not hold the run).
     void after_frame(std::uint64_t frame, pc::KeyQueue& keys) override;
     void end_is_esc() { end_is_esc_ = true; }
     // A window run with the terminal as its input: keys typed there are not
@@ -98,6 +98,9 @@ private:
     bool raw_ = false;
     bool ended_ = false;
     bool had_input_ = false;  // a key wait has taken a byte
+    // How long a key wait with a script's keys to come waits for piped keys.
+    static constexpr int typed_ahead_wait_ms = 1000;
+    bool input_silent_ = false;  // piped input said nothing for that long
     std::deque<std::uint8_t> unread_;
     bool end_is_esc_ = false;
     bool esc_given_ = false;

@@ -31,9 +31,10 @@ n=$(frames_of file.trace)
 [ "$n" -lt 200 ] || fail "invite <file ran $n frames"
 
 # Writers of three paces, each run three times side by side: the answers of
-# the menu give one trace. (With a script's keys also to come, piped keys
-# are taken as they come, so that an open pipe nobody writes to cannot hold
-# the run: below.)
+# the menu, with and without a script's ESC to come, give one trace each
+# (with a script, a key wait waits a second for piped keys, then lets the
+# script answer, so that an open pipe nobody writes to cannot hold the run:
+# below).
 writer() {  # writer PACE TEXT
     case $1 in
     fast) printf "$2" ;;
@@ -41,7 +42,7 @@ writer() {  # writer PACE TEXT
     late) printf "$2"; sleep 0.5 ;;
     esac
 }
-for keys in "1\n|" "2631|"; do
+for keys in "1\n|" "2631|--keys esc@1500"; do
     text=${keys%%|*} script=${keys#*|}
     for pace in fast bytes late; do
         for run in 1 2 3; do
