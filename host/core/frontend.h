@@ -25,7 +25,7 @@
 #include "host/core/audible_sound.h"
 #include "host/core/frame_sink.h"
 #include "host/core/error_line.h"
-#include "host/core/live_inspection.h"
+#include "host/core/live_probe.h"
 #include "host/core/present_stats.h"
 #include "host/core/program_end.h"
 #include "host/core/run_ahead.h"

@@ -7,7 +7,7 @@
 #include "host/core/command_line_answer.h"
 #include "host/core/error_line.h"
 #include "host/core/exit_codes.h"
-#include "host/core/inspect_output.h"
+#include "host/core/probe_output.h"
 #include "host/core/memory_guard.h"
 #include "host/outputs/frame_recorder.h"
 #include "host/outputs/recording_shape.h"

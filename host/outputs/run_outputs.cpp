@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/outputs/contact_sheet.h"
-#include "host/outputs/inspection_paths.h"
+#include "host/outputs/probe_paths.h"
 #include "host/outputs/output_file.h"
 #include "host/outputs/port_log.h"
 #include "host/outputs/png_writer.h"

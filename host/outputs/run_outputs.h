@@ -178,7 +178,7 @@ std::optional<std::string> outputs_sharing_a_destination(const Options& options)
 // The outputs the options ask for, in the order they see each frame and
 // each block of sound; throws OutputError when one cannot be opened. `tap`
 // is the bus's tap, attached to the run's machines when an output needs it
-// (--port-log; --inspect is the core's: host/core/inspect_output.h).
+// (--port-log; --inspect is the core's: host/core/probe_output.h).
 RunOutputs open_outputs(const Options& options, const TraceVolume& volume, const Chapters& chapters,
                         const pc::BusTap& tap);
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/core/viewer_input.h"
-#include "host/sdl/inspector_window.h"
+#include "host/sdl/probe_window.h"
 #include "host/sdl/window_presenter.h"
 
 namespace host {

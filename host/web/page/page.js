@@ -6,7 +6,7 @@
 //   page_full_screen.js  full screen, and ESC in it
 //   page_timeline.js     the timeline under the picture
 //   page_preview.js      its preview of the moment under the pointer
-//   page_inspector.js    the inspector's panel beside the picture
+//   page_probe.js    the inspector's panel beside the picture
 //   page_controls.js     the buttons, the menu's choices, the status line, notices
 //   page_choices.js      the volume and mute kept for the next visit
 //   page_messages.js     the program's lines, and the files a run wrote
@@ -29,7 +29,7 @@ import { keepForOffline } from './page_offline.js';
 import { PageProgram } from './page_program.js';
 import { RunAheadLine } from './page_run_ahead.js';
 import { PageScreen } from './page_screen.js';
-import { pageInspector } from './page_inspector.js';
+import { pageInspector } from './page_probe.js';
 import { pageTimeline } from './page_timeline.js';
 import { createWebHost } from './web_host.js';
 

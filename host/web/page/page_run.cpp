@@ -25,7 +25,7 @@
 #include "host/web/page/canvas_presenter.h"
 #include "host/web/page/page_clock.h"
 #include "host/web/page/page_input.h"
-#include "host/web/page/page_inspector.h"
+#include "host/web/page/page_probe.h"
 #include "host/web/page/page_keys.h"
 #include "host/web/page/page_run_ahead.h"
 #include "host/core/viewer_panel.h"

@@ -14,7 +14,7 @@
 #include "host/core/timeline.h"
 #include "host/core/viewer_input.h"
 #include "host/web/page/canvas_presenter.h"
-#include "host/web/page/page_inspector.h"
+#include "host/web/page/page_probe.h"
 #include "host/web/page/page_preview.h"
 
 namespace host::web {

@@ -9,7 +9,7 @@ writes for that frame, and the wheel scrolls a plane taller than the
 window; F2 closes it. The run's trace, with the inspector
 open part of the way, is the one its saved keys give headless.
 
-    inspector_test.py ADVERT
+    probe_window_test.py ADVERT
 """
 import os
 import re
@@ -31,10 +31,10 @@ from png_rgb import png_rgb  # noqa: E402
 WIDTH, HEIGHT = 320, 200
 # Below this row the timeline's bar may be drawn (for two seconds after a key).
 ROWS = 140
-# The panel at 1x (host/sdl/inspector_panel.h): swatches of 12 pixels from
+# The panel at 1x (host/sdl/probe_panel.h): swatches of 12 pixels from
 # (8, 52) under the tabs, a row from y 28 of tabs 20 pixels high, each its
 # name's width and 8 pixels more, 4 apart; a view's picture from (8, 72)
-# (host/sdl/inspector_picture.h).
+# (host/sdl/probe_picture.h).
 SWATCH, PALETTE_X, PALETTE_Y = 12, 8, 52
 TABS = ["palette, registers", "plane 0", "plane 1", "plane 2", "plane 3", "beam"]
 TABS_Y, PICTURE_X, PICTURE_Y = 28, 8, 72

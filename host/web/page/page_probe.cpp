@@ -1,4 +1,4 @@
-#include "host/web/page/page_inspector.h"
+#include "host/web/page/page_probe.h"
 
 #include <emscripten.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/core/entry_pixels.h"
-#include "host/core/inspection_json.h"
+#include "host/core/probe_json.h"
 
 namespace host::web {
 

@@ -1,4 +1,4 @@
-// --inspect: frame N's inspection as JSON (host/core/inspection_json.h), or
+// --inspect: frame N's inspection as JSON (host/core/probe_json.h), or
 // in a folder with its planes and beam diagram as PNGs, one frame output of
 // the fan-out. Like screenshots, each file's folder is checked when the
 // output opens, and a frame never shown fails at the finish.
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/cli/options.h"
-#include "host/core/inspection.h"
+#include "host/core/frame_probe.h"
 #include "host/core/program_music.h"
 #include "host/outputs/frame_output.h"
 #include "pc/bus_tap.h"

@@ -1,4 +1,4 @@
-#include "host/core/inspection_json.h"
+#include "host/core/probe_json.h"
 
 #include <cstdio>
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "host/core/inspection.h"
-#include "host/core/inspection_pictures.h"
+#include "host/core/frame_probe.h"
+#include "host/core/probe_pictures.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
 

@@ -1,4 +1,4 @@
-#include "host/core/inspection_pictures.h"
+#include "host/core/probe_pictures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@ between two trace lines, the port log of a palette fade holds the writes
 that make it, and a run writes the same trace, WAV and recording with or
 without them. Bad requests are refused as the other outputs' are.
 
-usage: inspect_test.py INVITE ADVERT DATA_DIR
+usage: probe_outputs_test.py INVITE ADVERT DATA_DIR
 """
 import json
 import os

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/inspection.h"
+#include "host/core/frame_probe.h"
 
 namespace host {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "host/core/inspection.h"
+#include "host/core/frame_probe.h"
 #include "host/core/program_music.h"
 #include "host/outputs/frame_output.h"
 #include "pc/bus_tap.h"

@@ -1,4 +1,4 @@
-#include "host/sdl/inspector_window.h"
+#include "host/sdl/probe_window.h"
 
 #include "host/sdl/sdl_library.h"
 

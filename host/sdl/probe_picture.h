@@ -1,14 +1,14 @@
 // The inspector's views that are pictures (a plane of video memory, the
 // beam diagram), as pixels: under the frame's number and the tabs
-// (host/sdl/inspector_panel.h) a caption, then the picture as the model
+// (host/sdl/probe_panel.h) a caption, then the picture as the model
 // makes it, each of its pixels `scale` x `scale` pixels of the panel, moved
 // by a scroll where the panel is smaller than it; the beam's legend under it.
 #pragma once
 
-#include "host/core/inspection.h"
-#include "host/core/inspector_views.h"
+#include "host/core/frame_probe.h"
+#include "host/core/probe_views.h"
 #include "host/outputs/overlay_drawing.h"
-#include "host/sdl/inspector_panel.h"
+#include "host/sdl/probe_panel.h"
 #include "pc/vga.h"
 
 namespace host {

@@ -9,7 +9,7 @@
 // the same inspection, shown pixel for pixel. The button and F2 open and
 // close it.
 
-// The views, in the order of host/core/inspector_views.h: the program is told a tab by its place.
+// The views, in the order of host/core/probe_views.h: the program is told a tab by its place.
 const VIEWS = ['palette, registers', 'plane 0', 'plane 1', 'plane 2', 'plane 3', 'beam'];
 
 export function pageInspector() {

@@ -1,18 +1,18 @@
 // The page's inspector: the inspection of the frame shown (host/core/
-// live_inspection.h) handed to the page's panel (page_inspector.js) as the
+// live_probe.h) handed to the page's panel (page_probe.js) as the
 // JSON --inspect writes, when it moved on, at most 10 times a second while
 // the frames run on and at once after a step or a pause. The panel's button
 // and the inspector's key (F2) open and close it; a palette entry chosen on
 // the panel has its pixels handed back to be lit over the picture. A view
 // chosen on the panel's tabs that is a picture (a plane of video memory,
-// the beam diagram: host/core/inspector_views.h) has it handed over too.
+// the beam diagram: host/core/probe_views.h) has it handed over too.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "host/core/inspector_views.h"
-#include "host/core/live_inspection.h"
+#include "host/core/probe_views.h"
+#include "host/core/live_probe.h"
 
 namespace host::web {
 

@@ -1,12 +1,12 @@
-#include "host/core/inspect_output.h"
+#include "host/core/probe_output.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "host/core/inspection_json.h"
-#include "host/core/inspection_pictures.h"
-#include "host/outputs/inspection_paths.h"
+#include "host/core/probe_json.h"
+#include "host/core/probe_pictures.h"
+#include "host/outputs/probe_paths.h"
 #include "host/outputs/output_file.h"
 #include "host/outputs/png_writer.h"
 

@@ -1,11 +1,11 @@
-#include "host/sdl/inspector_panel.h"
+#include "host/sdl/probe_panel.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "host/core/inspection_json.h"
+#include "host/core/probe_json.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@ machine that speeds up or slows down meets both alike):
   tap on    the same runs with --port-log /dev/null against the traced run
             alone: held to 2
 
-    bench/inspect/tap_cost.py [--build DIR] [--baseline DIR] [--runs N]
+    bench/probe/tap_cost.py [--build DIR] [--baseline DIR] [--runs N]
 
 DIR holds advert and invite (a build tree, or the two side by side).
 Figures are medians of the pairs' ratios of wall time.

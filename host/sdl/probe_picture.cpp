@@ -1,4 +1,4 @@
-#include "host/sdl/inspector_picture.h"
+#include "host/sdl/probe_picture.h"
 
 #include <algorithm>
 #include <string>

@@ -1,18 +1,18 @@
 // The inspector's panel as pixels: a frame's inspection (host/core/
-// inspection.h) drawn in the VGA's 8x16 font, the font of the window's
+// frame_probe.h) drawn in the VGA's 8x16 font, the font of the window's
 // overlays. Under the frame's number a row of tabs, one a view
-// (host/core/inspector_views.h). The palette's view: the palette as a 16x16
+// (host/core/probe_views.h). The palette's view: the palette as a 16x16
 // grid of swatches (the entries changed since the frame before marked, the
 // chosen one outlined and told in 6-bit and 8-bit values), the frame's time
 // split as a bar and in milliseconds, the music's place and channels, then
 // the registers by unit, changes marked, in columns as tall as the panel.
-// A plane's view and the beam's: the picture (host/sdl/inspector_picture.h).
+// A plane's view and the beam's: the picture (host/sdl/probe_picture.h).
 #pragma once
 
 #include <optional>
 
-#include "host/core/inspection.h"
-#include "host/core/inspector_views.h"
+#include "host/core/frame_probe.h"
+#include "host/core/probe_views.h"
 #include "host/outputs/overlay_drawing.h"
 #include "pc/vga.h"
 

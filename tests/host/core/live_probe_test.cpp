@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "host/core/entry_pixels.h"
-#include "host/core/live_inspection.h"
+#include "host/core/live_probe.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
 

@@ -3,7 +3,7 @@
 // and the beam diagram of the frame's port accesses.
 #pragma once
 
-#include "host/core/inspection.h"
+#include "host/core/frame_probe.h"
 #include "pc/vga.h"
 
 namespace host {

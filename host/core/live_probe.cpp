@@ -1,4 +1,4 @@
-#include "host/core/live_inspection.h"
+#include "host/core/live_probe.h"
 
 namespace host {
 

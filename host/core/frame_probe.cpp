@@ -1,4 +1,4 @@
-#include "host/core/inspection.h"
+#include "host/core/frame_probe.h"
 
 #include <algorithm>
 

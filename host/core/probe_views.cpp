@@ -1,8 +1,8 @@
-#include "host/core/inspector_views.h"
+#include "host/core/probe_views.h"
 
 #include <cstdio>
 
-#include "host/core/inspection_pictures.h"
+#include "host/core/probe_pictures.h"
 
 namespace host {
 

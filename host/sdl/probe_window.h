@@ -1,6 +1,6 @@
 // The window's inspector: a second window beside the picture's, never over
 // it, drawing the inspection of the frame shown (host/core/
-// live_inspection.h) with host/sdl/inspector_panel.h, live or paused. A
+// live_probe.h) with host/sdl/probe_panel.h, live or paused. A
 // click on a palette entry lights that entry's pixels in the picture; a
 // second click on it, or closing the inspector, puts them out. A click on a
 // tab shows that view (a plane of video memory, the beam diagram); the
@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "host/core/live_inspection.h"
-#include "host/sdl/inspector_panel.h"
-#include "host/sdl/inspector_picture.h"
+#include "host/core/live_probe.h"
+#include "host/sdl/probe_panel.h"
+#include "host/sdl/probe_picture.h"
 #include "host/sdl/sdl_event_taker.h"
 #include "host/sdl/window.h"
 

@@ -5,7 +5,7 @@ inspector open (F2 after the first second, then a click on the tab VIEW:
 "plane 0", "beam"; the palette's view when none) and without, in pairs taken
 in turn so that the machine's load falls on both alike.
 
-    bench/inspect/inspector_window_cost.py ADVERT [PAIRS [SECONDS [VIEW]]]
+    bench/probe/probe_window_cost.py ADVERT [PAIRS [SECONDS [VIEW]]]
 """
 import os
 import subprocess
@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "host", "sdl"))
 from live_keys_test import start_xvfb, xdotool  # noqa: E402
-from inspector_test import tab_centre  # noqa: E402
+from probe_window_test import tab_centre  # noqa: E402
 from window_rig import cpu_seconds, focused_window  # noqa: E402
 
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/core/inspection.h"
+#include "host/core/frame_probe.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -26,7 +26,7 @@ std::string_view view_name(InspectorView view);
 // The view named so, if any.
 std::optional<InspectorView> view_named(std::string_view name);
 
-// The view's picture: the plane (inspection_pictures.h's plane_picture) or
+// The view's picture: the plane (probe_pictures.h's plane_picture) or
 // the beam diagram; none for the palette's view (the palette, the time, the music and the registers), which is text.
 std::optional<pc::Picture> view_picture(const FrameInspection& inspection, InspectorView view);
 
